@@ -1,0 +1,124 @@
+#pragma once
+// A card: on the board, in a spawn deck, or the base of a column (value 0).
+#include <string>
+
+#include "board/card_type.hpp"
+#include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/prefab.hpp"
+#include "platform/core/routine.hpp"
+#include "platform/physics/physics2d.hpp"
+
+namespace eng {
+class SpriteRenderer;
+class TextMesh;
+class Animator;
+}  // namespace eng
+
+namespace cascade {
+
+class Deck;
+class Theme;
+class CurrencyManager;
+
+class Card : public eng::Component {
+ public:
+  float cardSpeed = 12;
+  int value = 1;
+  CardType Type = CardType::Normal;
+  eng::Vec3 attachOffset{0, -0.7f, 0};
+  eng::Vec2 boxSize{2.1f, 2.8f};
+  float animSpeedUp = 0.4f;
+  float clearWaitTime = 0.5f;
+  eng::ContactFilter2D collideLayers;
+  int baseNumber = 2;
+  int order = 0;
+  int column = -1;
+  int multiplier = 1;
+  int Index = 0;
+  eng::Ref<eng::SpriteRenderer> cardDropGlow;
+  eng::PrefabRef cardBack;
+  eng::Ref<eng::SpriteRenderer> PowerUpIcon;
+  bool activated = false;
+  eng::Ref<Card> cardAbove;
+  eng::Ref<Deck> spawnDeck;
+  eng::Ref<eng::SpriteRenderer> body;
+  eng::Ref<eng::SpriteRenderer> border;
+  eng::Ref<eng::TextMesh> text;
+  CardType MergingCardType = CardType::Normal;
+  eng::Ref<Card> passCard;
+  eng::Vec3 defaultPosition;
+  eng::Ref<eng::Animator> anim;
+  bool isDragged = false;
+  int Flips = 2;
+  float FlipTime = 1;
+  float ZoomScale = 2;
+  float ExplosionDelay = 1;
+  eng::Ref<CurrencyManager> m_currencyManager;
+  // The drop box; not a declared field of the card but what "its drop box" means.
+  eng::Ref<eng::BoxCollider2D> box;
+
+  void Awake() override;
+  void Start() override;
+  void OnContactBegin2D(eng::Collider2D& other) override;
+  void OnContactEnd2D(eng::Collider2D& other) override;
+
+  // Values and faces.
+  void InitValue(int v, Deck* d, CardType type);
+  void SetValue(int v);
+  void UpdateValue();
+  void UpdateTheme(const Theme& theme);
+  int TrueValue() const;
+  void ChangeOrder(int o);
+  void SetColumnIndex(int index);
+
+  // Board bookkeeping.
+  void Activate();
+  void Reset();
+  void DeactivateBox();
+  void ReactivateBox();
+  void ReactivateAboveBox();
+  void Translate(eng::Vec3 dir);
+  Deck* GetSpawnDeck() const;
+  void DisableGlow();
+  bool IsColumnBase() const;
+
+  // Spawn deck.
+  void SpawnFlip();
+  void ResetAnim();
+  void SpawnDeckReset();
+  void RefreshCard();
+
+  // Merging and clearing.
+  void CheckMergeCard(Card* card, bool animate);
+  void StartMerge();
+  void PassToCardAbove();
+  void Meld();
+  void FinishMerge();
+  void IncrementValue();
+  void CheckMergeAbove();
+  void CheckFlip();
+  void Visualize2048();
+  void FlipCard2048();
+  eng::Routine ClearRow();
+  void StartFlipCard();
+  void GameOver();
+  void FlipCard();
+  void RemoveCard(bool visual2048);
+
+  // Saved-game text of the column ending at this card.
+  std::string CollectColumn() const;
+  std::string CollectColumnTypes() const;
+
+ private:
+  eng::Routine Glide(eng::Vec3 target);
+  void Attach(Card* target, bool animate);
+  void Merge(Card* target);
+  void SetBoxEnabled(bool on);
+  void PlayState(const std::string& state);
+  eng::Color BodyColor() const;
+  eng::RoutineId glide_ = 0;
+};
+
+}  // namespace cascade

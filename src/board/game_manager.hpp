@@ -1,0 +1,166 @@
+#pragma once
+// The game controller: sets the board up, reads the touch, runs each turn,
+// and holds the board's shared state.
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "board/card_type.hpp"
+#include "board/main_save.hpp"
+#include "platform/core/component.hpp"
+#include "platform/core/event.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/prefab.hpp"
+#include "platform/core/routine.hpp"
+
+namespace eng {
+class GameObject;
+class SpriteRenderer;
+class TextMesh;
+}  // namespace eng
+
+namespace cascade {
+
+class Card;
+class Deck;
+class DiscardButton;
+class LevelSystem;
+class CardMultiplierAlt;
+class Theme;
+
+class GameManager : public eng::Component {
+ public:
+  static constexpr int kColumns = 4;
+  static eng::Ref<GameManager> instance;
+
+  eng::Ref<LevelSystem> lvlSys;
+  eng::PrefabRef cardTemplate;
+  float pointerOffset = 2;
+  std::array<eng::Ref<Card>, kColumns> slots;
+  std::array<eng::Ref<Card>, kColumns> defaultSlots;
+  std::array<int, kColumns> ColumnSize{};
+  std::array<bool, kColumns> lockCards{};
+  int MaxColumnSize = 10;
+  bool moveCards = false;
+  bool AnimationInProgress = false;
+  bool endGame = false;
+  bool IsDeadEnd = false;
+  bool BlockInput = false;
+  std::vector<eng::Ref<Deck>> deckCardSlot;
+  eng::Ref<DiscardButton> discardB;
+  bool isDragging = false;
+  eng::Ref<eng::GameObject> targetShape;
+  eng::Ref<Card> targetScript;
+  float lastTime = 0;
+  float holdTime = 0.1f;
+  bool EnablePowerUpPopups = false;
+  eng::Event<> onGameReset;
+  eng::Ref<eng::SpriteRenderer> GameLogoOverlay;
+  eng::Ref<eng::SpriteRenderer> GameLogo;
+  eng::Ref<eng::TextMesh> CardsCount;
+  eng::Ref<eng::GameObject> m_cardRefresh;
+
+  // Dealing.
+  bool spawnCards = false;
+  bool spawnHighCards = false;
+  int highCardsTrigger = 4;
+  std::array<int, 2> highCardsRange{7, 10};
+  int hCCounter = 0;
+  int spawnEqual = -1;
+  std::array<int, 11> spawnChances{};
+  static int highestValue;
+  static bool customSpawnCard;
+  static std::vector<int> customSpawnCards;
+  static std::optional<std::vector<CardType>> customSpawnCardTypes;
+  static int customSpawnCount;
+
+  // Merging effects.
+  bool MergeExplosions = true;
+  bool PowerUpExplosions = true;
+  bool VFX2048MergeWithScore = false;
+
+  // Score and multiplier.
+  eng::Vec3 targetScore;
+  eng::Vec2 score;
+  int highScore = 0;
+  int totalScore = 0;
+  eng::Ref<CardMultiplierAlt> cardMultiplierSlotAlt;
+  eng::PrefabRef multiplierTemplate;
+  bool multiplierAnimating = false;
+
+  // Game over.
+  std::array<float, 2> timeRange{0, 0};
+  float waitTime = 2;
+  int secondChanceDestroyNo = 3;
+  std::vector<eng::Ref<eng::GameObject>> cardStore;
+
+  // Undo and saving.
+  int MaxUndo = 3;
+  int undoAvailable = 0;
+  std::optional<MainSave> firstUndoMove;
+  std::optional<MainSave> secondUndoMove;
+  int SaveFileVersion = 1;
+  bool m_saving = false;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  void OnPause(bool pause) { BlockInput = pause; }
+  void UpdateTheme(const Theme& theme);
+  void InitializeVariable(int XPCount, int level, int undoCount, int multiplier);
+  void CheckInput();
+  void Advance();
+  void CardSpawn();
+
+  // Dealing.
+  void InitSpawnCards();
+  void SpawnCard(int index, int overrideVal);
+  static int GetRandomCardValue();
+  void DeckSpawnCheck(Deck* d);
+  void PlayCardSpawnCheck(Card* card);
+  void SpawnCardBoard();
+  static void CheckHighestValue(int value);
+  void OnCardSpawn(CardType type);
+  static void SetCustomSpawnCards(std::vector<int> newCards, std::optional<std::vector<CardType>> newCardTypes);
+  void RefreshCard();
+  int DrawTableValue();
+
+  // Merging.
+  void BombColumn(int columnID);
+
+  // Score.
+  void ChangeScore(int s);
+  int GetMergePoints(Card* placedCard, Card* above);
+  int GetScore() const { return static_cast<int>(targetScore.x); }
+  int GetMultiplier() const;
+  void SpawnMultiplier(int value, eng::Vec3 position);
+  void IncrementMultiplier();
+  void IncrementMultiplierMidAnimation();
+  void AnimateMultiplier();
+
+  // Game over and undo.
+  bool CheckGameOver();
+  void AddUndo();
+
+  // Saved-game records.
+  void PopulateSaveGame(MainSave& save);
+  void CollectCards(MainSave& save);
+  // False when a piece cannot be read; the board may then be half built.
+  bool LoadCards(const MainSave& save);
+  bool LoadSpawnCards(const MainSave& save);
+  void LoadSaveGame();
+  void ClearBoard();
+  MainSave Snapshot();
+
+  bool IsRegularGame() const;
+  bool BoardAtRest() const;
+
+ private:
+  eng::Routine DestroyCardsByBomb(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot);
+  void ReleaseHeld();
+};
+
+}  // namespace cascade

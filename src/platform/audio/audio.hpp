@@ -1,0 +1,142 @@
+#pragma once
+// Sound: clips synthesised at start, sources on scene objects, and the device
+// that plays them. The default device is silent and records what was played,
+// so headless runs and tests can read "what sounds played".
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.hpp"
+
+namespace eng {
+
+struct AudioClip {
+  std::string name;
+  int sampleRate = 44100;
+  int channels = 1;                   // 1 mono, 2 stereo (interleaved)
+  std::vector<std::int16_t> samples;
+
+  int frames() const { return channels > 0 ? static_cast<int>(samples.size()) / channels : 0; }
+  float duration() const { return sampleRate > 0 ? static_cast<float>(frames()) / static_cast<float>(sampleRate) : 0; }
+  // From floats in -1..1 (clamped).
+  static AudioClip FromFloat(std::string name, const std::vector<float>& interleaved, int channels,
+                             int sampleRate = 44100);
+};
+using ClipPtr = std::shared_ptr<const AudioClip>;
+
+// Built in: place, merge, merge_wild, bomb, 2048, discard, outer_glow, button,
+// levelup, popup, undo, no_merge, game_over, theme_unlock and the looping music.
+class ClipLibrary {
+ public:
+  using Synth = std::function<AudioClip()>;
+  static ClipLibrary& Instance();
+
+  bool Has(const std::string& name) const;
+  // Synthesised on first use; null for an unknown name (logged once).
+  ClipPtr Get(const std::string& name);
+  void Register(const std::string& name, AudioClip clip);
+  void Register(const std::string& name, Synth synth);
+  std::vector<std::string> Names() const;
+
+ private:
+  ClipLibrary();
+  struct Entry {
+    Synth synth;
+    ClipPtr clip;
+  };
+  std::map<std::string, Entry> entries_;
+  std::set<std::string> warned_;
+};
+
+using VoiceId = std::uint64_t;  // 0: nothing is playing
+
+struct PlayedSound {
+  std::string clip;
+  float volume = 1;
+  bool loop = false;
+  float time = 0;  // engine unscaled time when it started (0 without an engine)
+};
+
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  virtual VoiceId Play(const ClipPtr& clip, float volume, bool loop) = 0;
+  virtual void Stop(VoiceId voice) = 0;
+  virtual void SetVolume(VoiceId voice, float volume) = 0;
+  virtual bool IsPlaying(VoiceId voice) const = 0;
+  virtual void StopAll() = 0;
+  // False when sound really comes out.
+  virtual bool silent() const { return true; }
+
+ protected:
+  static VoiceId NextVoice();
+};
+
+// Plays nothing; remembers every start. A one-shot counts as playing for its
+// clip's length of engine time; a loop until stopped.
+class SilentAudioDevice : public AudioDevice {
+ public:
+  VoiceId Play(const ClipPtr& clip, float volume, bool loop) override;
+  void Stop(VoiceId voice) override;
+  void SetVolume(VoiceId voice, float volume) override;
+  bool IsPlaying(VoiceId voice) const override;
+  void StopAll() override { voices_.clear(); }
+
+  const std::vector<PlayedSound>& played() const { return played_; }
+  int Count(const std::string& clip) const;
+  void ClearPlayed() { played_.clear(); }
+  float VolumeOf(VoiceId voice) const;  // -1 when not playing
+
+ private:
+  struct Voice {
+    ClipPtr clip;
+    float volume;
+    bool loop;
+    float start;
+  };
+  std::map<VoiceId, Voice> voices_;
+  std::vector<PlayedSound> played_;
+};
+
+// The device every AudioSource plays through.
+class Audio {
+ public:
+  static AudioDevice& Get();
+  // Null puts back a fresh silent device.
+  static void Set(std::unique_ptr<AudioDevice> device);
+  // The current device when it is the recording silent one, else null.
+  static SilentAudioDevice* Silent();
+};
+
+class AudioSource : public Component {
+ public:
+  std::string clip;  // name in the clip library
+  float volume = 1;  // 0..1
+  bool loop = false;
+  bool mute = false;  // a playing clip goes quiet; one-shots are skipped
+  bool playOnAwake = false;
+
+  // Restarts this source's own clip.
+  void Play();
+  void Stop();
+  bool isPlaying() const;
+  // Overlaps freely with the source's clip and other one-shots.
+  void PlayOneShot(const std::string& clipName, float volumeScale = 1);
+
+  void Start() override;
+  void Update() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  void Sync();
+  VoiceId voice_ = 0;
+  float applied_ = -1;
+  std::vector<VoiceId> shots_;
+};
+
+}  // namespace eng

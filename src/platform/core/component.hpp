@@ -1,0 +1,64 @@
+#pragma once
+// Base of every game class that lives on a scene object.
+#include <functional>
+#include <string>
+
+#include "platform/core/object.hpp"
+#include "platform/core/routine.hpp"
+
+namespace eng {
+
+class GameObject;
+class Transform;
+class Collider2D;
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject* gameObject() const { return go_; }
+  Transform& transform() const;
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const;
+  bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Lifecycle hooks, called by the engine.
+  virtual void Awake() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnContactBegin2D(Collider2D& /*other*/) {}
+  virtual void OnContactEnd2D(Collider2D& /*other*/) {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
+
+  // Timed routines owned by this component's object.
+  RoutineId StartRoutine(Routine r);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
+
+  // Delayed calls by name; they end with the component.
+  void Invoke(const std::string& name, std::function<void()> fn, float delay);
+  void InvokeRepeating(const std::string& name, std::function<void()> fn, float delay, float period);
+  void CancelInvoke(const std::string& name);
+  void CancelInvoke();
+  bool IsInvoking(const std::string& name) const;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* go_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,572 @@
+#include "platform/core/engine.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <typeinfo>
+
+#include "platform/core/log.hpp"
+
+namespace eng {
+
+namespace {
+Engine* g_engine = nullptr;
+// Float clocks drift by a few ulps over thousands of frames; a wait that is
+// due within this margin counts as due.
+constexpr double kClockSlack = 1e-6;
+
+// No exception crosses a component: a failing hook is logged and play goes on.
+template <class F>
+void Guarded(Component* c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error(Str("Exception in ", typeid(*c).name(), "::", hook, ": ", e.what()));
+  } catch (...) {
+    Log::Error(Str("Exception in ", typeid(*c).name(), "::", hook));
+  }
+}
+}  // namespace
+
+void BeginWait(WaitState& w, WaitKind kind, float seconds) {
+  Engine& e = Engine::Get();
+  w.kind = kind;
+  w.frame = e.time().frameCount;
+  w.inEndPhase = e.inEndPhase();
+  w.wakeTime = e.clock() + seconds;
+}
+
+Engine::Engine() {
+  if (g_engine) throw std::logic_error("only one Engine may exist at a time");
+  g_engine = this;
+  persistent_ = std::make_unique<Scene>("DontDestroyOnLoad");
+}
+
+Engine::~Engine() {
+  if (active_) UnloadScene(*active_);
+  if (persistent_) UnloadScene(*persistent_);
+  for (auto& r : routines_)
+    if (r.handle) r.handle.destroy();
+  routines_.clear();
+  tweens_.Clear();
+  g_engine = nullptr;
+}
+
+Engine& Engine::Get() {
+  if (!g_engine) throw std::logic_error("no Engine exists");
+  return *g_engine;
+}
+
+bool Engine::Exists() { return g_engine != nullptr; }
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
+
+bool Engine::HasScene(const std::string& name) const { return builders_.count(name) > 0; }
+
+void Engine::LoadScene(const std::string& name) {
+  if (!HasScene(name)) {
+    Log::Error(Str("Scene not found: ", name));
+    return;
+  }
+  pendingScene_ = name;
+}
+
+void Engine::LoadSceneNow(const std::string& name) {
+  if (!HasScene(name)) {
+    Log::Error(Str("Scene not found: ", name));
+    return;
+  }
+  BuildScene(name);
+}
+
+void Engine::BuildScene(const std::string& name) {
+  pendingScene_.clear();
+  if (active_) UnloadScene(*active_);
+  active_ = std::make_unique<Scene>(name);
+  BeginBuild();
+  try {
+    builders_[name](*active_);
+  } catch (const std::exception& e) {
+    Log::Error(Str("Scene ", name, " failed to build: ", e.what()));
+  }
+  EndBuild();
+}
+
+void Engine::UnloadScene(Scene& scene) {
+  std::vector<GameObject*> roots;
+  for (auto& go : scene.objects_)
+    if (!go->transform().parent() && go->alive()) roots.push_back(go.get());
+  for (auto* r : roots) DestroyNow(r);
+  ReapRoutines();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* Engine::AddObject(std::unique_ptr<GameObject> go, Scene* scene) {
+  GameObject* raw = go.get();
+  raw->scene_ = scene;
+  scene->objects_.push_back(std::move(go));
+  return raw;
+}
+
+GameObject* Engine::CreateObject(const std::string& name, Transform* parent) {
+  if (!active_) active_ = std::make_unique<Scene>("Untitled");
+  Scene* scene = parent ? parent->gameObject()->scene() : active_.get();
+  auto go = std::make_unique<GameObject>(name);
+  if (parent) go->transform().SetParent(parent, false);
+  return AddObject(std::move(go), scene ? scene : active_.get());
+}
+
+GameObject* Engine::Instantiate(const Prefab& prefab, Vec3 position, Transform* parent) {
+  BeginBuild();
+  GameObject* go = CreateObject(prefab.name, parent);
+  if (prefab.build) {
+    try {
+      prefab.build(*go);
+    } catch (const std::exception& e) {
+      Log::Error(Str("Template ", prefab.name, " failed to build: ", e.what()));
+    }
+  }
+  go->transform().SetPosition(position);
+  EndBuild();
+  return go;
+}
+
+void Engine::EndBuild() {
+  if (--building_ > 0) return;
+  auto batch = std::move(pendingAwake_);
+  pendingAwake_.clear();
+  for (auto* c : batch)
+    if (c->alive() && !c->awoken_ && c->go_->activeInHierarchy()) AwakeComponent(c);
+}
+
+void Engine::OnComponentAdded(Component* c) {
+  if (building_ > 0) {
+    pendingAwake_.push_back(c);
+    return;
+  }
+  if (c->go_->activeInHierarchy()) AwakeComponent(c);
+}
+
+void Engine::AwakeComponent(Component* c) {
+  c->awoken_ = true;
+  components_.push_back(c);
+  pendingStart_.push_back(c);
+  Guarded(c, "Awake", [&] { c->Awake(); });
+  if (c->alive() && c->enabled_ && c->go_->activeInHierarchy()) Guarded(c, "OnEnable", [&] { c->OnEnable(); });
+}
+
+void Engine::SetComponentEnabled(Component* c, bool on) {
+  c->enabled_ = on;
+  if (!c->awoken_ || !c->go_->activeInHierarchy()) return;
+  if (on)
+    Guarded(c, "OnEnable", [&] { c->OnEnable(); });
+  else
+    Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+}
+
+void Engine::OnActiveChanged(GameObject* go, bool nowActive) {
+  // Only the part of the subtree whose own flags are on changes state.
+  std::vector<GameObject*> affected;
+  std::function<void(GameObject*)> visit = [&](GameObject* g) {
+    affected.push_back(g);
+    for (auto* child : g->transform().children())
+      if (child->gameObject()->active_) visit(child->gameObject());
+  };
+  visit(go);
+  for (auto* g : affected) {
+    std::vector<Component*> comps;
+    for (auto& c : g->components_) comps.push_back(c.get());
+    for (auto* c : comps) {
+      if (!c->alive()) continue;
+      if (nowActive) {
+        if (!c->awoken_) {
+          if (building_ == 0) AwakeComponent(c);
+        } else if (c->enabled_) {
+          Guarded(c, "OnEnable", [&] { c->OnEnable(); });
+        }
+      } else if (c->awoken_ && c->enabled_) {
+        Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+      }
+    }
+    if (!nowActive) KillRoutinesOf(g);
+  }
+}
+
+void Engine::Destroy(GameObject* go, float delay) {
+  if (!go || !go->alive() || go->destroying_) return;
+  if (delay > 0) {
+    Ref<GameObject> ref(go);
+    Invoke([this, ref] { Destroy(ref.get()); }, delay, go);
+    return;
+  }
+  std::vector<GameObject*> subtree;
+  CollectSubtree(go, subtree);
+  for (auto* g : subtree) g->destroying_ = true;
+  pendingDestroy_.push_back(go);
+}
+
+void Engine::Destroy(Component* c) {
+  if (!c || !c->alive()) return;
+  pendingDestroyComponents_.push_back(c);
+}
+
+void Engine::CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
+  out.push_back(go);
+  for (auto* child : go->transform().children()) CollectSubtree(child->gameObject(), out);
+}
+
+void Engine::DontDestroyOnLoad(GameObject* go) {
+  if (!go || !go->alive()) return;
+  if (go->transform().parent()) go->transform().SetParent(nullptr);
+  std::vector<GameObject*> subtree;
+  CollectSubtree(go, subtree);
+  for (auto* g : subtree) {
+    Scene* from = g->scene_;
+    if (from == persistent_.get() || !from) continue;
+    auto it = std::find_if(from->objects_.begin(), from->objects_.end(), [&](auto& p) { return p.get() == g; });
+    if (it == from->objects_.end()) continue;
+    auto owned = std::move(*it);
+    from->objects_.erase(it);
+    // Kept sorted by creation so lookups stay in creation order.
+    auto& list = persistent_->objects_;
+    auto pos = std::upper_bound(list.begin(), list.end(), g->instanceId(),
+                                [](std::uint64_t id, auto& p) { return id < p->instanceId(); });
+    g->scene_ = persistent_.get();
+    list.insert(pos, std::move(owned));
+  }
+}
+
+void Engine::DestroyNow(GameObject* go) {
+  std::vector<GameObject*> subtree;
+  CollectSubtree(go, subtree);
+  if (auto* p = go->transform().parent()) {
+    go->transform().SetParent(nullptr, false);
+    (void)p;
+  }
+  for (auto* g : subtree) {
+    bool active = g->activeInHierarchy();
+    for (auto& c : g->components_)
+      if (c->alive() && c->awoken_ && c->enabled_ && active) Guarded(c.get(), "OnDisable", [&] { c->OnDisable(); });
+  }
+  for (auto* g : subtree)
+    for (auto& c : g->components_)
+      if (c->alive() && c->awoken_) Guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
+  for (auto* g : subtree) {
+    KillRoutinesOf(g);
+    for (auto& c : g->components_) c->Kill();
+    g->Kill();
+    g->destroying_ = true;
+  }
+  // Lists hold raw pointers: drop the dead before their memory goes.
+  auto dead = [](Component* c) { return !c->alive(); };
+  std::erase_if(components_, dead);
+  std::erase_if(pendingStart_, dead);
+  std::erase_if(pendingAwake_, dead);
+  std::erase_if(pendingDestroyComponents_, dead);
+  std::erase_if(pendingDestroy_, [](GameObject* g) { return !g->alive(); });
+  for (auto* g : subtree) g->transform().ForgetLinks();
+  for (Scene* s : {active_.get(), persistent_.get()}) {
+    if (!s) continue;
+    std::erase_if(s->objects_, [](const std::unique_ptr<GameObject>& g) { return !g->alive(); });
+  }
+}
+
+void Engine::RunDestruction() {
+  // OnDestroy may destroy more; keep going until nothing is left.
+  for (int guard = 0; guard < 64 && (!pendingDestroy_.empty() || !pendingDestroyComponents_.empty()); ++guard) {
+    auto comps = std::move(pendingDestroyComponents_);
+    pendingDestroyComponents_.clear();
+    for (auto* c : comps) {
+      if (!c->alive()) continue;
+      if (c->awoken_ && c->enabled_ && c->go_->activeInHierarchy()) Guarded(c, "OnDisable", [&] { c->OnDisable(); });
+      if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+      StopRoutinesOf(c);
+      c->Kill();
+      std::erase_if(components_, [&](Component* x) { return x == c; });
+      std::erase_if(pendingStart_, [&](Component* x) { return x == c; });
+      std::erase_if(pendingAwake_, [&](Component* x) { return x == c; });
+      std::erase_if(c->go_->components_, [&](const std::unique_ptr<Component>& x) { return x.get() == c; });
+    }
+    auto objs = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    std::vector<Ref<GameObject>> refs(objs.begin(), objs.end());
+    for (auto& r : refs)
+      if (r) DestroyNow(r.get());
+  }
+  ReapRoutines();
+}
+
+void Engine::ForEachObject(const std::function<void(GameObject*)>& fn) const {
+  // Both lists are in creation order; merge them so the result is too.
+  static const std::vector<std::unique_ptr<GameObject>> none;
+  const auto& a = persistent_ ? persistent_->objects_ : none;
+  const auto& b = active_ ? active_->objects_ : none;
+  std::vector<GameObject*> all;
+  all.reserve(a.size() + b.size());
+  std::size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (j >= b.size() || (i < a.size() && a[i]->instanceId() < b[j]->instanceId()))
+      all.push_back(a[i++].get());
+    else
+      all.push_back(b[j++].get());
+  }
+  // Objects destroyed this frame are still found until the frame ends.
+  for (auto* go : all)
+    if (go->alive()) fn(go);
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  ForEachObject([&](GameObject* go) {
+    if (go->tag == tag && go->activeInHierarchy()) out.push_back(go);
+  });
+  return out;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+  auto all = FindGameObjectsWithTag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+  GameObject* found = nullptr;
+  ForEachObject([&](GameObject* go) {
+    if (!found && go->name == name && go->activeInHierarchy()) found = go;
+  });
+  return found;
+}
+
+int Engine::objectCount() const {
+  int n = 0;
+  ForEachObject([&](GameObject*) { ++n; });
+  return n;
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineId Engine::StartRoutine(Component* owner, Routine r) {
+  if (r.done()) return 0;  // finished within its synchronous part
+  if (!owner || !owner->alive() || !owner->gameObject()->activeInHierarchy()) return 0;
+  RoutineEntry e;
+  e.id = nextRoutine_++;
+  e.handle = r.release();
+  e.object = owner->gameObject();
+  e.objectLife = e.object->life();
+  e.owner = owner;
+  e.ownerLife = owner->life();
+  routines_.push_back(std::move(e));
+  return routines_.back().id;
+}
+
+void Engine::StopRoutine(RoutineId id) {
+  for (auto& r : routines_)
+    if (r.id == id) r.dead = true;
+  ReapRoutines();
+}
+
+void Engine::StopRoutinesOf(const Component* owner) {
+  for (auto& r : routines_)
+    if (r.owner == owner) r.dead = true;
+  ReapRoutines();
+}
+
+void Engine::KillRoutinesOf(const GameObject* go) {
+  for (auto& r : routines_)
+    if (r.object == go) r.dead = true;
+  ReapRoutines();
+}
+
+void Engine::ReapRoutines() {
+  // A routine may stop itself (or its object) while it runs: its frame is
+  // freed only once no routine is executing.
+  if (resuming_ > 0) return;
+  for (auto& r : routines_)
+    if (r.dead && r.handle) {
+      r.handle.destroy();
+      r.handle = nullptr;
+    }
+  std::erase_if(routines_, [](const RoutineEntry& r) { return !r.handle; });
+}
+
+void Engine::RunRoutines(bool endPhase) {
+  std::vector<RoutineId> ids;
+  ids.reserve(routines_.size());
+  for (auto& r : routines_) ids.push_back(r.id);
+  const auto frame = time_.frameCount;
+  for (RoutineId id : ids) {
+    auto it = std::find_if(routines_.begin(), routines_.end(), [&](const RoutineEntry& r) { return r.id == id; });
+    if (it == routines_.end() || it->dead) continue;
+    if (!it->objectLife->alive || !it->ownerLife->alive || !it->object->activeInHierarchy()) {
+      it->dead = true;
+      continue;
+    }
+    WaitState& w = it->handle.promise().wait;
+    bool due = false;
+    switch (w.kind) {
+      case WaitKind::Seconds: due = !endPhase && frame > w.frame && clock_ + kClockSlack >= w.wakeTime; break;
+      case WaitKind::NextFrame: due = !endPhase && frame > w.frame; break;
+      case WaitKind::EndOfFrame: due = endPhase && (frame > w.frame || !w.inEndPhase); break;
+      case WaitKind::Until: due = !endPhase && frame > w.frame && (!w.until || w.until()); break;
+      case WaitKind::None: due = !endPhase; break;
+    }
+    if (!due) continue;
+    auto handle = it->handle;
+    ++resuming_;
+    handle.resume();
+    --resuming_;
+    if (handle.done()) {
+      auto again = std::find_if(routines_.begin(), routines_.end(), [&](const RoutineEntry& r) { return r.id == id; });
+      if (again != routines_.end()) again->dead = true;
+    }
+  }
+  ReapRoutines();
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+std::uint64_t Engine::Invoke(std::function<void()> fn, float delay, const Object* owner) {
+  InvokeEntry e{nextInvoke_++, nullptr, owner ? owner->life() : nullptr, "", std::move(fn), clock_ + delay, -1};
+  invokes_.push_back(std::move(e));
+  return invokes_.back().id;
+}
+
+void Engine::CancelInvoke(std::uint64_t id) {
+  for (auto& e : invokes_)
+    if (e.id == id) e.cancelled = true;
+}
+
+std::uint64_t Engine::InvokeNamed(Component* owner, const std::string& name, std::function<void()> fn, float delay,
+                                  float period) {
+  InvokeEntry e{nextInvoke_++, owner, owner->life(), name, std::move(fn), clock_ + delay, period};
+  invokes_.push_back(std::move(e));
+  return invokes_.back().id;
+}
+
+void Engine::CancelInvokeNamed(const Component* owner, const std::string* name) {
+  for (auto& e : invokes_)
+    if (e.owner == owner && (!name || e.name == *name)) e.cancelled = true;
+}
+
+bool Engine::IsInvokingNamed(const Component* owner, const std::string& name) const {
+  for (auto& e : invokes_)
+    if (!e.cancelled && e.owner == owner && e.name == name && (!e.ownerLife || e.ownerLife->alive)) return true;
+  return false;
+}
+
+void Engine::RunInvokes() {
+  const std::size_t n = invokes_.size();
+  for (std::size_t i = 0; i < n && i < invokes_.size(); ++i) {
+    if (invokes_[i].cancelled) continue;
+    if (invokes_[i].ownerLife && !invokes_[i].ownerLife->alive) {
+      invokes_[i].cancelled = true;
+      continue;
+    }
+    if (clock_ + kClockSlack < invokes_[i].due) continue;
+    if (invokes_[i].period < 0)
+      invokes_[i].cancelled = true;
+    else
+      invokes_[i].due += std::max(invokes_[i].period, 1e-4f);
+    auto fn = invokes_[i].fn;  // the call may add invokes and move the list
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      Log::Error(Str("Delayed call failed: ", e.what()));
+    }
+  }
+  std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
+}
+
+// ---------------------------------------------------------------- frames
+
+void Engine::RunStartSteps() {
+  auto batch = std::move(pendingStart_);
+  pendingStart_.clear();
+  std::vector<Component*> later;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    Component* c = batch[i];
+    if (!c->alive() || c->started_) continue;
+    if (!c->isActiveAndEnabled()) {
+      later.push_back(c);
+      continue;
+    }
+    c->started_ = true;
+    Guarded(c, "Start", [&] { c->Start(); });
+  }
+  // A Start() that disabled a later component leaves it waiting with the rest.
+  pendingStart_.insert(pendingStart_.begin(), later.begin(), later.end());
+}
+
+void Engine::RunUpdates() {
+  const std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->alive() && c->started_ && c->isActiveAndEnabled()) Guarded(c, "Update", [&] { c->Update(); });
+  }
+}
+
+void Engine::Frame(float dt) {
+  inFrame_ = true;
+  phase_ = Phase::Other;
+  time_.unscaledDeltaTime = dt;
+  time_.unscaledTime += dt;
+  time_.deltaTime = dt * time_.timeScale;
+  clock_ += time_.deltaTime;
+  time_.time = static_cast<float>(clock_);
+  ++time_.frameCount;
+
+  input_.BeginFrame();
+  RunStartSteps();
+  RunUpdates();
+
+  phase_ = Phase::Routines;
+  RunRoutines(false);
+  RunInvokes();
+  phase_ = Phase::Other;
+
+  animators_.Step(time_.deltaTime);
+  tweens_.Step(time_.deltaTime);
+  particles_.Step(time_.deltaTime);
+
+  physics_.Step(time_.deltaTime);
+
+  if (backend_) backend_->Draw(*this);
+
+  phase_ = Phase::EndOfFrame;
+  RunRoutines(true);
+  phase_ = Phase::Other;
+
+  RunDestruction();
+  if (!pendingScene_.empty()) BuildScene(std::string(pendingScene_));
+  phase_ = Phase::Idle;
+  inFrame_ = false;
+}
+
+void Engine::Run(Backend& backend) {
+  Backend* previous = backend_;
+  backend_ = &backend;
+  while (!quit_) {
+    if (!backend.PollEvents(*this)) break;
+    if (quit_) break;
+    Frame(backend.NextFrameTime(*this));
+  }
+  SendApplicationQuit();
+  backend_ = previous;
+}
+
+void Engine::Quit() { quit_ = true; }
+
+void Engine::SendApplicationPause(bool paused) {
+  auto comps = components_;
+  for (auto* c : comps)
+    if (c->alive() && c->go_->activeInHierarchy()) Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+}
+
+void Engine::SendApplicationQuit() {
+  auto comps = components_;
+  for (auto* c : comps)
+    if (c->alive()) Guarded(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+}
+
+}  // namespace eng

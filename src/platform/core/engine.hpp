@@ -1,0 +1,240 @@
+#pragma once
+// The engine: scenes, objects, the frame loop and the systems it steps.
+//
+// Frame order (Engine::Frame), fixed:
+//   1. time            the clock advances by the frame duration
+//   2. input           queued touches and keys become this frame's state
+//   3. start steps     Start() of every component not yet started
+//   4. frame ticks     Update() of every started, enabled component
+//   5. routines        resumed routines (Seconds, NextFrame, WaitUntil), then delayed calls
+//   6. animation       animators, then tweens, then particles (their end calls run here)
+//   7. physics         3D bodies, then 2D contact begin and end
+//   8. drawing         the backend draws the frame, if it has one
+//   9. end of frame    routines waiting for EndOfFrame
+//  10. destruction     objects and components destroyed this frame go
+//  11. scene load      a requested scene replaces the active one
+//
+// Find-by-type and find-by-tag return objects in creation order, including
+// those destroyed this frame (they go at its end).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/anim/animator.hpp"
+#include "platform/core/event.hpp"
+#include "platform/core/game_object.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/prefab.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/routine.hpp"
+#include "platform/core/time.hpp"
+#include "platform/input/input.hpp"
+#include "platform/particles/particle_system.hpp"
+#include "platform/physics/physics2d.hpp"
+#include "platform/tween/tween.hpp"
+
+namespace eng {
+
+class Scene {
+ public:
+  explicit Scene(std::string n) : name(std::move(n)) {}
+  std::string name;
+
+ private:
+  friend class Engine;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+// What the engine asks of a window or of the headless runner.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Queue input and app-life events; false once the app should stop.
+  virtual bool PollEvents(class Engine& engine) = 0;
+  // Duration of the next frame, seconds (may wait to hold the frame rate).
+  virtual float NextFrameTime(class Engine& engine) = 0;
+  virtual void Draw(class Engine& /*engine*/) {}
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The one live engine; there is at most one at a time.
+  static Engine& Get();
+  static bool Exists();
+
+  // Scenes.
+  void RegisterScene(const std::string& name, SceneBuilder builder);
+  bool HasScene(const std::string& name) const;
+  void LoadScene(const std::string& name);     // at the end of this frame
+  void LoadSceneNow(const std::string& name);  // outside a frame only
+  const std::string& activeSceneName() const { return active_ ? active_->name : empty_; }
+  bool sceneLoadPending() const { return !pendingScene_.empty(); }
+
+  // Objects.
+  GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+  GameObject* Instantiate(const Prefab& prefab, Vec3 position, Transform* parent = nullptr);
+  GameObject* Instantiate(const PrefabRef& prefab, Vec3 position, Transform* parent = nullptr) {
+    return prefab ? Instantiate(*prefab, position, parent) : nullptr;
+  }
+  void Destroy(GameObject* go, float delay = 0);
+  void Destroy(Component* c);
+  void DontDestroyOnLoad(GameObject* go);
+
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    ForEachObject([&](GameObject* go) {
+      if (!includeInactive && !go->activeInHierarchy()) return;
+      for (auto* t : go->GetComponents<T>()) out.push_back(t);
+    });
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    T* found = nullptr;
+    ForEachObject([&](GameObject* go) {
+      if (found || (!includeInactive && !go->activeInHierarchy())) return;
+      found = go->GetComponent<T>();
+    });
+    return found;
+  }
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  GameObject* Find(std::string_view name) const;
+  int objectCount() const;
+
+  // Time and frames.
+  void Frame(float dt);
+  // Runs frames until the backend stops or Quit() is called.
+  void Run(Backend& backend);
+  const Time& time() const { return time_; }
+  double clock() const { return clock_; }  // precise scaled time, for waits
+  void SetTimeScale(float s) { time_.timeScale = s; }
+  int targetFrameRate = -1;
+
+  // App life.
+  void Quit();
+  bool quitRequested() const { return quit_; }
+  void SendApplicationPause(bool paused);
+  void SendApplicationQuit();
+
+  // Screen in pixels.
+  Vec2 screenSize{1080, 1920};
+  float dpiScale = 1;
+
+  // Engine-wide delayed call (not owned by a component).
+  std::uint64_t Invoke(std::function<void()> fn, float delay, const Object* owner = nullptr);
+  void CancelInvoke(std::uint64_t id);
+
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  Physics2D& physics() { return physics_; }
+  TweenManager& tweens() { return tweens_; }
+  AnimatorSystem& animators() { return animators_; }
+  ParticleSystems& particles() { return particles_; }
+  Backend* backend() const { return backend_; }
+  void SetBackend(Backend* b) { backend_ = b; }
+
+  // Routines and delayed calls of components (see Component).
+  RoutineId StartRoutine(Component* owner, Routine r);
+  void StopRoutine(RoutineId id);
+  void StopRoutinesOf(const Component* owner);
+  std::uint64_t InvokeNamed(Component* owner, const std::string& name, std::function<void()> fn, float delay,
+                            float period);
+  void CancelInvokeNamed(const Component* owner, const std::string* name);
+  bool IsInvokingNamed(const Component* owner, const std::string& name) const;
+  int routineCount() const { return static_cast<int>(routines_.size()); }
+
+  // Internal, for GameObject and Component.
+  void OnComponentAdded(Component* c);
+  void OnActiveChanged(GameObject* go, bool nowActive);
+  void SetComponentEnabled(Component* c, bool on);
+  bool frameRunning() const { return inFrame_; }
+  bool inEndPhase() const { return phase_ == Phase::EndOfFrame; }
+
+ private:
+  enum class Phase { Idle, Routines, EndOfFrame, Other };
+  struct RoutineEntry {
+    RoutineId id;
+    Routine::Handle handle;
+    GameObject* object;
+    std::shared_ptr<Life> objectLife;
+    const Component* owner;
+    std::shared_ptr<Life> ownerLife;
+    bool dead = false;
+  };
+  struct InvokeEntry {
+    std::uint64_t id;
+    const Component* owner;  // may be null
+    std::shared_ptr<Life> ownerLife;  // may be null
+    std::string name;
+    std::function<void()> fn;
+    double due;
+    float period;  // < 0: once
+    bool cancelled = false;
+  };
+
+  void ForEachObject(const std::function<void(GameObject*)>& fn) const;
+  void BeginBuild() { ++building_; }
+  void EndBuild();
+  void AwakeComponent(Component* c);
+  void RunStartSteps();
+  void RunUpdates();
+  void RunRoutines(bool endPhase);
+  void RunInvokes();
+  void RunDestruction();
+  void DestroyNow(GameObject* go);
+  void KillRoutinesOf(const GameObject* go);
+  void ReapRoutines();
+  void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
+  GameObject* AddObject(std::unique_ptr<GameObject> go, Scene* scene);
+  void UnloadScene(Scene& scene);
+  void BuildScene(const std::string& name);
+
+  std::map<std::string, SceneBuilder> builders_;
+  std::unique_ptr<Scene> active_;
+  std::unique_ptr<Scene> persistent_;
+  std::string pendingScene_;
+  std::string empty_;
+  int building_ = 0;
+  std::vector<Component*> pendingAwake_;
+  std::vector<Component*> components_;     // awoken, creation order
+  std::vector<Component*> pendingStart_;
+  std::vector<GameObject*> pendingDestroy_;
+  std::vector<Component*> pendingDestroyComponents_;
+  std::vector<RoutineEntry> routines_;
+  std::vector<InvokeEntry> invokes_;
+  RoutineId nextRoutine_ = 1;
+  std::uint64_t nextInvoke_ = 1;
+  Time time_;
+  double clock_ = 0;
+  int resuming_ = 0;
+  Random random_;
+  Input input_;
+  Physics2D physics_;
+  TweenManager tweens_;
+  AnimatorSystem animators_;
+  ParticleSystems particles_;
+  Backend* backend_ = nullptr;
+  bool quit_ = false;
+  bool inFrame_ = false;
+  Phase phase_ = Phase::Idle;
+};
+
+// Short forms for game code.
+inline Engine& engine() { return Engine::Get(); }
+inline const Time& time() { return Engine::Get().time(); }
+inline Random& rng() { return Engine::Get().random(); }
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+#include "platform/core/math.hpp"
+
+namespace eng {
+
+namespace {
+constexpr float kDeg = 3.14159265358979323846f / 180.0f;
+}
+
+Quat Quat::AngleAxis(float deg, Vec3 axis) {
+  float len = axis.Length();
+  if (len <= 0) return {};
+  axis = axis / len;
+  float h = deg * kDeg * 0.5f, s = std::sin(h);
+  return {axis.x * s, axis.y * s, axis.z * s, std::cos(h)};
+}
+
+Quat Quat::Euler(Vec3 deg) {
+  // Z first, then X, then Y: q = qy * qx * qz.
+  return AngleAxis(deg.y, {0, 1, 0}) * AngleAxis(deg.x, {1, 0, 0}) * AngleAxis(deg.z, {0, 0, 1});
+}
+
+Quat Quat::operator*(Quat o) const {
+  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+Vec3 Quat::Rotate(Vec3 v) const {
+  // v' = v + 2w(u x v) + 2u x (u x v)
+  Vec3 u{x, y, z};
+  auto cross = [](Vec3 a, Vec3 b) { return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; };
+  Vec3 t = cross(u, v) * 2.0f;
+  return v + t * w + cross(u, t);
+}
+
+Vec3 Quat::ToEuler() const {
+  // Inverse of Euler() for the ZXY order.
+  float sinx = 2 * (w * x - y * z);
+  sinx = std::clamp(sinx, -1.0f, 1.0f);
+  float ex = std::asin(sinx);
+  float ey = std::atan2(2 * (w * y + x * z), 1 - 2 * (x * x + y * y));
+  float ez = std::atan2(2 * (w * z + x * y), 1 - 2 * (x * x + z * z));
+  auto wrap = [](float d) { d = std::fmod(d, 360.0f); return d < 0 ? d + 360.0f : d; };
+  return {wrap(ex / kDeg), wrap(ey / kDeg), wrap(ez / kDeg)};
+}
+
+}  // namespace eng

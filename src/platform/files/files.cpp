@@ -1,0 +1,179 @@
+#include "platform/files/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/log.hpp"
+
+namespace fs = std::filesystem;
+
+namespace eng::files {
+
+namespace {
+
+std::string& DataOverride() {
+  static std::string dir;
+  return dir;
+}
+
+// The last folder we warned about, so a folder that cannot be made warns once, not per call.
+std::string& DataWarned() {
+  static std::string dir;
+  return dir;
+}
+
+std::string ResolveDataFolder() {
+  if (!DataOverride().empty()) return DataOverride();
+  // XDG says a relative XDG_DATA_HOME is invalid and must be ignored.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return Join(xdg, "cascade");
+  if (const char* home = std::getenv("HOME"); home && *home) return Join(Join(home, ".local/share"), "cascade");
+  return "./data";
+}
+
+bool WriteFully(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DataFolder() {
+  std::string dir = ResolveDataFolder();
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    fs::create_directories(dir, ec);
+    std::error_code statEc;
+    if (!fs::is_directory(dir, statEc) && DataWarned() != dir) {
+      DataWarned() = dir;
+      Log::Warning(Str("Could not create the data folder ", dir, ": ", ec ? ec.message() : "not a folder"));
+    }
+  }
+  return dir;
+}
+
+void SetDataFolder(std::string dir) { DataOverride() = std::move(dir); }
+
+std::string Join(std::string_view a, std::string_view b) {
+  if (a.empty()) return std::string(b);
+  if (b.empty()) return std::string(a);
+  size_t end = a.size();
+  while (end > 1 && a[end - 1] == '/') --end;  // keep a lone "/" (the root)
+  size_t start = 0;
+  while (start < b.size() && b[start] == '/') ++start;
+  std::string out(a.substr(0, end));
+  if (out.back() != '/') out += '/';
+  out += b.substr(start);
+  return out;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+std::optional<std::string> ReadAll(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string out;
+  out.reserve(static_cast<size_t>(st.st_size));
+  char buf[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+bool AtomicWrite(const std::string& path, std::string_view bytes) {
+  std::string tmp;
+  auto fail = [&](const char* step, int err) {
+    if (!tmp.empty()) ::unlink(tmp.c_str());
+    Log::Error(Str("Could not write ", path, ": ", step, ": ", std::strerror(err)));
+    return false;
+  };
+
+  fs::path target(path);
+  std::string name = target.filename().string();
+  if (name.empty()) return fail("no file name", EINVAL);
+  const std::string dir = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+
+  // Same folder as the target so the rename stays on one file system.
+  static unsigned counter = 0;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    std::string candidate = Join(dir, Str(".", name, ".tmp", ::getpid(), "-", counter++));
+    fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      tmp = candidate;
+    } else if (errno != EEXIST) {
+      return fail("create temporary", errno);
+    }
+  }
+  if (fd < 0) return fail("create temporary", EEXIST);
+
+  if (!WriteFully(fd, bytes)) {
+    int err = errno;
+    ::close(fd);
+    return fail("write", err);
+  }
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    return fail("sync", err);
+  }
+  if (::close(fd) != 0) return fail("close", errno);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("rename", errno);
+  tmp.clear();
+
+  // The new content is in place now; a folder sync that fails only weakens the
+  // guarantee across a power cut, so it warns rather than reporting failure.
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0 || (::fsync(dfd) != 0 && errno != EINVAL)) {
+    Log::Warning(Str("Could not sync the folder of ", path, ": ", std::strerror(errno)));
+  }
+  if (dfd >= 0) ::close(dfd);
+  return true;
+}
+
+bool Remove(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  return !fs::exists(fs::symlink_status(path, ec));
+}
+
+bool MakeDirs(const std::string& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return fs::is_directory(path, ec);
+}
+
+}  // namespace eng::files

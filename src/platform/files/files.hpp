@@ -1,0 +1,30 @@
+#pragma once
+// Small file helpers: the user's data folder, whole-file reads and crash-safe writes.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace eng::files {
+
+// The folder for saves and preferences. Resolved on each call: SetDataFolder,
+// then $XDG_DATA_HOME/cascade, then $HOME/.local/share/cascade, then "./data".
+// Created when first handed out; a failure to create it is logged as a warning.
+std::string DataFolder();
+// Overrides DataFolder (the --data flag); an empty dir clears the override.
+void SetDataFolder(std::string dir);
+
+// "a/" + "/b" -> "a/b"; an empty side gives the other.
+std::string Join(std::string_view a, std::string_view b);
+
+bool Exists(const std::string& path);
+// The whole file; nullopt when it is absent, a folder or unreadable.
+std::optional<std::string> ReadAll(const std::string& path);
+// Writes beside the target, syncs, then renames over it, so a crash or a failed
+// write never leaves a half-written file. False (logged) leaves the old file whole.
+bool AtomicWrite(const std::string& path, std::string_view bytes);
+// True when nothing is at path afterwards.
+bool Remove(const std::string& path);
+// mkdir -p; true when path is a folder afterwards.
+bool MakeDirs(const std::string& path);
+
+}  // namespace eng::files

@@ -1,0 +1,61 @@
+#pragma once
+// Named sprites, painted on the CPU from distance fields the first time they
+// are asked for. Every built-in sprite is white (or greys) on transparent so a
+// renderer's colour tints it. Themes register more under their own names.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.hpp"
+
+namespace eng {
+
+struct SpriteImage {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;  // straight alpha, rows top to bottom
+  std::uint64_t version = 0;       // set by the library; a renderer re-uploads when it changes
+
+  bool empty() const { return w <= 0 || h <= 0; }
+  float aspect() const { return h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f; }
+  // x from the left, y from the top.
+  Color At(int x, int y) const;
+  float AlphaAt(int x, int y) const { return At(x, y).a; }
+};
+
+// Card sprites are painted at this width / height; size cards the same way to
+// keep their corners round.
+inline constexpr float kCardAspect = 0.8f;
+
+class SpriteLibrary {
+ public:
+  using Painter = std::function<SpriteImage()>;
+
+  static SpriteLibrary& Instance();
+
+  bool Has(const std::string& name) const;
+  // Paints on first use. Unknown or empty names give null; an unknown name is
+  // logged once.
+  const SpriteImage* Get(const std::string& name);
+  // Replaces any sprite of that name.
+  void Register(const std::string& name, SpriteImage image);
+  void Register(const std::string& name, Painter painter);  // painted when first asked for
+  std::vector<std::string> Names() const;
+  // Paints every registered sprite now (startup, benchmarks).
+  void PaintAll();
+
+ private:
+  SpriteLibrary();
+  struct Entry {
+    Painter painter;
+    SpriteImage image;
+    bool painted = false;
+  };
+  std::map<std::string, Entry> entries_;
+  std::set<std::string> warned_;
+  std::uint64_t nextVersion_ = 1;
+};
+
+}  // namespace eng

@@ -1,0 +1,60 @@
+#pragma once
+// Routes the first touch to the canvas: hit-tests raycast graphics top-most
+// first (canvas sortingOrder, then later siblings and deeper children), presses
+// the nearest Selectable above the hit, clicks it when the touch ends over the
+// same control, and hands drags to sliders and scroll views.
+#include <cstdint>
+
+#include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
+
+namespace eng {
+
+class Graphic;
+class Selectable;
+class ScrollRect;
+class InputField;
+
+class EventSystem : public Component {
+ public:
+  float dragThreshold = 10;  // reference units before a drag becomes a scroll
+
+  // The last enabled one; null when none.
+  static EventSystem* current();
+
+  // True while the current touch began over a raycast target (including the
+  // frame it ends). Safe to call from any Update: the touch is routed at most
+  // once per frame, on first need.
+  bool IsPointerOverUI();
+
+  // The top-most raycast graphic at a screen point, honouring CanvasGroups and
+  // masks; null when none.
+  Graphic* Raycast(Vec2 screen) const;
+
+  Selectable* pressed() const { return pressed_.get(); }
+  InputField* focusedInput() const { return focused_.get(); }
+
+  void Update() override { Process(); }
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class InputField;
+  void Process();
+  void Release(bool click, Vec2 pos);
+  void Reset();
+
+  std::uint64_t processedFrame_ = ~0ull;
+  bool tracking_ = false;
+  int finger_ = 0;
+  bool overUI_ = false;
+  Vec2 start_;
+  float pixelThreshold_ = 10;
+  Ref<Selectable> pressed_;
+  Ref<ScrollRect> scroll_;
+  bool scrolling_ = false;
+  Ref<InputField> focused_;
+};
+
+}  // namespace eng

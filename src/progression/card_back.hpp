@@ -1,0 +1,34 @@
+#pragma once
+// The back of a card that flips away; it bursts and goes.
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
+
+namespace eng {
+class SpriteRenderer;
+class Animator;
+}  // namespace eng
+
+namespace cascade {
+
+class CardBack : public eng::Component {
+ public:
+  eng::Ref<eng::SpriteRenderer> cardBackSprite;
+  std::vector<eng::Ref<eng::SpriteRenderer>> logo;
+  eng::Color explodeCol = eng::Color::Clear();
+  eng::Ref<eng::Animator> anim;
+  eng::Ref<eng::SpriteRenderer> body;
+
+  void StartExplode(int order, eng::Color eCol);
+  void SetExplodeColor(eng::Color color) { explodeCol = color; }
+  void SetOrder(int order);
+  void RemoveCard();
+  void RemoveCard2048();
+
+ private:
+  void Burst(bool attract);
+};
+
+}  // namespace cascade

@@ -1,0 +1,35 @@
+#pragma once
+// The score multiplier badge next to the logo ("x3").
+#include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
+
+namespace eng {
+class SpriteRenderer;
+class TextMesh;
+}  // namespace eng
+
+namespace cascade {
+
+class CardMultiplierAlt : public eng::Component {
+ public:
+  int multiplier = 1;
+  eng::Ref<eng::SpriteRenderer> body;
+  eng::Ref<eng::TextMesh> score;
+  eng::Ref<eng::TextMesh> Bonus;
+  eng::Vec3 originPos;
+
+  void Start() override;
+  void SetMultiplier(int m);
+  void IncrementMultiplier();
+  void UpdateValue();
+  void SetTextForAnimation();
+  void EnableBodyForAnimation();
+  void UpdateColor();
+
+ private:
+  void Store() const;
+  void ShowBody(bool on);
+};
+
+}  // namespace cascade

@@ -1,0 +1,56 @@
+#pragma once
+// The discard pile: a fixed number of slots, one used per discarded card.
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/routine.hpp"
+
+namespace eng {
+class SpriteRenderer;
+class TextMesh;
+class BoxCollider2D;
+class Transform;
+}  // namespace eng
+
+namespace cascade {
+
+class DiscardButton : public eng::Component {
+ public:
+  std::vector<eng::Ref<eng::SpriteRenderer>> sR;
+  eng::Ref<eng::SpriteRenderer> border;
+  eng::Ref<eng::SpriteRenderer> cardDropGlow;
+  eng::Ref<eng::TextMesh> discardText;
+  float discardTime = 1;
+  bool clickable = false;
+  int count = 0;
+  int limit = 0;
+  bool discardable = true;
+  eng::Ref<eng::BoxCollider2D> box;
+  bool limitRewardVideo = true;
+  int rewardAdWatchLimit = 0;
+  int rewardAdWatched = 0;
+
+  void Awake() override;
+  void Start() override;
+
+  bool Discard(eng::Transform& trans);
+  bool IsDeplete() const { return count >= limit; }
+  bool Deplete();
+  void Replenish();
+  void FullReplenish();
+  void LoadIn(int c);
+  int GetCount() const { return count; }
+  bool CanWatchAdVideo() const;
+  void WatchRewardVideo() { OnAdComplete(); }
+  void OnAdComplete();
+  void DisplayDiscardSlot(int slot, bool status);
+
+  void OnContactBegin2D(eng::Collider2D& other) override;
+  void OnContactEnd2D(eng::Collider2D& other) override;
+
+ private:
+  eng::Routine Cooldown();
+};
+
+}  // namespace cascade

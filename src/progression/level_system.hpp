@@ -1,0 +1,24 @@
+#pragma once
+// Experience and level. Power-up pools and the level-up sequence grow here.
+#include "board/card_type.hpp"
+#include "platform/core/component.hpp"
+#include "platform/core/event.hpp"
+#include "platform/core/math.hpp"
+
+namespace cascade {
+
+class LevelSystem : public eng::Component {
+ public:
+  int XPCount = 0;
+  int CurrentLevel = 1;
+  bool UndoSpawned = false;
+  eng::Event<> onLevelUp;
+
+  void AddScore(int points) { XPCount += points; }
+  void SetCurrentLevel(int level) { CurrentLevel = level < 1 ? 1 : level; }
+  // The type of the next dealt card; no power-up is unlocked yet.
+  CardType GetCardTypeToSpawn() { return CardType::Normal; }
+  eng::Color GetCurrentLevelColor() const;
+};
+
+}  // namespace cascade

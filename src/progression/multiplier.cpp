@@ -1,0 +1,46 @@
+#include "progression/multiplier.hpp"
+
+#include "app/global.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/render/renderers.hpp"
+#include "themes/theme_selector.hpp"
+
+namespace cascade {
+
+void Multiplier::Awake() { score = gameObject()->GetComponentInChildren<eng::TextMesh>(true); }
+
+void Multiplier::Activate(int value) {
+  colors.clear();
+  if (Global::instance && Global::instance->themes) colors = Global::instance->themes->GetCurrentTheme().CardColors;
+  if (score) score->text = eng::Str(value, " x");
+  ChangeColor(value);
+}
+
+void Multiplier::ChangeColor(int value) {
+  if (backing && !colors.empty()) backing->color = colors[static_cast<std::size_t>(value) % colors.size()];
+}
+
+void Multiplier::Update() {
+  float dt = eng::time().deltaTime;
+  timer -= dt;
+  transform().localPosition += transform().up() * (dt * 0.5f);
+  // Opaque for the first second, fading over the last; the text stays.
+  for (auto* r : {frame.get(), backing.get()})
+    if (r) r->color.a = timer;
+  if (timer <= 0) eng::engine().Destroy(gameObject());
+}
+
+void Multiplier::SetDarkMode() {
+  darkMode = darkMode == 1 ? 0 : 1;
+  ChangeDarkMode();
+}
+
+void Multiplier::ChangeDarkMode() {
+  const auto& p = darkMode == 1 ? darkModeColors : lightModeColors;
+  if (frame) frame->color = p[0];
+  if (backing) backing->color = p[1];
+  if (score) score->color = p[2];
+}
+
+}  // namespace cascade

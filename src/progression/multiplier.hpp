@@ -1,0 +1,36 @@
+#pragma once
+// The floating chain label ("3 x") that rises and fades where a merge happens.
+#include <array>
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
+
+namespace eng {
+class SpriteRenderer;
+class TextMesh;
+}  // namespace eng
+
+namespace cascade {
+
+class Multiplier : public eng::Component {
+ public:
+  float timer = 2;
+  eng::Ref<eng::SpriteRenderer> frame;
+  eng::Ref<eng::SpriteRenderer> backing;
+  std::vector<eng::Color> colors;
+  std::array<eng::Color, 3> lightModeColors{eng::Color::Clear(), eng::Color::Clear(), eng::Color::Clear()};
+  std::array<eng::Color, 3> darkModeColors{eng::Color::Clear(), eng::Color::Clear(), eng::Color::Clear()};
+  eng::Ref<eng::TextMesh> score;
+  int darkMode = 0;
+
+  void Awake() override;
+  void Update() override;
+  void Activate(int value);
+  void ChangeColor(int value);
+  void SetDarkMode();
+  void ChangeDarkMode();
+};
+
+}  // namespace cascade

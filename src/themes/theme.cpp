@@ -1,0 +1,179 @@
+#include "themes/theme.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.hpp"
+
+namespace cascade {
+
+bool IsClear(const eng::Color& c) { return c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0; }
+
+bool ParseHexColor(const std::string& text, eng::Color& out) {
+  std::string h = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+  if (h.size() != 6 && h.size() != 8) return false;
+  unsigned v[4] = {0, 0, 0, 255};
+  for (std::size_t i = 0; i < h.size() / 2; ++i) {
+    unsigned byte = 0;
+    for (int k = 0; k < 2; ++k) {
+      char c = h[i * 2 + k];
+      unsigned d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
+      if (d > 15) return false;
+      byte = byte * 16 + d;
+    }
+    v[i] = byte;
+  }
+  out = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
+  return true;
+}
+
+namespace {
+
+struct Reader {
+  const nlohmann::json& j;
+  const std::string& name;
+  void Get(const char* key, bool& out) const {
+    if (auto it = j.find(key); it != j.end() && it->is_boolean()) out = it->get<bool>();
+  }
+  void Get(const char* key, int& out) const {
+    if (auto it = j.find(key); it != j.end() && it->is_number()) out = it->get<int>();
+  }
+  void Get(const char* key, float& out) const {
+    if (auto it = j.find(key); it != j.end() && it->is_number()) out = it->get<float>();
+  }
+  void Get(const char* key, std::string& out) const {
+    if (auto it = j.find(key); it != j.end() && it->is_string()) out = it->get<std::string>();
+  }
+  bool Color(const nlohmann::json& v, eng::Color& out) const {
+    if (v.is_string() && ParseHexColor(v.get<std::string>(), out)) return true;
+    eng::Log::Warning(eng::Str("Theme ", name, ": bad colour ", v.dump()));
+    return false;
+  }
+  void Get(const char* key, eng::Color& out) const {
+    if (auto it = j.find(key); it != j.end()) Color(*it, out);
+  }
+  void Get(const char* key, std::vector<eng::Color>& out) const {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_array()) return;
+    out.clear();
+    for (auto& v : *it) {
+      eng::Color c = eng::Color::Clear();
+      Color(v, c);
+      out.push_back(c);
+    }
+  }
+  void Get(const char* key, std::vector<std::string>& out) const {
+    auto it = j.find(key);
+    if (it == j.end() || !it->is_array()) return;
+    out.clear();
+    for (auto& v : *it) out.push_back(v.is_string() ? v.get<std::string>() : std::string());
+  }
+};
+
+}  // namespace
+
+Theme ThemeFromJson(const nlohmann::json& j) {
+  Theme t;
+  if (!j.is_object()) return t;
+  std::string name = j.value("ThemeName", std::string("?"));
+  Reader r{j, name};
+#define CASCADE_THEME_FIELD(f) r.Get(#f, t.f)
+  CASCADE_THEME_FIELD(IsWorkInProgress);
+  CASCADE_THEME_FIELD(UseABTest);
+  CASCADE_THEME_FIELD(ABTestName);
+  CASCADE_THEME_FIELD(ThemeName);
+  CASCADE_THEME_FIELD(UID);
+  CASCADE_THEME_FIELD(ThemeIcon);
+  CASCADE_THEME_FIELD(PrimaryColor);
+  CASCADE_THEME_FIELD(SecondaryColor);
+  CASCADE_THEME_FIELD(CardBorderColor);
+  CASCADE_THEME_FIELD(CardBorderSprite);
+  CASCADE_THEME_FIELD(CardBackColor);
+  CASCADE_THEME_FIELD(UseCustomLogo);
+  CASCADE_THEME_FIELD(LogoTitleColor);
+  CASCADE_THEME_FIELD(Logo48Color);
+  CASCADE_THEME_FIELD(UseGradientBackground);
+  CASCADE_THEME_FIELD(InvertDirection);
+  CASCADE_THEME_FIELD(RadialOriginX);
+  CASCADE_THEME_FIELD(RadialOriginY);
+  CASCADE_THEME_FIELD(PlayButtonBG);
+  CASCADE_THEME_FIELD(PlayButtonIcon);
+  CASCADE_THEME_FIELD(RestartButtonBG);
+  CASCADE_THEME_FIELD(RestartButtonIcon);
+  CASCADE_THEME_FIELD(ThemeButtonBG);
+  CASCADE_THEME_FIELD(ThemeButtonIcon);
+  CASCADE_THEME_FIELD(ChallengesBG);
+  CASCADE_THEME_FIELD(ChallengesIcon);
+  CASCADE_THEME_FIELD(UseCustomOuterglow);
+  CASCADE_THEME_FIELD(OpenSlotGlowColor);
+  CASCADE_THEME_FIELD(OpenSlotGlowSprite);
+  CASCADE_THEME_FIELD(CardGlowColor);
+  CASCADE_THEME_FIELD(CardGlowSprite);
+  CASCADE_THEME_FIELD(UseCustomDiscard);
+  CASCADE_THEME_FIELD(DiscardFillColor);
+  CASCADE_THEME_FIELD(DiscardUIColor);
+  CASCADE_THEME_FIELD(DiscardBorderColor);
+  CASCADE_THEME_FIELD(DiscardGlowColor);
+  CASCADE_THEME_FIELD(DiscardGlowSprite);
+  CASCADE_THEME_FIELD(UseCustomFont);
+  CASCADE_THEME_FIELD(font);
+  CASCADE_THEME_FIELD(tmpFont);
+  CASCADE_THEME_FIELD(cardFontColor);
+  CASCADE_THEME_FIELD(UndoUIColor);
+  CASCADE_THEME_FIELD(InactiveBG);
+  CASCADE_THEME_FIELD(ActiveBG);
+  CASCADE_THEME_FIELD(AdIconBG);
+  CASCADE_THEME_FIELD(RefreshUIColor);
+  CASCADE_THEME_FIELD(RefreshInactiveBG);
+  CASCADE_THEME_FIELD(RefreshActiveBG);
+  CASCADE_THEME_FIELD(RefreshAdIconBG);
+  CASCADE_THEME_FIELD(ParticleSystem);
+  CASCADE_THEME_FIELD(BackgroundDecal);
+  CASCADE_THEME_FIELD(GameLogoPlaceHolderBG);
+  CASCADE_THEME_FIELD(GameLogoPlaceHolderUI);
+  CASCADE_THEME_FIELD(LevelSliderUI);
+  CASCADE_THEME_FIELD(LevelSliderBG);
+  CASCADE_THEME_FIELD(LevelupBG);
+  CASCADE_THEME_FIELD(LevelupBorder);
+  CASCADE_THEME_FIELD(LevelupUI);
+  CASCADE_THEME_FIELD(PowerupBG);
+  CASCADE_THEME_FIELD(PowerupBorder);
+  CASCADE_THEME_FIELD(PowerupUI);
+  CASCADE_THEME_FIELD(UseCustomCards);
+  CASCADE_THEME_FIELD(CardBody);
+  CASCADE_THEME_FIELD(WildIcon);
+  CASCADE_THEME_FIELD(UndoIcon);
+  CASCADE_THEME_FIELD(RockyIcon);
+  CASCADE_THEME_FIELD(BombyIcon);
+  CASCADE_THEME_FIELD(DiamondIcon);
+  CASCADE_THEME_FIELD(BombExplosion);
+  CASCADE_THEME_FIELD(CardExplosion);
+  CASCADE_THEME_FIELD(WildCardExplosion);
+  CASCADE_THEME_FIELD(ThemeUnlockVFX);
+  CASCADE_THEME_FIELD(UseCustomColors);
+  CASCADE_THEME_FIELD(CardColors);
+  CASCADE_THEME_FIELD(UseCustomSprites);
+  CASCADE_THEME_FIELD(CardSprites);
+#undef CASCADE_THEME_FIELD
+  if (auto it = j.find("LogoCardColors"); it != j.end() && it->is_array())
+    for (std::size_t i = 0; i < 4 && i < it->size(); ++i) r.Color((*it)[i], t.LogoCardColors[i]);
+  if (auto it = j.find("UnlockRequirement"); it != j.end() && it->is_object()) {
+    t.UnlockRequirement.requirement = static_cast<Theme::UnlockType>(it->value("requirement", 0));
+    t.UnlockRequirement.value = it->value("value", 0);
+    t.UnlockRequirement.price = it->value("price", 0);
+  }
+  if (auto it = j.find("GradientType"); it != j.end() && it->is_number_integer())
+    t.GradientType = static_cast<GradientType>(it->get<int>());
+  if (auto it = j.find("Gradient"); it != j.end() && it->is_object()) {
+    for (auto& k : it->value("colorKeys", nlohmann::json::array())) {
+      ColorGradient::ColorKey key;
+      if (k.contains("color")) r.Color(k["color"], key.color);
+      key.time = k.value("time", 0.0f);
+      t.Gradient.colorKeys.push_back(key);
+    }
+    for (auto& k : it->value("alphaKeys", nlohmann::json::array()))
+      t.Gradient.alphaKeys.push_back({k.value("alpha", 1.0f), k.value("time", 0.0f)});
+  }
+  return t;
+}
+
+}  // namespace cascade

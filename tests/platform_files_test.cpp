@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.hpp"
+#include "platform/files/files.hpp"
+#include "platform/files/resources.hpp"
+
+namespace fs = std::filesystem;
+using namespace eng;
+
+namespace {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "cascade_files_XXXXXX").string();
+    path = ::mkdtemp(pattern.data()) ? pattern : "";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string operator/(const std::string& name) const { return files::Join(path, name); }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(path)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+// Sets or unsets an environment variable for one scope.
+struct EnvVar {
+  std::string name;
+  std::optional<std::string> old;
+  EnvVar(std::string n, const char* value) : name(std::move(n)) {
+    if (const char* v = std::getenv(name.c_str())) old = v;
+    value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
+  }
+  ~EnvVar() { old ? ::setenv(name.c_str(), old->c_str(), 1) : ::unsetenv(name.c_str()); }
+};
+
+class FilesTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  LogCapture log;
+};
+
+TEST(FilesJoin, JoinsWithOneSeparator) {
+  struct Case {
+    const char* a;
+    const char* b;
+    const char* joined;
+  } cases[] = {
+      {"a", "b", "a/b"},     {"a/", "b", "a/b"}, {"a//", "//b", "a/b"}, {"", "b", "b"},
+      {"a", "", "a"},        {"/", "b", "/b"},   {"/x/y", "z/w.sav", "/x/y/z/w.sav"},
+  };
+  for (auto& c : cases) EXPECT_EQ(files::Join(c.a, c.b), c.joined) << c.a << " + " << c.b;
+}
+
+TEST_F(FilesTest, AtomicWriteReplacesContentAndLeavesOnlyTheTarget) {
+  std::string path = dir / "MainSave.sav";
+  ASSERT_TRUE(files::AtomicWrite(path, "old"));
+  std::string bytes("new\0binary\xff", 11);
+  ASSERT_TRUE(files::AtomicWrite(path, bytes));
+  EXPECT_EQ(files::ReadAll(path), bytes);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"MainSave.sav"});
+  ASSERT_TRUE(files::AtomicWrite(path, ""));
+  EXPECT_EQ(files::ReadAll(path), "");
+}
+
+TEST_F(FilesTest, AtomicWriteThatCannotFinishKeepsTheOldFile) {
+  std::string path = dir / "MainSave.sav";
+  ASSERT_TRUE(files::AtomicWrite(path, "the old save"));
+
+  // A file size limit makes the write fail halfway, as a full disk would; works as root too.
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  bool ok = files::AtomicWrite(path, std::string(64 * 1024, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(files::ReadAll(path), "the old save");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"MainSave.sav"});
+  EXPECT_TRUE(log.Contains("Could not write " + path));
+}
+
+TEST_F(FilesTest, AtomicWriteFailsCleanlyOnBadTargets) {
+  files::MakeDirs(dir / "folder/inner");
+  ASSERT_TRUE(files::AtomicWrite(dir / "plain", "x"));
+  const std::string targets[] = {
+      dir / "folder",         // the target is a folder
+      dir / "missing/a.sav",  // no such folder
+      dir / "plain/a.sav",    // the "folder" is a file
+  };
+  for (auto& target : targets) {
+    log.Clear();
+    EXPECT_FALSE(files::AtomicWrite(target, "data")) << target;
+    EXPECT_TRUE(log.Contains("Could not write " + target)) << target;
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "folder/inner"));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder", "plain"}));
+}
+
+TEST_F(FilesTest, ReadExistsAndRemove) {
+  std::string path = dir / "a.txt";
+  EXPECT_FALSE(files::Exists(path));
+  EXPECT_EQ(files::ReadAll(path), std::nullopt);
+  EXPECT_EQ(files::ReadAll(dir.path), std::nullopt);  // a folder is not a file
+  ASSERT_TRUE(files::AtomicWrite(path, "hello"));
+  EXPECT_TRUE(files::Exists(path));
+  EXPECT_TRUE(files::Remove(path));
+  EXPECT_FALSE(files::Exists(path));
+  EXPECT_TRUE(files::Remove(path));  // already gone counts as removed
+  EXPECT_TRUE(files::MakeDirs(dir / "x/y/z"));
+  EXPECT_TRUE(fs::is_directory(dir / "x/y/z"));
+}
+
+TEST_F(FilesTest, DataFolderFollowsOverrideThenXdgThenHome) {
+  EnvVar xdg("XDG_DATA_HOME", (dir / "xdg").c_str());
+  EnvVar home("HOME", (dir / "home").c_str());
+
+  files::SetDataFolder(dir / "flag");
+  EXPECT_EQ(files::DataFolder(), dir / "flag");
+  EXPECT_TRUE(fs::is_directory(dir / "flag"));
+
+  files::SetDataFolder("");
+  EXPECT_EQ(files::DataFolder(), dir / "xdg/cascade");
+  EXPECT_TRUE(fs::is_directory(dir / "xdg/cascade"));
+
+  EnvVar noXdg("XDG_DATA_HOME", nullptr);
+  EXPECT_EQ(files::DataFolder(), dir / "home/.local/share/cascade");
+  EXPECT_TRUE(fs::is_directory(dir / "home/.local/share/cascade"));
+  EXPECT_EQ(log.lines().size(), 0u);
+}
+
+TEST_F(FilesTest, DataFolderThatCannotBeMadeWarnsOnce) {
+  ASSERT_TRUE(files::AtomicWrite(dir / "file", "x"));
+  files::SetDataFolder(dir / "file/data");
+  EXPECT_EQ(files::DataFolder(), dir / "file/data");
+  files::DataFolder();
+  files::SetDataFolder("");
+  EXPECT_EQ(log.Count("Could not create the data folder " + (dir / "file/data")), 1);
+}
+
+class ResourcesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files::MakeDirs(assets);
+    resources::SetAssetsFolder(assets);
+  }
+  void TearDown() override { resources::SetAssetsFolder(""); }
+  void Put(const std::string& name, const std::string& text) {
+    files::MakeDirs(fs::path(dir / name).parent_path().string());
+    ASSERT_TRUE(files::AtomicWrite(dir / name, text));
+  }
+  TempDir dir;
+  std::string assets = dir / "assets";
+  LogCapture log;
+};
+
+TEST_F(ResourcesTest, LoadsTextAndJsonByName) {
+  Put("assets/scenes/game.json", R"({"spawn": [1, 2, 4]})");
+  EXPECT_EQ(resources::LoadText("scenes/game.json"), R"({"spawn": [1, 2, 4]})");
+  auto json = resources::LoadJson("scenes/game.json");
+  ASSERT_TRUE(json);
+  EXPECT_EQ((*json)["spawn"][2], 4);
+  EXPECT_EQ(log.lines().size(), 0u);
+}
+
+TEST_F(ResourcesTest, AbsentNameWarns) {
+  EXPECT_EQ(resources::LoadText("ThemeSettings.json"), std::nullopt);
+  EXPECT_EQ(resources::LoadJson("ThemeSettings.json"), std::nullopt);
+  EXPECT_EQ(log.Count("Resource not found: ThemeSettings.json"), 2);
+}
+
+TEST_F(ResourcesTest, NamesOutsideTheAssetsFolderAreRefused) {
+  Put("outside.txt", "secret");  // real files, so only the check can stop them
+  Put("assets/a/b.txt", "fine");
+  const std::string names[] = {"../outside.txt", "a/../../outside.txt", "a/..", "..", "", dir / "outside.txt"};
+  for (auto& name : names) {
+    log.Clear();
+    EXPECT_EQ(resources::LoadText(name), std::nullopt) << name;
+    ASSERT_EQ(log.lines().size(), 1u) << name;
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Warning) << name;
+  }
+  EXPECT_EQ(resources::LoadText("a/./b.txt"), "fine");
+  EXPECT_EQ(resources::LoadText("a/..b.txt"), std::nullopt);  // ".." only as a whole part is refused
+  EXPECT_TRUE(log.Contains("Resource not found: a/..b.txt"));
+}
+
+TEST_F(ResourcesTest, BadJsonLogsTheParserMessage) {
+  Put("assets/broken.json", "{\"a\": [1, 2");
+  std::optional<nlohmann::json> json;
+  EXPECT_NO_THROW(json = resources::LoadJson("broken.json"));
+  EXPECT_EQ(json, std::nullopt);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+  EXPECT_NE(log.lines()[0].text.find("broken.json"), std::string::npos);
+  EXPECT_NE(log.lines()[0].text.find("parse error"), std::string::npos);
+}
+
+TEST_F(ResourcesTest, AssetsFolderFollowsOverrideThenEnvThenTheBuild) {
+  EnvVar env("CASCADE_ASSETS", (dir / "env").c_str());
+  EXPECT_EQ(resources::AssetsFolder(), assets);
+  resources::SetAssetsFolder("");
+  EXPECT_EQ(resources::AssetsFolder(), dir / "env");
+  EnvVar noEnv("CASCADE_ASSETS", nullptr);
+  // The test binary sits in build/<preset>/, two levels below the repository's assets.
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent(resources::AssetsFolder(), CASCADE_SOURCE_ASSETS, ec)) << resources::AssetsFolder();
+}
+
+}  // namespace

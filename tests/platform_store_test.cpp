@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "platform/core/log.hpp"
+#include "platform/files/files.hpp"
+#include "platform/store/preference_store.hpp"
+
+namespace fs = std::filesystem;
+using namespace eng;
+
+namespace {
+
+class PreferenceStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "cascade_store_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    path = files::Join(dir, "prefs.db");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string dir, path;
+  LogCapture log;
+};
+
+TEST_F(PreferenceStoreTest, SecondRunSeesWhatTheFirstSetEvenAfterACrash) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The first run sets values and dies without closing or saving.
+    PreferenceStore first;
+    if (!first.Open(path)) ::_exit(2);
+    first.SetInt("HighScore", 4096);
+    first.SetFloat("Volume", 0.7f);
+    first.SetString("Theme", "Halloween");
+    first.SetInt("HighScore", 8192);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  PreferenceStore second;
+  ASSERT_TRUE(second.Open(path));
+  EXPECT_EQ(second.GetInt("HighScore"), 8192);
+  EXPECT_EQ(second.GetFloat("Volume"), 0.7f);
+  EXPECT_EQ(second.GetString("Theme"), "Halloween");
+  second.Save();
+  EXPECT_EQ(log.lines().size(), 0u);
+}
+
+TEST_F(PreferenceStoreTest, AbsentKeysAndOtherTypesReadAsTheDefault) {
+  PreferenceStore store;
+  ASSERT_TRUE(store.Open(path));
+  EXPECT_EQ(store.GetInt("Level", 1), 1);
+  EXPECT_EQ(store.GetInt("Level"), 0);
+  EXPECT_EQ(store.GetFloat("Volume", 0.5f), 0.5f);
+  EXPECT_EQ(store.GetString("Theme", "Default"), "Default");
+  EXPECT_FALSE(store.HasKey("Level"));
+
+  store.SetInt("asInt", 12);
+  store.SetFloat("asFloat", 12.0f);
+  store.SetString("asString", "12");
+  EXPECT_EQ(store.GetFloat("asInt", -1), -1);
+  EXPECT_EQ(store.GetString("asInt", "d"), "d");
+  EXPECT_EQ(store.GetInt("asFloat", -1), -1);
+  EXPECT_EQ(store.GetString("asFloat", "d"), "d");
+  EXPECT_EQ(store.GetInt("asString", -1), -1);
+  EXPECT_EQ(store.GetFloat("asString", -1), -1);
+
+  // Setting with another type replaces the value.
+  store.SetString("asInt", "now text");
+  EXPECT_EQ(store.GetInt("asInt", -1), -1);
+  EXPECT_EQ(store.GetString("asInt"), "now text");
+  store.SetInt("asInt", std::numeric_limits<int>::min());
+  EXPECT_EQ(store.GetInt("asInt"), std::numeric_limits<int>::min());
+  EXPECT_EQ(store.GetString("asInt", "d"), "d");
+}
+
+TEST_F(PreferenceStoreTest, FloatsAndAwkwardStringsSurviveAReopen) {
+  const float floats[] = {0.1f, -0.0f, 1.0f / 3.0f, std::numeric_limits<float>::max(),
+                          std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()};
+  const std::string strings[] = {
+      "'; DROP TABLE prefs; --", "Robert\"); DELETE FROM prefs; --", "%_\\*?[]", "it's \"quoted\"",
+      std::string("nul\0inside", 10), "ünïcödé ✓", "", "?1 :a @b $c",
+  };
+  {
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(path));
+    for (size_t i = 0; i < std::size(floats); ++i) store.SetFloat(Str("f", i), floats[i]);
+    for (auto& s : strings) store.SetString(s, s);  // as keys too: keys come from player text
+  }
+  PreferenceStore store;
+  ASSERT_TRUE(store.Open(path));
+  for (size_t i = 0; i < std::size(floats); ++i) {
+    float got = store.GetFloat(Str("f", i), 42.0f);
+    EXPECT_EQ(std::memcmp(&got, &floats[i], sizeof got), 0) << i << ": " << got;
+  }
+  for (auto& s : strings) {
+    EXPECT_TRUE(store.HasKey(s)) << s;
+    EXPECT_EQ(store.GetString(s, "default"), s);
+  }
+  EXPECT_EQ(store.GetString("nul"), "");  // the key with a NUL is not cut short
+}
+
+TEST_F(PreferenceStoreTest, DeleteKeyAndDeleteAllLastAcrossRuns) {
+  {
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(path));
+    store.SetInt("Sound", 1);
+    store.SetInt("sound", 2);  // keys are case-sensitive
+    store.SetString("Theme", "Neon");
+    store.DeleteKey("Sound");
+    store.DeleteKey("NeverSet");
+    EXPECT_FALSE(store.HasKey("Sound"));
+    EXPECT_EQ(store.GetInt("sound"), 2);
+  }
+  PreferenceStore store;
+  ASSERT_TRUE(store.Open(path));
+  EXPECT_FALSE(store.HasKey("Sound"));
+  EXPECT_TRUE(store.HasKey("sound"));
+  EXPECT_TRUE(store.HasKey("Theme"));
+  store.DeleteAll();
+  EXPECT_FALSE(store.HasKey("sound"));
+  EXPECT_FALSE(store.HasKey("Theme"));
+  store.Close();
+  ASSERT_TRUE(store.Open(path));
+  EXPECT_FALSE(store.HasKey("Theme"));
+  store.SetInt("Level", 3);
+  EXPECT_EQ(store.GetInt("Level"), 3);
+}
+
+TEST_F(PreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreStarts) {
+  // Plain junk, then a file whose header claims to be a database.
+  const std::string garbage[] = {std::string(4096, 'Z'),
+                                 std::string("SQLite format 3\0", 16) + std::string(8192, '\1')};
+  const std::string keptAs[] = {path + ".broken", path + ".broken.1"};  // a second one does not overwrite the first
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(files::AtomicWrite(path, garbage[i]));
+    log.Clear();
+    PreferenceStore store;
+    EXPECT_TRUE(store.Open(path));
+    EXPECT_TRUE(log.Contains("Preference store unreadable, starting fresh: " + path));
+    EXPECT_EQ(files::ReadAll(keptAs[i]), garbage[i]);
+    store.SetInt("HighScore", 100 + i);
+    store.Close();
+    ASSERT_TRUE(store.Open(path));
+    EXPECT_EQ(store.GetInt("HighScore"), 100 + i);
+  }
+}
+
+TEST_F(PreferenceStoreTest, UnusableLocationOrNoOpenKeepsPlayGoingInMemory) {
+  files::MakeDirs(files::Join(dir, "folder"));
+  const std::string paths[] = {files::Join(dir, "missing/prefs.db"), files::Join(dir, "folder")};
+  for (auto& bad : paths) {
+    log.Clear();
+    PreferenceStore store;
+    EXPECT_FALSE(store.Open(bad));
+    EXPECT_TRUE(log.Contains("keeping preferences in memory")) << bad;
+    store.SetString("Theme", "Neon");
+    EXPECT_EQ(store.GetString("Theme"), "Neon");
+  }
+  EXPECT_TRUE(fs::is_directory(files::Join(dir, "folder")));
+
+  PreferenceStore never;
+  EXPECT_EQ(never.GetInt("Level", 1), 1);
+  never.SetInt("Level", 5);
+  EXPECT_EQ(never.GetInt("Level", 1), 5);
+  never.Save();
+}
+
+}  // namespace
