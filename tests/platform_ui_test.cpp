@@ -199,6 +199,24 @@ TEST_F(UiFixture, UiTopMostOfOverlappingButtonsWinsAndGroupsCanLetTouchesThrough
   EXPECT_EQ(below, 1);
 }
 
+TEST_F(UiFixture, UiToggleFlipsOnTapAndShowsItsCheckmark) {
+  auto& rt = Rect("sound", canvas, {540, 960}, {100, 100});
+  rt.gameObject()->AddComponent<Image>();
+  auto& t = rt.gameObject()->AddComponent<Toggle>();
+  auto& check = e.CreateObject("check", &rt.transform())->AddComponent<Image>();
+  t.graphic = &check;
+  std::vector<bool> seen;
+  t.onValueChanged.Subscribe([&](bool on) { seen.push_back(on); });
+  Frames(1);
+  EXPECT_FALSE(check.enabled());
+  Tap({540, 960});
+  Tap({540, 960});
+  Tap({540, 960});
+  EXPECT_TRUE(t.isOn);
+  EXPECT_TRUE(check.enabled());
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
+}
+
 namespace {
 // Updates before the EventSystem (created first) and asks about the touch.
 class BoardProbe : public Component {
@@ -442,7 +460,7 @@ TEST(UiGradient, ColorAtCornersForEachShape) {
       {GradientType::Radial, false, {0.5f, 0.75f}, G},
       {GradientType::Radial, true, {0, 0}, B},
       {GradientType::RadialFitWidth, false, {1, 0.5f}, W},
-      {GradientType::RadialFitWidth, false, {0.5f, 0.5f + 0.25f * aspect}, G},  // a circle: half width up
+      {GradientType::RadialFitWidth, false, {0.5f, 0.5f + 0.25f * aspect}, G},  // a circle: quarter width up
       {GradientType::RadialFitHeight, false, {0.5f, 1}, W},
       {GradientType::RadialFitHeight, false, {0.5f + 0.25f / aspect, 0.5f}, G},  // a circle: quarter height sideways
   };

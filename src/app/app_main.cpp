@@ -1,20 +1,100 @@
 #include "app/app_main.hpp"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <string>
 
+#include "devtools/driver.hpp"
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 
 namespace cascade {
 
-int RunApp(int argc, char** argv) {
+namespace {
+
+struct Options {
+  bool headless = false;
+  std::string script;
+  std::string screenshot;
+  int width = 1080, height = 1920;
+  std::uint64_t seed = 0;
+  bool seeded = false;
+  bool help = false;
+  std::string error;
+};
+
+Options Parse(int argc, char** argv) {
+  Options o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--data" && i + 1 < argc) eng::files::SetDataFolder(argv[++i]);
+    auto next = [&]() -> std::string {
+      if (i + 1 < argc) return argv[++i];
+      o.error = "missing value after " + a;
+      return "";
+    };
+    if (a == "--data") {
+      eng::files::SetDataFolder(next());
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--script") {
+      o.script = next();
+    } else if (a == "--seed") {
+      o.seed = std::strtoull(next().c_str(), nullptr, 10);
+      o.seeded = true;
+    } else if (a == "--screenshot") {
+      o.screenshot = next();
+    } else if (a == "--size") {
+      std::string s = next();
+      if (std::sscanf(s.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
+        o.error = "bad --size " + s + " (want WxH)";
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else {
+      o.error = "unknown option " + a;
+    }
   }
-  eng::Log::Info("cascade");
-  return 0;
+  return o;
+}
+
+const char* kUsage =
+    "usage: cascade [--data DIR] [--seed S]\n"
+    "       cascade --headless [--script FILE]   play from commands on stdin or a file\n"
+    "       cascade --screenshot FILE [--size WxH] [--script FILE]\n";
+
+int RunHeadless(const Options& o) {
+  eng::Log::SetConsole(false);
+  Driver driver("", o.seeded ? o.seed : 1);
+  int failures = 0;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script);
+    if (!in) {
+      std::fprintf(stderr, "cascade: cannot read script %s\n", o.script.c_str());
+      return 2;
+    }
+    failures = driver.RunScript(in, std::cout);
+  } else {
+    failures = driver.RunScript(std::cin, std::cout);
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+  Options o = Parse(argc, argv);
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!o.error.empty()) {
+    std::fprintf(stderr, "cascade: %s\n%s", o.error.c_str(), kUsage);
+    return 2;
+  }
+  if (o.headless) return RunHeadless(o);
+  std::fputs("cascade: no window backend in this build; use --headless\n", stderr);
+  return 1;
 }
 
 }  // namespace cascade

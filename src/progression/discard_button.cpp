@@ -15,7 +15,8 @@ void DiscardButton::Awake() { limit = static_cast<int>(sR.size()); }
 void DiscardButton::Start() {
   box = GetComponent<eng::BoxCollider2D>();
   if (eng::PlayerPrefs::HasKey("DiscardCount")) rewardAdWatched = eng::PlayerPrefs::GetInt("DiscardCount");
-  for (int i = 0; i < limit; ++i) DisplayDiscardSlot(i, i < count);
+  for (int i = 0; i < limit; ++i)
+    if (sR[i]) sR[i]->SetEnabled(i < count);
   if (cardDropGlow) cardDropGlow->SetEnabled(false);
 }
 

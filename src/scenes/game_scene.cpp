@@ -11,6 +11,7 @@
 #include "feedback/sound_system.hpp"
 #include "feedback/vibration_manager.hpp"
 #include "platform/anim/animator.hpp"
+#include "platform/audio/audio.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/particles/particle_system.hpp"
 #include "platform/physics/physics2d.hpp"
@@ -262,7 +263,9 @@ void BuildAppRoot() {
   if (Global::instance) return;  // the first app root stays for the whole run
   auto* root = eng::engine().CreateObject("Global");
   root->AddComponent<Global>();
-  root->AddComponent<SoundSystem>();
+  auto& sound = root->AddComponent<SoundSystem>();
+  sound.sfxSource = &root->AddComponent<eng::AudioSource>();
+  sound.bgmSource = &root->AddComponent<eng::AudioSource>();
   root->AddComponent<VibrationManager>();
   root->AddComponent<CurrencyManager>();
 }

@@ -1,0 +1,365 @@
+#include "devtools/driver.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "app/global.hpp"
+#include "app/singleton.hpp"
+#include "board/card.hpp"
+#include "board/deck.hpp"
+#include "board/game_manager.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/files/files.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/store/player_prefs.hpp"
+#include "progression/discard_button.hpp"
+#include "progression/level_system.hpp"
+#include "scenes/scenes.hpp"
+#include "ui/popup_manager.hpp"
+
+namespace cascade {
+
+namespace {
+
+const char* TypeName(CardType t) {
+  switch (t) {
+    case CardType::Normal: return "Normal";
+    case CardType::Undo: return "Undo";
+    case CardType::Wild: return "Wild";
+    case CardType::Rocky: return "Rocky";
+    case CardType::Bomby: return "Bomby";
+    case CardType::Diamond: return "Diamond";
+  }
+  return "Normal";
+}
+
+std::optional<int> TypeFromName(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  static const std::pair<const char*, int> names[] = {{"normal", -1}, {"undo", 0},  {"wild", 1},
+                                                      {"rocky", 2},   {"bomby", 3}, {"diamond", 4}};
+  for (auto& [n, v] : names)
+    if (s == n) return v;
+  if (auto v = ParseInt(s)) return v;
+  return std::nullopt;
+}
+
+nlohmann::json CardJson(const Card* c) {
+  return {{"value", c->value}, {"face", c->TrueValue()}, {"type", TypeName(c->Type)}};
+}
+
+}  // namespace
+
+Driver::Driver(const std::string& dataFolder, std::uint64_t seed) {
+  if (!dataFolder.empty()) eng::files::SetDataFolder(dataFolder);
+  eng::PlayerPrefs::Close();  // a new run opens the store afresh
+  Global::instance.reset();
+  GameManager::instance.reset();
+  engine_ = std::make_unique<eng::Engine>();
+  engine_->SetBackend(&backend_);
+  engine_->random().Seed(seed);
+  RegisterScenes(*engine_);
+  sink_ = eng::Log::AddSink([this](const eng::LogLine& l) { logs_.push_back(l); });
+}
+
+Driver::~Driver() {
+  eng::Log::RemoveSink(sink_);
+  engine_->SendApplicationQuit();
+  engine_.reset();
+  eng::PlayerPrefs::Close();
+}
+
+GameManager* Driver::game() const { return GameManager::instance.get(); }
+
+void Driver::Seed(std::uint64_t seed) { engine_->random().Seed(seed); }
+
+bool Driver::Start() {
+  Global::gameMode = eGameMode::regular;
+  if (engine_->frameRunning()) return false;
+  engine_->LoadSceneNow(kGameScene);
+  Frames(1);
+  return Settle();
+}
+
+void Driver::SetDeals(const std::vector<int>& values, const std::vector<int>& types) {
+  std::optional<std::vector<CardType>> t;
+  if (!types.empty()) {
+    t.emplace();
+    for (int v : types) t->push_back(static_cast<CardType>(v));
+  }
+  GameManager::SetCustomSpawnCards(values, t);
+}
+
+bool Driver::SetBoard(const std::vector<std::string>& columns, const std::vector<std::string>& columnTypes,
+                      const std::string& deck, const std::string& deckTypes) {
+  GameManager* gm = game();
+  if (!gm) return false;
+  MainSave s = MainSave::GetEmptySave();
+  for (int i = 0; i < GameManager::kColumns; ++i) {
+    s.slots[i] = i < static_cast<int>(columns.size()) ? columns[i] : "";
+    s.SlotsCardTypes[i] = i < static_cast<int>(columnTypes.size()) ? columnTypes[i] : std::string();
+  }
+  s.spawn[0] = deck;
+  s.SpawnCardTypes = deckTypes;
+  for (auto* go : engine_->FindGameObjectsWithTag("Card")) engine_->Destroy(go);
+  Frames(1);
+  gm->ClearBoard();
+  for (auto& d : gm->deckCardSlot)
+    if (d) d->ClearCardsList();
+  bool ok = gm->LoadSpawnCards(s) && gm->LoadCards(s);
+  if (!ok) eng::Log::Error("Driver: the board could not be set from those strings");
+  return ok && Settle();
+}
+
+eng::Vec2 Driver::ScreenOf(eng::Vec3 world) const {
+  eng::Camera* cam = eng::Camera::main();
+  if (!cam) return {};
+  eng::Vec3 s = cam->WorldToScreenPoint(world);
+  return {s.x, s.y};
+}
+
+void Driver::Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds) {
+  eng::HeadlessBackend::TouchDown(*engine_, from);
+  Frames(1);
+  int steps = std::max(1, static_cast<int>(holdSeconds / kFrame));
+  for (int i = 1; i <= steps; ++i) {
+    float t = static_cast<float>(i) / steps;
+    eng::HeadlessBackend::TouchMove(*engine_, from + (to - from) * t);
+    Frames(1);
+  }
+  eng::HeadlessBackend::TouchUp(*engine_, to);
+  Frames(1);
+}
+
+bool Driver::Drag(int column) {
+  GameManager* gm = game();
+  if (!gm || gm->deckCardSlot.empty() || !gm->deckCardSlot[0]) return false;
+  Deck* deck = gm->deckCardSlot[0].get();
+  if (deck->cards.empty() || !deck->cards.front()) {
+    eng::Log::Warning("Driver: the deck has no front card");
+    return false;
+  }
+  Card* front = deck->cards.front().get();
+  eng::Vec3 target;
+  if (column < 0) {
+    if (!gm->discardB) return false;
+    target = gm->discardB->transform().position();
+  } else if (column < GameManager::kColumns && gm->slots[column]) {
+    target = gm->slots[column]->transform().position();
+  } else {
+    return false;
+  }
+  // The held card rides above the finger, so aim the finger below the target.
+  target = target - eng::Vec3::Up() * gm->pointerOffset;
+  Touch(ScreenOf(front->transform().position()), ScreenOf(target), gm->holdTime + 0.1f);
+  return true;
+}
+
+bool Driver::TapFront() {
+  GameManager* gm = game();
+  if (!gm || gm->deckCardSlot.empty() || !gm->deckCardSlot[0] || gm->deckCardSlot[0]->cards.empty()) return false;
+  Card* front = gm->deckCardSlot[0]->cards.front().get();
+  if (!front) return false;
+  eng::Vec2 at = ScreenOf(front->transform().position());
+  Touch(at, at, gm->holdTime * 0.5f);
+  return true;
+}
+
+bool Driver::TapObject(const std::string& name) {
+  eng::GameObject* go = engine_->Find(name);
+  if (!go) {
+    eng::Log::Warning("Driver: no object named " + name);
+    return false;
+  }
+  eng::Vec2 at = ScreenOf(go->transform().position());
+  Touch(at, at, 0);
+  return true;
+}
+
+void Driver::Frames(int n) {
+  for (int i = 0; i < n; ++i) engine_->Frame(kFrame);
+}
+
+void Driver::Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
+
+bool Driver::AtRest() const {
+  GameManager* gm = game();
+  if (!gm) return true;
+  if (!gm->BoardAtRest()) return false;
+  if (engine_->tweens().activeCount() > 0) return false;
+  for (auto& d : gm->deckCardSlot) {
+    if (!d) continue;
+    for (auto& c : d->cards) {
+      if (!c) continue;
+      if (eng::Vec3::Distance(c->transform().position(), c->defaultPosition) > 1e-4f) return false;
+      if (c->anim && c->anim->IsPlaying("Card Flip Spawn")) return false;
+    }
+    // A deck short of cards is still dealing, unless the game is over.
+    if (static_cast<int>(d->cards.size()) < d->limit && !gm->endGame) return false;
+  }
+  for (auto* go : engine_->FindGameObjectsWithTag("Card"))
+    if (auto* c = go->GetComponent<Card>(); c && c->anim && c->anim->currentState() != "Card Idle" &&
+                                           c->anim->IsPlaying(c->anim->currentState()))
+      return false;
+  return true;
+}
+
+bool Driver::Settle(float maxSeconds) {
+  int limit = static_cast<int>(maxSeconds / kFrame);
+  // A couple of quiet frames in a row: some steps hand over at frame ends.
+  int quiet = 0;
+  for (int i = 0; i < limit; ++i) {
+    if (AtRest()) {
+      if (++quiet >= 3) return true;
+    } else {
+      quiet = 0;
+    }
+    Frames(1);
+  }
+  eng::Log::Warning("Driver: the board did not come to rest");
+  return false;
+}
+
+nlohmann::json Driver::State() {
+  nlohmann::json j;
+  j["scene"] = engine_->activeSceneName();
+  j["time"] = engine_->time().time;
+  GameManager* gm = game();
+  if (gm) {
+    nlohmann::json cols = nlohmann::json::array();
+    for (int c = 0; c < GameManager::kColumns; ++c) {
+      std::vector<Card*> chain;
+      for (Card* k = gm->slots[c].get(); k && !k->IsColumnBase(); k = k->cardAbove.get()) chain.push_back(k);
+      std::reverse(chain.begin(), chain.end());
+      nlohmann::json cards = nlohmann::json::array();
+      for (Card* k : chain) cards.push_back(CardJson(k));
+      cols.push_back({{"cards", cards}, {"ColumnSize", gm->ColumnSize[c]}, {"lockCards", gm->lockCards[c]}});
+    }
+    j["columns"] = cols;
+    nlohmann::json decks = nlohmann::json::array();
+    for (auto& d : gm->deckCardSlot) {
+      nlohmann::json cards = nlohmann::json::array();
+      if (d)
+        for (auto& c : d->cards)
+          if (c) cards.push_back(CardJson(c.get()));
+      decks.push_back({{"cards", cards}});
+    }
+    j["decks"] = decks;
+    j["AnimationInProgress"] = gm->AnimationInProgress;
+    j["endGame"] = gm->endGame;
+    j["IsDeadEnd"] = gm->IsDeadEnd;
+    j["highestValue"] = GameManager::highestValue;
+    j["score"] = gm->GetScore();
+    j["highScore"] = gm->highScore;
+    j["totalScore"] = gm->totalScore;
+    j["multiplier"] = gm->GetMultiplier();
+    j["undoAvailable"] = gm->undoAvailable;
+    j["discard"] = gm->discardB ? gm->discardB->GetCount() : 0;
+    if (gm->lvlSys) j["experience"] = gm->lvlSys->XPCount;
+  }
+  nlohmann::json lines = nlohmann::json::array();
+  for (auto& l : logs_) lines.push_back(std::string(eng::LogLevelName(l.level)) + ": " + l.text);
+  logs_.clear();
+  j["log"] = lines;
+  return j;
+}
+
+bool Driver::Exec(const std::string& line, std::ostream& out) {
+  std::istringstream in(line);
+  std::string cmd;
+  in >> cmd;
+  if (cmd.empty() || cmd[0] == '#') return true;
+  if (cmd == "seed") {
+    std::uint64_t s = 1;
+    in >> s;
+    Seed(s);
+    return true;
+  }
+  if (cmd == "start") return Start();
+  if (cmd == "deal") {
+    std::vector<int> values, types;
+    bool typed = false;
+    for (std::string tok; in >> tok;) {
+      auto colon = tok.find(':');
+      auto v = ParseInt(tok.substr(0, colon));
+      std::optional<int> t = colon == std::string::npos ? std::optional<int>(-1) : TypeFromName(tok.substr(colon + 1));
+      if (!v || !t) {
+        eng::Log::Error("Driver: bad deal " + tok);
+        return false;
+      }
+      typed = typed || colon != std::string::npos;
+      values.push_back(*v);
+      types.push_back(*t);
+    }
+    SetDeals(values, typed ? types : std::vector<int>{});
+    return true;
+  }
+  if (cmd == "board") {
+    // board col0 col1 col2 col3 deck [types0 types1 types2 types3 decktypes]; "-" is an empty column.
+    std::vector<std::string> parts;
+    for (std::string tok; in >> tok;) parts.push_back(tok == "-" ? "" : tok);
+    if (parts.size() != 5 && parts.size() != 10) {
+      eng::Log::Error("Driver: board wants 4 columns and a deck, optionally followed by their type strings");
+      return false;
+    }
+    std::vector<std::string> cols(parts.begin(), parts.begin() + 4), types;
+    std::string deckTypes;
+    if (parts.size() == 10) {
+      types.assign(parts.begin() + 5, parts.begin() + 9);
+      deckTypes = parts[9];
+    } else {
+      for (auto& c : cols) {
+        std::string t;
+        for (std::size_t k = 1; k < SplitPieces(c).size(); ++k) t += ",-1";
+        types.push_back(t);
+      }
+      for (std::size_t k = 1; k < SplitPieces(parts[4]).size(); ++k) deckTypes += ",-1";
+    }
+    return SetBoard(cols, types, parts[4], deckTypes);
+  }
+  if (cmd == "drag") {
+    std::string target;
+    in >> target;
+    if (target == "discard") return Drag(-1);
+    auto c = ParseInt(target);
+    return c && Drag(*c);
+  }
+  if (cmd == "tap") {
+    std::string name;
+    std::getline(in >> std::ws, name);
+    return name.empty() || name == "front" ? TapFront() : TapObject(name);
+  }
+  if (cmd == "frames") {
+    int n = 1;
+    in >> n;
+    Frames(n);
+    return true;
+  }
+  if (cmd == "seconds") {
+    float s = 0;
+    in >> s;
+    Seconds(s);
+    return true;
+  }
+  if (cmd == "settle") return Settle();
+  if (cmd == "state") {
+    out << State().dump() << "\n";
+    out.flush();
+    return true;
+  }
+  eng::Log::Error("Driver: unknown command " + cmd);
+  return false;
+}
+
+int Driver::RunScript(std::istream& in, std::ostream& out) {
+  int failures = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "quit") break;
+    if (!Exec(line, out)) ++failures;
+  }
+  return failures;
+}
+
+}  // namespace cascade

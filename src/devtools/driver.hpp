@@ -1,0 +1,65 @@
+#pragma once
+// Drives the real game with no window: a fixed clock, touches at the objects'
+// screen positions, and the state as JSON. Scenario tests, tools and the
+// `--headless` command line all go through it.
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/backends/headless/headless_backend.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+
+namespace cascade {
+
+class GameManager;
+class Card;
+
+class Driver {
+ public:
+  static constexpr float kFrame = 1.0f / 120.0f;
+
+  // dataFolder empty keeps the current one.
+  explicit Driver(const std::string& dataFolder = "", std::uint64_t seed = 1);
+  ~Driver();
+
+  eng::Engine& engine() { return *engine_; }
+  GameManager* game() const;
+
+  // Commands; each returns false (and logs why) when it cannot be done.
+  void Seed(std::uint64_t seed);
+  bool Start();
+  void SetDeals(const std::vector<int>& values, const std::vector<int>& types);
+  bool SetBoard(const std::vector<std::string>& columns, const std::vector<std::string>& columnTypes,
+                const std::string& deck, const std::string& deckTypes);
+  // Drags the front card of deck 0 onto column 0..3, or the discard pile (-1).
+  bool Drag(int column);
+  // A touch on the front card shorter than the hold time.
+  bool TapFront();
+  // Touches the object with that name at its screen position.
+  bool TapObject(const std::string& name);
+  void Frames(int n);
+  void Seconds(float s);
+  // Runs until the board is at rest (at most maxSeconds); false if it never was.
+  bool Settle(float maxSeconds = 30);
+  bool AtRest() const;
+
+  nlohmann::json State();
+  // Runs one script line; output (state prints) goes to out.
+  bool Exec(const std::string& line, std::ostream& out);
+  // Runs every line of a script; stops at "quit".
+  int RunScript(std::istream& in, std::ostream& out);
+
+ private:
+  eng::Vec2 ScreenOf(eng::Vec3 world) const;
+  void Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds);
+  std::unique_ptr<eng::Engine> engine_;
+  eng::HeadlessBackend backend_;
+  std::vector<eng::LogLine> logs_;
+  int sink_ = 0;
+};
+
+}  // namespace cascade

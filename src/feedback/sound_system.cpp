@@ -1,0 +1,33 @@
+#include "feedback/sound_system.hpp"
+
+#include "app/global.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/store/player_prefs.hpp"
+
+namespace cascade {
+
+void SoundSystem::Start() {
+  if (Global::instance) Global::instance->sound = this;
+  if (eng::PlayerPrefs::HasKey(SaveKey)) {
+    bool on = eng::PlayerPrefs::GetInt(SaveKey) == 1;
+    playSFX = on;
+    playBGM = on;
+  }
+  RestartBGM();
+}
+
+void SoundSystem::PlaySound(const std::string& clip) {
+  if (!playSFX || clip.empty() || !sfxSource) return;
+  sfxSource->PlayOneShot(clip);
+}
+
+void SoundSystem::RestartBGM() {
+  if (!bgmSource) return;
+  bgmSource->Stop();
+  if (!playBGM) return;
+  bgmSource->clip = bgm;
+  bgmSource->loop = true;
+  bgmSource->Play();
+}
+
+}  // namespace cascade
