@@ -1,24 +1,80 @@
 #include "app/global.hpp"
 
+#include <chrono>
+#include <ctime>
+#include <sstream>
+
+#include "app/level_manager.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/services/publisher.hpp"
+#include "platform/store/player_prefs.hpp"
 
 namespace cascade {
 
 eng::Ref<Global> Global::instance;
-eGameMode Global::gameMode = eGameMode::regular;
+eGameMode Global::GameMode = eGameMode::regular;
 
 void Global::Awake() {
-  // A second app root arriving with a later scene gives way to the first.
-  if (instance && instance.get() != this) {
+  if (!instance) {
+    instance = this;
+    eng::engine().DontDestroyOnLoad(gameObject());
+  } else if (instance.get() != this) {
     // Switched off at once so none of its managers starts and registers.
     gameObject()->SetActive(false);
     eng::engine().Destroy(gameObject());
-    return;
   }
-  instance = this;
-  eng::engine().DontDestroyOnLoad(gameObject());
+  enableMarloxAB = false;
+  if (eng::PlayerPrefs::HasKey(gameSessionKey)) gameSessions = eng::PlayerPrefs::GetInt(gameSessionKey);
 }
 
-void Global::Start() { eng::engine().targetFrameRate = 120; }
+void Global::Start() {
+  eng::engine().targetFrameRate = 120;
+  StartRoutine(NetworkAdCheck());
+}
+
+void Global::Update() {
+  // The back key leaves the app from anywhere; the quit handlers save.
+  if (eng::engine().input().GetKeyDown(eng::kBackKey)) eng::engine().Quit();
+}
+
+eng::Routine Global::NetworkAdCheck() {
+  for (;;) {
+    co_await eng::Seconds{networkCheckTimer};
+    auto& sdk = eng::PublisherSdk::Get();
+    MarloxAdAvailable = sdk.InternetReachable() && sdk.IsRewardedVideoAvailable();
+  }
+}
+
+void Global::GameSessionComplete() {
+  ++gameSessions;
+  eng::PlayerPrefs::SetInt(gameSessionKey, gameSessions);
+}
+
+std::string Global::GenerateUID() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  // Ticks of 100 ns since 0001-01-01 00:00 in local time.
+  constexpr long long kUnixEpochTicks = 621355968000000000LL;
+  long long ticks100ns = duration_cast<nanoseconds>(now.time_since_epoch()).count() / 100;
+  long long ticks = kUnixEpochTicks + ticks100ns + static_cast<long long>(local.tm_gmtoff) * 10000000LL;
+  std::ostringstream out;
+  out << std::hex << ticks;
+  return out.str();
+}
+
+bool Global::UseAB(const std::string& abName) {
+  // The switch is cleared at start and never set, so no cohort variant runs
+  // and the SDK is not asked.
+  if (!instance || !instance->enableMarloxAB) return false;
+  return eng::PublisherSdk::Get().CohortName() == abName;
+}
+
+void Global::StartGameWithThemeUI() {
+  startGameWithThemeUI = true;
+  if (levelManager) levelManager->LoadGame();
+}
 
 }  // namespace cascade

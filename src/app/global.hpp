@@ -1,8 +1,11 @@
 #pragma once
 // The app root: created with the first scene, kept across scene loads, and
 // the registry through which every manager is reached.
+#include <string>
+
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
+#include "platform/core/routine.hpp"
 
 namespace cascade {
 
@@ -13,26 +16,51 @@ class VibrationManager;
 class CurrencyManager;
 class LevelManager;
 class GUIMan;
+class SocialMan;
+class ChallengeManager;
 
 enum class eGameMode : int { regular = 0, challenge = 1 };
 
 class Global : public eng::Component {
  public:
-  static eng::Ref<Global> instance;
-  static constexpr int cardsInDeck = 11;
-  // Lives in memory only: each launch starts in a regular game.
-  static eGameMode gameMode;
-
   eng::Ref<LevelManager> levelManager;
   eng::Ref<VibrationManager> vibration;
   eng::Ref<SoundSystem> sound;
+  eng::Ref<SocialMan> socialMan;
+  eng::Ref<ChallengeManager> challenges;
   eng::Ref<CurrencyManager> currencyManager;
   eng::Ref<::cascade::GUIMan> GUIMan;
   eng::Ref<GameManager> gameManger;
   eng::Ref<ThemeSelector> themes;
+  float networkCheckTimer = 1;
+  bool enableMarloxAB = false;
+  bool startGameWithThemeUI = false;
+  bool m_cameFromChallenge = false;
+
+  static eng::Ref<Global> instance;
+  static constexpr int cardsInDeck = 11;
+  static inline int gameSessions = 0;
+  static inline const std::string gameSessionKey = "GameSession";
+  // Lives in memory only: each launch starts in a regular game.
+  static eGameMode GameMode;
+  static inline bool MarloxAdAvailable = false;
 
   void Awake() override;
   void Start() override;
+  void Update() override;
+
+  static bool IsGameModeRegular() { return GameMode == eGameMode::regular; }
+  static bool IsGameModeChallenge() { return GameMode == eGameMode::challenge; }
+  void SetGameModeRegular() { GameMode = eGameMode::regular; }
+  void SetGameModeChallenge() { GameMode = eGameMode::challenge; }
+  static void GameSessionComplete();
+  static int GetGameSession() { return gameSessions; }
+  static std::string GenerateUID();
+  static bool UseAB(const std::string& abName);
+  void StartGameWithThemeUI();
+
+ private:
+  eng::Routine NetworkAdCheck();
 };
 
 }  // namespace cascade

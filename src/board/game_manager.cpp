@@ -17,6 +17,9 @@
 #include "progression/level_system.hpp"
 #include "progression/multiplier.hpp"
 #include "themes/theme_selector.hpp"
+#include "app/level_manager.hpp"
+#include "platform/services/publisher.hpp"
+#include "ui/gui_man.hpp"
 #include "ui/popup_manager.hpp"
 
 namespace cascade {
@@ -33,7 +36,7 @@ std::vector<int> GameManager::customSpawnCards;
 std::optional<std::vector<CardType>> GameManager::customSpawnCardTypes;
 int GameManager::customSpawnCount = 0;
 
-bool GameManager::IsRegularGame() const { return Global::gameMode == eGameMode::regular; }
+bool GameManager::IsRegularGame() const { return Global::GameMode == eGameMode::regular; }
 
 bool GameManager::BoardAtRest() const {
   if (AnimationInProgress) return false;
@@ -51,12 +54,26 @@ void GameManager::Awake() {
   if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->SetMultiplier(1);
 }
 
+GUIMan* GameManager::Hud() const { return Global::instance ? Global::instance->GUIMan.get() : nullptr; }
+
 void GameManager::Start() {
-  if (Global::instance) {
-    Global::instance->gameManger = this;
-    if (Global::instance->themes)
-      Global::instance->themes->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
-  }
+  auto& sdk = eng::PublisherSdk::Get();
+  sdk.GameStarted(std::to_string(lvlSys ? lvlSys->CurrentLevel : 1));
+  if (lvlSys)
+    lvlSys->onLevelUp.Subscribe(
+        [this] {
+          auto& p = eng::PublisherSdk::Get();
+          p.GameFinished(true, lvlSys->XPCount, std::to_string(lvlSys->CurrentLevel - 1));
+          p.GameStarted(std::to_string(lvlSys->CurrentLevel));
+        },
+        this);
+  if (Global::instance) Global::instance->gameManger = this;
+  if (auto* hud = Hud()) hud->DisplaySecondChance(false);
+  if (Global::instance && Global::instance->themes)
+    Global::instance->themes->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
+  sdk.GameStarted("");
+  if (Global::instance && Global::instance->themes)
+    sdk.DesignEvent("Theme:" + Global::instance->themes->GetCurrentTheme().ThemeName);
   deckCardSlot.clear();
   for (auto* d : eng::engine().FindObjectsOfType<Deck>()) deckCardSlot.push_back(d);
   discardB = eng::engine().FindObjectOfType<DiscardButton>();
@@ -71,6 +88,8 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
+  eng::PublisherSdk::Get().GameFinished(false, lvlSys ? lvlSys->XPCount : 0,
+                                        std::to_string(lvlSys ? lvlSys->CurrentLevel : 1));
   if (instance.get() == this) instance.reset();
 }
 
@@ -104,6 +123,7 @@ void GameManager::LoadSaveGame() {
   InitializeVariable(0, 1, 0, 1);
   totalScore = eng::PlayerPrefs::GetInt("TotalScore", 0);
   highScore = eng::PlayerPrefs::GetInt("HighScore", 0);
+  if (auto* hud = Hud()) hud->UpdateScore(static_cast<int>(score.x), highScore);
 }
 
 // ---------------------------------------------------------------- input
@@ -411,6 +431,7 @@ void GameManager::ChangeScore(int s) {
   if (!IsRegularGame()) {
     // Challenges count points once and never touch the stored records.
     targetScore = {targetScore.x + static_cast<float>(s), 0, 0};
+    if (auto* hud = Hud()) hud->UpdateScore(GetScore());
     return;
   }
   int d = s * GetMultiplier();
@@ -422,6 +443,7 @@ void GameManager::ChangeScore(int s) {
     highScore = now;
     eng::PlayerPrefs::SetInt("HighScore", highScore);
   }
+  if (auto* hud = Hud()) hud->UpdateScore(now);
 }
 
 int GameManager::GetMergePoints(Card* placedCard, Card* above) {
@@ -490,9 +512,80 @@ bool GameManager::CheckGameOver() {
   }
   endGame = true;
   IsDeadEnd = true;
+  if (auto* hud = Hud()) hud->BuyDisplaySecondChance(true);
   if (auto* s = Sound()) s->GameOver();
   return true;
 }
+
+void GameManager::UseSecondChanceToken() {
+  if (auto* hud = Hud()) hud->BuyDisplaySecondChance(false);
+  SecondChanceReset();
+}
+
+void GameManager::SecondChanceReset() {
+  std::vector<eng::Ref<Card>> removed;
+  for (int i = 0; i < kColumns; ++i) {
+    int n = 0;
+    for (int k = 0; k < secondChanceDestroyNo; ++k) {
+      Card* last = slots[i].get();
+      // A column never holds fewer cards than this at a dead end; stop at the base all the same.
+      if (!last || last->IsColumnBase()) break;
+      slots[i] = last->cardAbove;
+      removed.push_back(last);
+      last->DeactivateBox();
+      last->ReactivateAboveBox();
+      ++n;
+    }
+    ColumnSize[i] -= n;
+  }
+  IsDeadEnd = false;
+  onGameReset.Invoke();
+  StartRoutine(DestroyCards(std::move(removed)));
+}
+
+eng::Routine GameManager::DestroyCards(std::vector<eng::Ref<Card>> cards) {
+  co_await eng::EndOfFrame{};
+  for (auto& c : cards) {
+    if (c) c->GameOver();
+    co_await eng::Seconds{eng::rng().Range(timeRange[0], timeRange[1])};
+  }
+  endGame = false;
+}
+
+void GameManager::EndGame() {
+  if (auto* hud = Hud()) {
+    hud->DisplaySecondChance(false);
+    hud->AdFreeDisplaySecondChance(false);
+    hud->BuyDisplaySecondChance(false);
+  }
+  eng::PublisherSdk::Get().GameFinished(GetScore());
+  if (lvlSys) lvlSys->SetCurrentLevel(lvlSys->CurrentLevel);
+  ResetGame();
+  Global::GameSessionComplete();
+  StartRoutine(RandomExplode());
+}
+
+eng::Routine GameManager::RandomExplode() {
+  co_await eng::EndOfFrame{};
+  cardStore.clear();
+  for (auto* go : eng::engine().FindGameObjectsWithTag("Card")) cardStore.push_back(go);
+  auto store = cardStore;
+  for (auto& go : store) {
+    if (go)
+      if (Card* c = go->GetComponent<Card>()) c->GameOver();
+    co_await eng::Seconds{eng::rng().Range(timeRange[0], timeRange[1])};
+  }
+  co_await eng::Seconds{waitTime};
+  if (auto* hud = Hud()) hud->DisplayLoseMenu();
+}
+
+void GameManager::RestartGame() {
+  if (IsRegularGame()) ResetGame();
+  if (Global::instance && Global::instance->levelManager) Global::instance->levelManager->LoadGame();
+  eng::PublisherSdk::Get().GameFinished(GetScore());
+}
+
+void GameManager::ResetGame() { onGameReset.Invoke(); }
 
 // ---------------------------------------------------------------- records
 

@@ -27,6 +27,7 @@ class Deck;
 class DiscardButton;
 class LevelSystem;
 class CardMultiplierAlt;
+class GUIMan;
 class Theme;
 
 class GameManager : public eng::Component {
@@ -143,6 +144,12 @@ class GameManager : public eng::Component {
 
   // Game over and undo.
   bool CheckGameOver();
+  bool GameEnded() const { return endGame && IsDeadEnd; }
+  void UseSecondChanceToken();
+  void SecondChanceReset();
+  void EndGame();
+  void RestartGame();
+  void ResetGame();
   void AddUndo();
 
   // Saved-game records.
@@ -160,6 +167,9 @@ class GameManager : public eng::Component {
 
  private:
   eng::Routine DestroyCardsByBomb(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot);
+  eng::Routine DestroyCards(std::vector<eng::Ref<Card>> cards);
+  eng::Routine RandomExplode();
+  GUIMan* Hud() const;
   void ReleaseHeld();
 };
 

@@ -76,7 +76,7 @@ GameManager* Driver::game() const { return GameManager::instance.get(); }
 void Driver::Seed(std::uint64_t seed) { engine_->random().Seed(seed); }
 
 bool Driver::Start() {
-  Global::gameMode = eGameMode::regular;
+  Global::GameMode = eGameMode::regular;
   if (engine_->frameRunning()) return false;
   engine_->LoadSceneNow(kGameScene);
   Frames(1);

@@ -13,7 +13,7 @@ void CardMultiplierAlt::Start() { originPos = transform().position(); }
 
 void CardMultiplierAlt::Store() const {
   // Challenges read the multiplier but never change it.
-  if (Global::gameMode == eGameMode::regular) eng::PlayerPrefs::SetInt("Multiplier", multiplier);
+  if (Global::GameMode == eGameMode::regular) eng::PlayerPrefs::SetInt("Multiplier", multiplier);
 }
 
 void CardMultiplierAlt::ShowBody(bool on) {

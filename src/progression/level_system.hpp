@@ -15,7 +15,8 @@ class LevelSystem : public eng::Component {
   eng::Event<> onLevelUp;
 
   void AddScore(int points) { XPCount += points; }
-  void SetCurrentLevel(int level) { CurrentLevel = level < 1 ? 1 : level; }
+  // Also stores the level and its colour for the lose screen.
+  void SetCurrentLevel(int level);
   // The type of the next dealt card; no power-up is unlocked yet.
   CardType GetCardTypeToSpawn() { return CardType::Normal; }
   eng::Color GetCurrentLevelColor() const;

@@ -30,4 +30,12 @@ class TextMesh : public Component {
   bool richText = false;   // <color=#rrggbb>, <b>, <size=n> tags
 };
 
+// Optional beside a ParticleSystem: where its particles sit in the draw order.
+// Without one they draw at kDefaultParticleOrder, above the cards.
+inline constexpr int kDefaultParticleOrder = 500;
+class ParticleRenderer : public Component {
+ public:
+  int sortingOrder = kDefaultParticleOrder;
+};
+
 }  // namespace eng

@@ -142,12 +142,35 @@ class Paint {
       }
       img.rgba[i + 3] = static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
     }
+    Bleed(img);
     return img;
   }
 
   float unit() const { return unit_; }
 
  private:
+  // Filtering blends in the colour of transparent pixels too: give them their
+  // neighbours' colour (white when none) so scaled edges do not darken.
+  static void Bleed(SpriteImage& img) {
+    std::vector<std::uint8_t> src = img.rgba;
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x) {
+        std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.w) + static_cast<std::size_t>(x)) * 4];
+        if (p[3] != 0) continue;
+        int sum[3] = {0, 0, 0}, n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= img.w || ny >= img.h) continue;
+            const std::uint8_t* q = &src[(static_cast<std::size_t>(ny) * static_cast<std::size_t>(img.w) + static_cast<std::size_t>(nx)) * 4];
+            if (q[3] == 0) continue;
+            for (int k = 0; k < 3; ++k) sum[k] += q[k];
+            ++n;
+          }
+        for (int k = 0; k < 3; ++k) p[k] = n ? static_cast<std::uint8_t>(sum[k] / n) : 255;
+      }
+  }
+
   float Coverage(float d) const { return std::clamp(0.5f - d * unit_, 0.0f, 1.0f); }
   static void Over(float* px, Color c, float coverage) {
     float a = c.a * coverage;

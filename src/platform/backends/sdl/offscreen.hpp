@@ -1,0 +1,49 @@
+#pragma once
+// Frames drawn without a display: the SDL software renderer on a surface.
+// Needs no video subsystem, so it works on a headless machine.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/renderer.hpp"
+
+struct SDL_Surface;
+struct SDL_Renderer;
+
+namespace eng {
+class Engine;
+}
+
+namespace eng::sdl {
+
+class OffscreenTarget {
+ public:
+  OffscreenTarget(int w, int h);
+  ~OffscreenTarget();
+  OffscreenTarget(const OffscreenTarget&) = delete;
+  OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+  bool ok() const { return renderer_ != nullptr; }
+  int width() const { return w_; }
+  int height() const { return h_; }
+  // Sets e.screenSize to this target's size and draws one frame.
+  void Render(Engine& e);
+  // RGBA, rows top to bottom.
+  std::vector<std::uint8_t> Pixels() const;
+  bool SavePng(const std::string& path) const;
+  Renderer* renderer() const { return renderer_.get(); }
+
+ private:
+  int w_, h_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+// One frame at w x h, saved as PNG; false (logged) on failure.
+bool RenderToPng(Engine& e, const std::string& path, int w, int h);
+// One frame at w x h: RGBA, rows top to bottom (screen y = h - 1 - row); empty on failure.
+std::vector<std::uint8_t> RenderToPixels(Engine& e, int w, int h);
+
+}  // namespace eng::sdl

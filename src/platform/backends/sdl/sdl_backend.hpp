@@ -1,0 +1,83 @@
+#pragma once
+// The desktop (and later phone) window: an SDL2 window and renderer, its
+// events turned into engine input and app-life calls, and frame pacing.
+//
+// Input: the left mouse button and the first SDL finger are touch 0, in
+// drawable pixels with the origin at the bottom left. Escape (and a phone's
+// back button) is the back key. Typed text arrives as codepoints.
+// App life: closing the window, SIGINT or SIGTERM make PollEvents return false
+// (Engine::Run then sends the quit); losing focus or being minimised sends
+// pause(true), coming back pause(false).
+#include <memory>
+#include <string>
+
+#include "platform/core/engine.hpp"
+#include "platform/render/renderer.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace eng::sdl {
+
+class SdlBackend : public Backend {
+ public:
+  struct Options {
+    std::string title = "Cascade";
+    int width = 0, height = 0;  // logical size; 0: the portrait reference fitted to the display
+    bool vsync = true;
+    bool hidden = false;        // for tests under a virtual display
+  };
+
+  SdlBackend();
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // False (logged) when no window can be made.
+  bool Open(const Options& options);
+  bool Open() { return Open(Options{}); }
+  bool isOpen() const { return window_ != nullptr; }
+
+  bool PollEvents(Engine& engine) override;
+  float NextFrameTime(Engine& engine) override;
+  void Draw(Engine& engine) override;
+
+  // Turns one SDL event into engine input or app-life calls (PollEvents uses
+  // it; tests feed it synthetic events).
+  void HandleEvent(Engine& engine, const SDL_Event& ev);
+  bool quitRequested() const { return quit_; }
+
+  SDL_Window* window() const { return window_; }
+  Renderer* renderer() const { return renderer_.get(); }
+
+  // Whether a window can be opened here; *reason says why not.
+  static bool DisplayAvailable(std::string* reason = nullptr);
+  // SIGINT and SIGTERM set a flag that PollEvents reads (a second one ends the
+  // process as usual). Open installs them.
+  static void InstallQuitSignalHandlers();
+  static bool QuitSignalled();
+  static void ClearQuitSignal();
+
+ private:
+  Vec2 ToScreen(float windowX, float windowY) const;
+  void UpdateScreen(Engine& engine);
+  void UpdatePause(Engine& engine);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+  bool ownsVideo_ = false;
+  bool vsync_ = false;
+  int refreshRate_ = 60;
+  bool quit_ = false;
+  bool focused_ = true, minimized_ = false, paused_ = false;
+  bool mouseDown_ = false;
+  bool fingerDown_ = false;
+  long long finger_ = 0;
+  Vec2 lastTouch_;
+  Vec2 drawable_{1, 1}, windowSize_{1, 1};
+  unsigned long long lastTick_ = 0;
+};
+
+}  // namespace eng::sdl

@@ -1,0 +1,412 @@
+#include "platform/render/renderer.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/particles/particle_system.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/renderers.hpp"
+#include "platform/render/sprites.hpp"
+#include "platform/render/text.hpp"
+#include "platform/ui/canvas_walk.hpp"
+#include "platform/ui/gradient_background.hpp"
+#include "platform/ui/graphic.hpp"
+#include "platform/ui/rich_text.hpp"
+
+namespace eng {
+
+namespace {
+
+constexpr float kDeg = std::numbers::pi_v<float> / 180;
+constexpr std::size_t kMaxTextTextures = 1024;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+SDL_Texture* Upload(SDL_Renderer* r, const void* rgba, int w, int h) {
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!t) return nullptr;
+  SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return t;
+}
+
+// World local axes after rotation and scale, projected onto the screen plane.
+Renderer::Affine WorldAffine(const Transform& t, const Camera& cam, float ppu, Vec3 position, bool flipX = false) {
+  Quat q = t.VisualRotation();
+  Vec3 s = t.VisualScale();
+  Vec3 ax = q.Rotate({s.x * (flipX ? -1.0f : 1.0f), 0, 0}), ay = q.Rotate({0, s.y, 0});
+  Vec3 o = cam.WorldToScreenPoint(position);
+  return {ax.x * ppu, ay.x * ppu, ax.y * ppu, ay.y * ppu, {o.x, o.y}};
+}
+
+std::vector<TextRun> RunsOf(const std::string& text, bool rich) {
+  if (rich) return ParseRichText(text);
+  if (text.empty()) return {};
+  TextRun r;
+  r.text = text;
+  return {r};
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* target) : sdl_(target) {}
+
+Renderer::~Renderer() {
+  for (auto* m : {&sprites_, &texts_})
+    for (auto& [k, t] : *m)
+      if (t.tex) SDL_DestroyTexture(t.tex);
+  if (gradient_) SDL_DestroyTexture(gradient_);
+}
+
+const Renderer::Tex* Renderer::SpriteTexture(const std::string& name) {
+  const SpriteImage* img = SpriteLibrary::Instance().Get(name);
+  if (!img) return nullptr;
+  Tex& t = sprites_[name];
+  if (!t.tex || t.version != img->version) {
+    if (t.tex) SDL_DestroyTexture(t.tex);
+    t.tex = Upload(sdl_, img->rgba.data(), img->w, img->h);
+    t.w = img->w;
+    t.h = img->h;
+    t.version = img->version;
+    if (!t.tex) Log::Warning(Str("Sprite ", name, " could not be uploaded: ", SDL_GetError()));
+  }
+  return t.tex ? &t : nullptr;
+}
+
+const Renderer::Tex* Renderer::TextTexture(const TextPiece& piece) {
+  std::string key = piece.key();
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    Tex t;
+    if (SDL_Surface* s = FontCache::Instance().Surface(piece)) {
+      t.tex = Upload(sdl_, s->pixels, s->w, s->h);
+      t.w = s->w;
+      t.h = s->h;
+    }
+    it = texts_.emplace(key, t).first;
+  }
+  it->second.used = frame_;
+  return it->second.tex ? &it->second : nullptr;
+}
+
+void Renderer::EvictTextures() {
+  if (texts_.size() <= kMaxTextTextures) return;
+  std::vector<std::pair<std::uint64_t, std::string>> old;
+  for (auto& [k, t] : texts_)
+    if (t.used < frame_) old.push_back({t.used, k});
+  std::sort(old.begin(), old.end());
+  for (auto& [used, k] : old) {
+    if (texts_.size() <= kMaxTextTextures * 3 / 4) break;
+    if (texts_[k].tex) SDL_DestroyTexture(texts_[k].tex);
+    texts_.erase(k);
+  }
+}
+
+// ------------------------------------------------------------ primitives
+
+void Renderer::DrawQuad(const Tex& t, const Affine& a, float x0, float y0, float x1, float y1, Color c, float u0,
+                        float v0, float u1, float v1) {
+  if (c.a <= 0 || x1 <= x0 || y1 <= y0) return;
+  const float len0 = std::hypot(a.m00, a.m10), len1 = std::hypot(a.m01, a.m11);
+  if (len0 * (x1 - x0) < 0.01f || len1 * (y1 - y0) < 0.01f) return;  // edge on
+  SDL_Color col = ToSdl(c);
+  const float dot = a.m00 * a.m01 + a.m10 * a.m11;
+
+  if (std::abs(dot) <= 1e-4f * len0 * len1) {
+    // A rotated (possibly mirrored) rectangle: a plain copy, filtered.
+    SDL_Rect src{static_cast<int>(std::lround(u0 * t.w)), static_cast<int>(std::lround((1 - v1) * t.h)),
+                 static_cast<int>(std::lround((u1 - u0) * t.w)), static_cast<int>(std::lround((v1 - v0) * t.h))};
+    if (src.w <= 0 || src.h <= 0) return;
+    SDL_SetTextureColorMod(t.tex, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(t.tex, col.a);
+    Vec2 centre = a.Apply({(x0 + x1) / 2, (y0 + y1) / 2});
+    float w = len0 * (x1 - x0), h = len1 * (y1 - y0);
+    SDL_FRect dst{centre.x - w / 2, height_ - centre.y - h / 2, w, h};
+    const float det = a.m00 * a.m11 - a.m01 * a.m10;
+    const float angle = std::atan2(a.m10, a.m00) / kDeg;
+    if (det > 0 && std::abs(a.m10) <= 1e-4f * len0 && a.m00 > 0) {
+      SDL_RenderCopyF(sdl_, t.tex, &src, &dst);
+    } else {
+      // SDL turns clockwise on a y-down screen: the same sense as ours, negated.
+      SDL_RenderCopyExF(sdl_, t.tex, &src, &dst, -angle, nullptr, det < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    }
+    return;
+  }
+
+  // Sheared (turned about more than one axis): two textured triangles.
+  SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t.tex, 255);
+  const Vec2 local[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  const SDL_FPoint uv[4] = {{u0, 1 - v0}, {u1, 1 - v0}, {u1, 1 - v1}, {u0, 1 - v1}};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    Vec2 p = a.Apply(local[i]);
+    v[i] = {{p.x, height_ - p.y}, col, uv[i]};
+  }
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(sdl_, t.tex, v, 4, idx, 6);
+}
+
+void Renderer::DrawRadial(const Tex& t, const Affine& a, float x0, float y0, float x1, float y1, Color c,
+                          float startDeg, float sweepDeg) {
+  if (c.a <= 0 || sweepDeg == 0) return;
+  if (std::abs(sweepDeg) >= 360) return DrawQuad(t, a, x0, y0, x1, y1, c);
+  // Angles where the sweep meets the rect's corners, so each triangle of the
+  // fan ends on one straight edge.
+  float lo = std::min(startDeg, startDeg + sweepDeg), hi = std::max(startDeg, startDeg + sweepDeg);
+  std::vector<float> angles{lo};
+  for (float k = std::ceil((lo - 45) / 90) * 90 + 45; k < hi; k += 90)
+    if (k > lo) angles.push_back(k);
+  angles.push_back(hi);
+
+  SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t.tex, 255);
+  SDL_Color col = ToSdl(c);
+  auto vertex = [&](Vec2 uv) {
+    Vec2 p = a.Apply({x0 + uv.x * (x1 - x0), y0 + uv.y * (y1 - y0)});
+    return SDL_Vertex{{p.x, height_ - p.y}, col, {uv.x, 1 - uv.y}};
+  };
+  std::vector<SDL_Vertex> verts{vertex({0.5f, 0.5f})};
+  for (float deg : angles) {
+    float cs = std::cos(deg * kDeg), sn = std::sin(deg * kDeg);
+    float k = 1 / std::max(std::abs(cs), std::abs(sn));
+    verts.push_back(vertex({0.5f + 0.5f * cs * k, 0.5f + 0.5f * sn * k}));
+  }
+  std::vector<int> idx;
+  for (int i = 1; i + 1 < static_cast<int>(verts.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
+  SDL_RenderGeometry(sdl_, t.tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                     static_cast<int>(idx.size()));
+}
+
+// ------------------------------------------------------------ frame
+
+void Renderer::DrawFrame(Engine& e) {
+  ++frame_;
+  stats_ = {};
+  const Vec2 screen = e.screenSize;
+  if (screen.x < 1 || screen.y < 1) return;
+  height_ = screen.y;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+  SDL_RenderSetScale(sdl_, ow / screen.x, oh / screen.y);
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+
+  Camera* cam = Camera::main();
+  Color bg = cam ? cam->backgroundColor : Color::Black();
+  SDL_SetRenderDrawColor(sdl_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+  SDL_RenderClear(sdl_);
+
+  DrawGradient(e);
+  if (cam) DrawWorld(e);
+  DrawCanvases();
+  SDL_RenderSetClipRect(sdl_, nullptr);
+
+  FontCache::Instance().EndFrame();
+  EvictTextures();
+}
+
+void Renderer::DrawGradient(Engine& e) {
+  GradientBackground* g = GradientBackground::Active();
+  if (!g) return;
+  // Gradients are smooth: sample a quarter-size grid and let filtering fill in.
+  const int gw = std::clamp(static_cast<int>(e.screenSize.x / 4), 2, 512);
+  const int gh = std::clamp(static_cast<int>(e.screenSize.y / 4), 2, 512);
+  const float aspect = e.screenSize.x / e.screenSize.y;
+  std::string key = Str(static_cast<int>(g->type), g->inverted, g->radialOrigin.x, ',', g->radialOrigin.y, '|', aspect,
+                        '|', gw, 'x', gh);
+  for (auto& c : g->colors) key += Str('|', c.r, ',', c.g, ',', c.b, ',', c.a);
+  if (!gradient_ || key != gradientKey_) {
+    if (gradient_) SDL_DestroyTexture(gradient_);
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(gw * gh) * 4);
+    for (int y = 0; y < gh; ++y)
+      for (int x = 0; x < gw; ++x) {
+        Vec2 uv{(static_cast<float>(x) + 0.5f) / static_cast<float>(gw),
+                1 - (static_cast<float>(y) + 0.5f) / static_cast<float>(gh)};
+        Color c = g->ColorAt(uv, aspect);
+        std::uint8_t* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(gw) + static_cast<std::size_t>(x)) * 4];
+        p[0] = Byte(c.r);
+        p[1] = Byte(c.g);
+        p[2] = Byte(c.b);
+        p[3] = Byte(c.a);
+      }
+    gradient_ = Upload(sdl_, px.data(), gw, gh);
+    gradientKey_ = key;
+  }
+  if (gradient_) SDL_RenderCopyF(sdl_, gradient_, nullptr, nullptr);
+}
+
+void Renderer::DrawWorld(Engine& e) {
+  Camera* cam = Camera::main();
+  const float ppu = cam->pixelsPerUnit();
+  struct Item {
+    int order;
+    Component* c;
+  };
+  std::vector<Item> items;
+  for (Component* c : e.FindObjectsOfType<Component>()) {
+    if (!c->enabled()) continue;
+    if (auto* s = dynamic_cast<SpriteRenderer*>(c))
+      items.push_back({s->sortingOrder, c});
+    else if (auto* t = dynamic_cast<TextMesh*>(c))
+      items.push_back({t->sortingOrder, c});
+    else if (auto* p = dynamic_cast<ParticleSystem*>(c); p && p->particleCount() > 0) {
+      auto* pr = c->GetComponent<ParticleRenderer>();
+      items.push_back({pr ? pr->sortingOrder : kDefaultParticleOrder, c});
+    }
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+
+  FontCache& fonts = FontCache::Instance();
+  for (const Item& it : items) {
+    const Transform& tr = it.c->transform();
+    if (auto* s = dynamic_cast<SpriteRenderer*>(it.c)) {
+      if (s->sprite.empty()) continue;
+      const Tex* tex = SpriteTexture(s->sprite);
+      if (!tex) continue;
+      Color c = s->color;
+      c.a *= tr.VisualAlpha();
+      Affine a = WorldAffine(tr, *cam, ppu, tr.VisualPosition(), s->flipX);
+      DrawQuad(*tex, a, -s->size.x / 2, -s->size.y / 2, s->size.x / 2, s->size.y / 2, c);
+      ++stats_.sprites;
+    } else if (auto* t = dynamic_cast<TextMesh*>(it.c)) {
+      const float sy = std::abs(tr.VisualScale().y);
+      const float unitPx = ppu * sy;  // screen pixels per world unit of this text
+      TextRequest req;
+      req.runs = RunsOf(t->text, t->richText);
+      if (req.runs.empty() || unitPx <= 0) continue;
+      for (auto& r : req.runs)
+        if (r.size) r.size = *r.size * unitPx;
+      req.font = t->font;
+      req.px = t->fontSize * unitPx;
+      const TextLayout& l = fonts.Layout(req);
+      if (l.pieces.empty()) continue;
+      Affine a = WorldAffine(tr, *cam, ppu, tr.VisualPosition());
+      // Layout pixels to the object's local units, before its scale.
+      const float k = l.scale / unitPx;
+      a.m00 *= k;
+      a.m01 *= k;
+      a.m10 *= k;
+      a.m11 *= k;
+      const float fx = t->align == TextAlign::Left ? 0 : t->align == TextAlign::Right ? 1 : 0.5f;
+      const float left = -l.width * fx, top = l.height / 2;
+      Color base = t->color;
+      base.a *= tr.VisualAlpha();
+      for (const TextPiece& p : l.pieces) {
+        const Tex* tex = TextTexture(p);
+        if (!tex) continue;
+        float x0 = left + (l.width - l.lineWidths[static_cast<std::size_t>(p.line)]) * fx + p.x;
+        float y1 = top - p.y;
+        TextRun run;
+        run.color = p.color;
+        DrawQuad(*tex, a, x0, y1 - static_cast<float>(tex->h), x0 + static_cast<float>(tex->w), y1, run.Resolve(base));
+      }
+      ++stats_.texts;
+    } else if (auto* ps = dynamic_cast<ParticleSystem*>(it.c)) {
+      const Tex* tex = SpriteTexture(ps->sprite);
+      if (!tex) continue;
+      for (const Particle& p : ps->particles()) {
+        Vec3 o = cam->WorldToScreenPoint(p.position);
+        float half = p.size * ppu / 2;
+        float r = p.rotation * kDeg;
+        Affine a{std::cos(r), -std::sin(r), std::sin(r), std::cos(r), {o.x, o.y}};
+        DrawQuad(*tex, a, -half, -half, half, half, p.color);
+        ++stats_.particles;
+      }
+    }
+  }
+}
+
+void Renderer::DrawCanvases() {
+  FontCache& fonts = FontCache::Instance();
+  ForEachGraphicDraw([&](const GraphicDraw& d) {
+    if (d.clipped) {
+      SDL_Rect clip{static_cast<int>(std::floor(d.clip.min.x)), static_cast<int>(std::floor(height_ - d.clip.max.y)),
+                    static_cast<int>(std::ceil(d.clip.max.x - d.clip.min.x)),
+                    static_cast<int>(std::ceil(d.clip.max.y - d.clip.min.y))};
+      SDL_RenderSetClipRect(sdl_, &clip);
+    } else {
+      SDL_RenderSetClipRect(sdl_, nullptr);
+    }
+    const float r = d.rotation * kDeg;
+    Affine a{std::cos(r), -std::sin(r), std::sin(r), std::cos(r), d.pivot};
+    Rect2 rect{d.rect.min - d.pivot, d.rect.max - d.pivot};  // local to the pivot
+
+    if (auto* img = dynamic_cast<const Image*>(d.graphic)) {
+      Color c = img->DrawColor(d.alpha);
+      if (c.a <= 0) return;
+      const Tex* tex = SpriteTexture(img->sprite.empty() ? "white" : img->sprite);
+      if (!tex) return;
+      Rect2 shown = rect;
+      if (img->preserveAspect && !img->sprite.empty()) shown = Image::FitAspect(rect, static_cast<float>(tex->w) / static_cast<float>(tex->h));
+      const float w = shown.max.x - shown.min.x, h = shown.max.y - shown.min.y;
+      ++stats_.images;
+      switch (img->fillMethod) {
+        case FillMethod::None:
+          DrawQuad(*tex, a, shown.min.x, shown.min.y, shown.max.x, shown.max.y, c);
+          break;
+        case FillMethod::Horizontal:
+        case FillMethod::Vertical: {
+          Rect2 f = img->FillRect(shown);
+          if (w <= 0 || h <= 0) return;
+          DrawQuad(*tex, a, f.min.x, f.min.y, f.max.x, f.max.y, c, (f.min.x - shown.min.x) / w,
+                   (f.min.y - shown.min.y) / h, (f.max.x - shown.min.x) / w, (f.max.y - shown.min.y) / h);
+          break;
+        }
+        case FillMethod::Radial360: {
+          if (img->fillAmount <= 0) return;
+          Image::Arc arc = img->RadialArc();
+          DrawRadial(*tex, a, shown.min.x, shown.min.y, shown.max.x, shown.max.y, c, arc.startDegrees, arc.sweepDegrees);
+          break;
+        }
+      }
+    } else if (auto* txt = dynamic_cast<const Text*>(d.graphic)) {
+      Color base = txt->DrawColor(d.alpha);
+      if (base.a <= 0) return;
+      TextRequest req;
+      req.runs = txt->Runs();
+      if (req.runs.empty()) return;
+      const float unitPx = d.scale.y;
+      for (auto& run : req.runs)
+        if (run.size) run.size = *run.size * unitPx;
+      req.font = txt->font;
+      req.px = txt->fontSize * unitPx;
+      req.lineSpacing = txt->lineSpacing;
+      const float rw = rect.max.x - rect.min.x, rh = rect.max.y - rect.min.y;
+      if (txt->wrap) req.wrapWidth = rw;
+      if (txt->bestFit) req.px = fonts.FitSize(req, {rw, rh}, txt->minFontSize * unitPx, req.px);
+      const TextLayout& l = fonts.Layout(req);
+      if (l.pieces.empty()) return;
+      const float s = l.scale;
+      Affine ta = a;
+      ta.m00 *= s;
+      ta.m01 *= s;
+      ta.m10 *= s;
+      ta.m11 *= s;
+      // Placement in layout pixels: the rect shrinks by the same scale.
+      const Vec2 f = AnchorFactor(txt->alignment);
+      const float bw = rw / s, bh = rh / s, bx = rect.min.x / s, by = rect.min.y / s;
+      const float top = by + f.y * bh + (1 - f.y) * l.height;
+      for (const TextPiece& p : l.pieces) {
+        const Tex* tex = TextTexture(p);
+        if (!tex) continue;
+        float x0 = bx + (bw - l.lineWidths[static_cast<std::size_t>(p.line)]) * f.x + p.x;
+        float y1 = top - p.y;
+        TextRun run;
+        run.color = p.color;
+        DrawQuad(*tex, ta, x0, y1 - static_cast<float>(tex->h), x0 + static_cast<float>(tex->w), y1, run.Resolve(base));
+      }
+      ++stats_.labels;
+    }
+  });
+}
+
+}  // namespace eng

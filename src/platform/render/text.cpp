@@ -1,0 +1,290 @@
+#include "platform/render/text.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/core/log.hpp"
+#include "platform/files/resources.hpp"
+
+namespace eng {
+
+namespace {
+constexpr const char* kDefaultFont = "DejaVuSans-Bold";
+constexpr std::size_t kMaxSurfaces = 2048;
+constexpr std::size_t kMaxLayouts = 2048;
+
+std::string FontPath(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path dir = fs::path(resources::AssetsFolder()) / "fonts";
+  for (const char* ext : {"", ".ttf", ".otf"}) {
+    if (name.empty()) break;
+    fs::path p = dir / (name + ext);
+    if (fs::is_regular_file(p, ec)) return p.string();
+  }
+  return {};
+}
+
+template <class Map>
+void Evict(Map& m, std::size_t cap, std::uint64_t frame, void (*release)(typename Map::mapped_type&)) {
+  if (m.size() <= cap) return;
+  std::vector<std::pair<std::uint64_t, typename Map::iterator>> old;
+  for (auto it = m.begin(); it != m.end(); ++it)
+    if (it->second.used + 1 < frame) old.push_back({it->second.used, it});
+  std::sort(old.begin(), old.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  std::size_t target = cap * 3 / 4;
+  for (auto& [used, it] : old) {
+    if (m.size() <= target) break;
+    if (release) release(it->second);
+    m.erase(it);
+  }
+}
+}  // namespace
+
+std::string TextPiece::key() const { return Str(font, '|', px, '|', style, '|', text); }
+
+FontCache& FontCache::Instance() {
+  static FontCache cache;
+  return cache;
+}
+
+FontCache::FontCache() {
+  ok_ = TTF_WasInit() || TTF_Init() == 0;
+  if (!ok_) Log::Error(Str("Text: SDL_ttf failed to start: ", TTF_GetError()));
+}
+
+FontCache::~FontCache() {
+  // Static teardown: SDL_ttf may already be gone with the process, so only
+  // free what we own while it is still up.
+  if (!TTF_WasInit()) return;
+  for (auto& [k, s] : surfaces_) SDL_FreeSurface(s.surface);
+  for (auto& [k, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+}
+
+int FontCache::Quantize(float px) {
+  if (!(px > 1)) return 1;
+  if (px <= 48) return static_cast<int>(std::lround(px));
+  const double step = std::log(1.04);
+  double k = std::round(std::log(px / 48.0) / step);
+  return std::min(512, static_cast<int>(std::lround(48.0 * std::exp(k * step))));
+}
+
+std::string FontCache::Resolve(const std::string& name, bool bold, bool italic, int* style) {
+  std::string key = name + (bold ? "|b" : "|");
+  auto it = files_.find(key);
+  if (it == files_.end()) {
+    std::string want = name.empty() ? kDefaultFont : name;
+    std::string file = FontPath(want);
+    if (file.empty()) {
+      if (warned_.insert(want).second) Log::Warning(Str("Font not found: ", want, ", using ", kDefaultFont));
+      want = kDefaultFont;
+      file = FontPath(want);
+      if (file.empty() && warned_.insert("*").second)
+        Log::Error(Str("Text: no fonts in ", resources::AssetsFolder(), "/fonts; text is not drawn"));
+    }
+    ResolvedFont r{file, 0};
+    // Bold runs use the family's bold file when it ships one, else synthetic bold.
+    if (bold && want.find("Bold") == std::string::npos) {
+      if (std::string b = FontPath(want + "-Bold"); !b.empty())
+        r.file = b;
+      else
+        r.style = TTF_STYLE_BOLD;
+    }
+    it = files_.emplace(key, r).first;
+  }
+  *style = it->second.style | (italic ? TTF_STYLE_ITALIC : 0);
+  return it->second.file;
+}
+
+TTF_Font* FontCache::Font(const std::string& file, int px, int style) {
+  if (!ok_ || file.empty()) return nullptr;
+  std::string key = Str(file, '|', px, '|', style);
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+  if (!f) {
+    if (warned_.insert(file).second) Log::Error(Str("Text: cannot open ", file, ": ", TTF_GetError()));
+  } else {
+    TTF_SetFontStyle(f, style);
+  }
+  fonts_[key] = f;
+  return f;
+}
+
+const TextLayout& FontCache::Layout(const TextRequest& req) {
+  if (!ok_ || !(req.px > 0)) return empty_;
+  const int base = Quantize(req.px);
+  const float scale = req.px / static_cast<float>(base);
+  const float wrap = req.wrapWidth > 0 ? req.wrapWidth / scale : 0;
+
+  std::string key = Str(req.font, '|', base, '|', std::lround(wrap), '|', req.lineSpacing);
+  for (auto& r : req.runs) {
+    key += Str('\x1f', r.bold, r.italic, '|', r.size ? *r.size : 0.0f, '|');
+    if (r.color) key += Str(r.color->r, ',', r.color->g, ',', r.color->b, ',', r.color->a);
+    key += '|';
+    key += r.text;
+  }
+  auto found = layouts_.find(key);
+  if (found != layouts_.end()) {
+    found->second.used = frame_;
+    return found->second.layout;
+  }
+  ++layoutsBuilt_;
+
+  TextLayout out;
+  out.scale = scale;
+  struct Style {
+    std::string file;
+    int px, style;
+    TTF_Font* font;
+  };
+  std::vector<Style> styles;
+  for (auto& r : req.runs) {
+    Style s;
+    s.file = Resolve(req.font, r.bold, r.italic, &s.style);
+    s.px = r.size ? Quantize(*r.size / scale) : base;
+    s.font = Font(s.file, s.px, s.style);
+    styles.push_back(s);
+  }
+  int baseStyle = 0;
+  TTF_Font* baseFont = Font(Resolve(req.font, false, false, &baseStyle), base, baseStyle);
+  if (!baseFont) {
+    layouts_[key] = {out, frame_};
+    return layouts_[key].layout;
+  }
+  auto width = [](TTF_Font* f, const std::string& s) {
+    int w = 0, h = 0;
+    if (!s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
+    return static_cast<float>(w);
+  };
+
+  // Lines of pieces; widths first, vertical placement once a line is complete.
+  std::vector<std::vector<TextPiece>> lines(1);
+  std::vector<std::vector<int>> pieceStyle(1);
+  float x = 0, trimmed = 0;
+  std::vector<float> widths;
+  auto endLine = [&] {
+    widths.push_back(trimmed);
+    lines.emplace_back();
+    pieceStyle.emplace_back();
+    x = trimmed = 0;
+  };
+  for (std::size_t ri = 0; ri < req.runs.size(); ++ri) {
+    const Style& st = styles[ri];
+    if (!st.font) continue;
+    const std::string& text = req.runs[ri].text;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      if (text[i] == '\n') {
+        endLine();
+        ++i;
+        continue;
+      }
+      // A token is a word and the spaces after it.
+      std::size_t wordEnd = i;
+      while (wordEnd < text.size() && text[wordEnd] != ' ' && text[wordEnd] != '\n') ++wordEnd;
+      std::size_t end = wordEnd;
+      while (end < text.size() && text[end] == ' ') ++end;
+      std::string word = text.substr(i, wordEnd - i), token = text.substr(i, end - i);
+      float ww = width(st.font, word), tw = end > wordEnd ? width(st.font, token) : ww;
+      if (wrap > 0 && x > 0 && x + ww > wrap + 0.5f) endLine();
+      auto& line = lines.back();
+      auto& ls = pieceStyle.back();
+      if (!line.empty() && ls.back() == static_cast<int>(ri)) {
+        line.back().text += token;
+      } else {
+        TextPiece p;
+        p.text = token;
+        p.font = st.file;
+        p.px = st.px;
+        p.style = st.style;
+        p.color = req.runs[ri].color;
+        p.x = x;
+        line.push_back(p);
+        ls.push_back(static_cast<int>(ri));
+      }
+      trimmed = x + ww;
+      x += tw;
+      i = end;
+    }
+  }
+  widths.push_back(trimmed);
+
+  float top = 0;
+  for (std::size_t li = 0; li < lines.size(); ++li) {
+    auto& line = lines[li];
+    int ascent = TTF_FontAscent(baseFont), skip = TTF_FontLineSkip(baseFont), height = TTF_FontHeight(baseFont);
+    if (!line.empty()) ascent = skip = height = 0;
+    for (std::size_t pi = 0; pi < line.size(); ++pi) {
+      TTF_Font* f = styles[static_cast<std::size_t>(pieceStyle[li][pi])].font;
+      ascent = std::max(ascent, TTF_FontAscent(f));
+      skip = std::max(skip, TTF_FontLineSkip(f));
+      height = std::max(height, TTF_FontHeight(f));
+    }
+    for (std::size_t pi = 0; pi < line.size(); ++pi) {
+      TextPiece& p = line[pi];
+      TTF_Font* f = styles[static_cast<std::size_t>(pieceStyle[li][pi])].font;
+      p.line = static_cast<int>(li);
+      p.w = width(f, p.text);
+      p.h = static_cast<float>(TTF_FontHeight(f));
+      p.y = top + static_cast<float>(ascent - TTF_FontAscent(f));
+      out.pieces.push_back(p);
+    }
+    out.lineWidths.push_back(widths[li]);
+    out.width = std::max(out.width, widths[li]);
+    bool last = li + 1 == lines.size();
+    top += last ? static_cast<float>(height) : static_cast<float>(skip) * req.lineSpacing;
+  }
+  out.height = top;
+  layouts_[key] = {out, frame_};
+  return layouts_[key].layout;
+}
+
+SDL_Surface* FontCache::Surface(const TextPiece& piece) {
+  std::string text = piece.text;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.empty()) return nullptr;
+  std::string key = piece.key();
+  if (auto it = surfaces_.find(key); it != surfaces_.end()) {
+    it->second.used = frame_;
+    return it->second.surface;
+  }
+  SDL_Surface* out = nullptr;
+  if (TTF_Font* f = Font(piece.font, piece.px, piece.style)) {
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, piece.text.c_str(), SDL_Color{255, 255, 255, 255})) {
+      out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+      SDL_FreeSurface(s);
+      ++rasterised_;
+    }
+  }
+  surfaces_[key] = {out, frame_};
+  return out;
+}
+
+float FontCache::FitSize(TextRequest req, Vec2 box, float minPx, float maxPx) {
+  int lo = std::max(1, static_cast<int>(std::floor(minPx))), hi = std::max(lo, static_cast<int>(std::floor(maxPx)));
+  auto fits = [&](int px) {
+    req.px = static_cast<float>(px);
+    Vec2 s = Measure(req);
+    return s.x <= box.x + 0.5f && s.y <= box.y + 0.5f;
+  };
+  if (fits(hi)) return maxPx;
+  if (!fits(lo)) return static_cast<float>(lo);
+  while (hi - lo > 1) {
+    int mid = (lo + hi) / 2;
+    (fits(mid) ? lo : hi) = mid;
+  }
+  return static_cast<float>(lo);
+}
+
+void FontCache::EndFrame() {
+  ++frame_;
+  Evict(surfaces_, kMaxSurfaces, frame_, +[](SurfaceEntry& e) { SDL_FreeSurface(e.surface); });
+  Evict(layouts_, kMaxLayouts, frame_, static_cast<void (*)(LayoutEntry&)>(nullptr));
+}
+
+}  // namespace eng

@@ -1,0 +1,108 @@
+#pragma once
+// Text through SDL2_ttf with the fonts in assets/fonts. Strings are rasterised
+// once per (font, pixel size, style, text) as white coverage and tinted when
+// drawn; layouts (line breaks, measured widths) are cached too, so unchanged
+// text costs no rasterising or measuring per frame.
+//
+// Font sizes are the em size in pixels (the ttf point size at 72 dpi). Sizes
+// are rounded to a small set of steps and the result is scaled to the exact
+// size, so a text that grows or shrinks rasterises a handful of times.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/ui/rich_text.hpp"
+
+struct _TTF_Font;
+struct SDL_Surface;
+
+namespace eng {
+
+struct TextPiece {
+  std::string text;  // UTF-8, one style, no line break
+  std::string font;  // resolved font file
+  int px = 0;        // rasterised size
+  int style = 0;     // TTF style bits applied on top of the file
+  std::optional<Color> color;  // the run's colour; none: the base colour
+  int line = 0;
+  float x = 0, y = 0;  // top left within the line / block, layout pixels, y down
+  float w = 0, h = 0;
+  std::string key() const;  // the surface cache key
+};
+
+struct TextLayout {
+  std::vector<TextPiece> pieces;
+  std::vector<float> lineWidths;
+  float width = 0, height = 0;  // layout pixels
+  float scale = 1;              // screen pixels per layout pixel
+};
+
+struct TextRequest {
+  std::vector<TextRun> runs;
+  std::string font = "DejaVuSans-Bold";
+  float px = 32;          // wanted em size in screen pixels
+  float wrapWidth = 0;    // screen pixels; <= 0 no wrapping
+  float lineSpacing = 1;
+};
+
+class FontCache {
+ public:
+  static FontCache& Instance();
+  ~FontCache();
+
+  bool ok() const { return ok_; }
+  // The size actually rasterised for a wanted size.
+  static int Quantize(float px);
+  // The font file for a name, bold variant when there is one ("" when none);
+  // sets *style to the TTF style to add.
+  std::string Resolve(const std::string& name, bool bold, bool italic, int* style);
+  _TTF_Font* Font(const std::string& file, int px, int style);
+
+  // Layout in layout pixels (scale = px / quantised px). Empty when no font.
+  const TextLayout& Layout(const TextRequest& req);
+  // White on transparent, RGBA32; null for empty text or a failing font.
+  SDL_Surface* Surface(const TextPiece& piece);
+
+  // Size in screen pixels of a text laid out as asked.
+  Vec2 Measure(const TextRequest& req) { const TextLayout& l = Layout(req); return {l.width * l.scale, l.height * l.scale}; }
+  // Largest integer size in [minPx, maxPx] whose layout fits box (pixels).
+  float FitSize(TextRequest req, Vec2 box, float minPx, float maxPx);
+
+  // Counts for tests and benchmarks.
+  int rasterised() const { return rasterised_; }
+  int layoutsBuilt() const { return layoutsBuilt_; }
+  // Drops entries not used for a while once the caches grow large.
+  void EndFrame();
+
+ private:
+  FontCache();
+  struct SurfaceEntry {
+    SDL_Surface* surface = nullptr;
+    std::uint64_t used = 0;
+  };
+  struct LayoutEntry {
+    TextLayout layout;
+    std::uint64_t used = 0;
+  };
+  bool ok_ = false;
+  std::map<std::string, _TTF_Font*> fonts_;
+  std::map<std::string, SurfaceEntry> surfaces_;
+  std::map<std::string, LayoutEntry> layouts_;
+  struct ResolvedFont {
+    std::string file;
+    int style = 0;
+  };
+  std::map<std::string, ResolvedFont> files_;
+  std::set<std::string> warned_;
+  std::uint64_t frame_ = 1;
+  int rasterised_ = 0;
+  int layoutsBuilt_ = 0;
+  TextLayout empty_;
+};
+
+}  // namespace eng
