@@ -7,6 +7,12 @@
 #include <string>
 
 #include "devtools/driver.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/backends/sdl/offscreen.hpp"
+#include "platform/backends/sdl/sdl_audio.hpp"
+#include "platform/backends/sdl/sdl_backend.hpp"
+#include "platform/store/player_prefs.hpp"
+#include "scenes/scenes.hpp"
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 
@@ -80,6 +86,50 @@ int RunHeadless(const Options& o) {
   return failures == 0 ? 0 : 1;
 }
 
+int RunScreenshot(const Options& o) {
+  eng::Log::SetConsole(false);
+  Driver driver("", o.seeded ? o.seed : 1);
+  int failures = 0;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script);
+    if (!in) {
+      std::fprintf(stderr, "cascade: cannot read script %s\n", o.script.c_str());
+      return 2;
+    }
+    failures = driver.RunScript(in, std::cout);
+  } else {
+    driver.engine().LoadSceneNow(kMainMenuScene);
+    driver.Seconds(0.5f);
+  }
+  if (!eng::sdl::RenderToPng(driver.engine(), o.screenshot, o.width, o.height)) {
+    std::fprintf(stderr, "cascade: could not write %s\n", o.screenshot.c_str());
+    return 1;
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+int RunWindow(const Options& o) {
+  std::string reason;
+  if (!eng::sdl::SdlBackend::DisplayAvailable(&reason)) {
+    std::fprintf(stderr,
+                 "cascade: no display here (%s). Play headless with `cascade --headless`, or take a picture "
+                 "with `cascade --screenshot FILE`.\n",
+                 reason.c_str());
+    return 1;
+  }
+  eng::Engine engine;
+  if (o.seeded) engine.random().Seed(o.seed);
+  eng::sdl::SdlBackend backend;
+  if (!backend.Open()) return 1;
+  eng::Audio::Set(std::make_unique<eng::sdl::MixerAudioDevice>());
+  RegisterScenes(engine);
+  engine.LoadSceneNow(kMainMenuScene);
+  engine.Run(backend);
+  eng::Audio::Set(nullptr);
+  eng::PlayerPrefs::Close();
+  return 0;
+}
+
 }  // namespace
 
 int RunApp(int argc, char** argv) {
@@ -93,8 +143,8 @@ int RunApp(int argc, char** argv) {
     return 2;
   }
   if (o.headless) return RunHeadless(o);
-  std::fputs("cascade: no window backend in this build; use --headless\n", stderr);
-  return 1;
+  if (!o.screenshot.empty()) return RunScreenshot(o);
+  return RunWindow(o);
 }
 
 }  // namespace cascade

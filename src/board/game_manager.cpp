@@ -12,6 +12,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/ui/event_system.hpp"
 #include "progression/card_multiplier_alt.hpp"
 #include "progression/discard_button.hpp"
 #include "progression/level_system.hpp"
@@ -149,7 +150,9 @@ void GameManager::CheckInput() {
   eng::Camera* cam = eng::Camera::main();
   if (!cam) return;
 
-  if (began && !targetShape) {
+  // A touch that lands on the interface is the interface's.
+  auto* events = eng::EventSystem::current();
+  if (began && !targetShape && !(events && events->IsPointerOverUI())) {
     eng::Vec3 world = cam->ScreenToWorldPoint({p.x, p.y, 0});
     if (eng::Collider2D* hit = eng::engine().physics().OverlapPoint(world.xy())) {
       eng::GameObject* go = hit->gameObject();

@@ -278,6 +278,10 @@ bool Driver::Exec(const std::string& line, std::ostream& out) {
     return true;
   }
   if (cmd == "start") return Start();
+  if (cmd == "menu") {
+    engine_->LoadSceneNow(kMainMenuScene);
+    return Settle();
+  }
   if (cmd == "deal") {
     std::vector<int> values, types;
     bool typed = false;

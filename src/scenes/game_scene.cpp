@@ -27,6 +27,9 @@
 #include "scenes/scenes.hpp"
 #include "scenes/scene_data.hpp"
 #include "themes/theme_selector.hpp"
+#include "app/level_manager.hpp"
+#include "scenes/ui_builder.hpp"
+#include "ui/gui_man.hpp"
 #include "ui/popup_manager.hpp"
 
 namespace cascade {
@@ -213,7 +216,8 @@ void BuildColumnBase(GameObject& go, int column, const SceneData& data) {
   c.order = 0;
   c.box = &box;
   c.boxSize = box.size;
-  c.attachOffset = card.V3("attachOffset", {0, -0.68f, 0});
+  // The first card covers its slot; each later one hangs below the last.
+  c.attachOffset = {0, 0, 0};
   go.AddComponent<CardSlot>();
   AddSprite(go, "Slot", board.String("slotSprite", "ColumnSlot"), size, 0, board.Color("slotColor", {1, 1, 1, 0.25f}));
   auto& glow = AddSprite(go, "Glow", "OpenSlotGlow", size * card.Float("glowScale", 1.18f), 1);
@@ -257,6 +261,57 @@ void BuildDiscardPile(GameObject& go, const SceneData& data) {
   pile.discardText = &text;
 }
 
+// The HUD: score and best score on top, the pause button, the second-chance
+// offer and the pause/lose menu over a dimmed board.
+void BuildHud(GameManager& gm) {
+  auto& e = eng::engine();
+  e.CreateObject("EventSystem")->AddComponent<eng::EventSystem>();
+  auto* hudObj = e.CreateObject("GUIMan");
+  auto& hud = hudObj->AddComponent<GUIMan>();
+  hud.scoreSmoothDamp = 60;  // reaches the target at 120 frames per second
+  GUIMan* h = &hud;
+  GameManager* g = &gm;
+  eng::Color white = eng::Color::White(), dim{1, 1, 1, 0.65f};
+  eng::Color panel{0.14f, 0.17f, 0.25f, 0.97f}, green{0.3f, 0.76f, 0.54f, 1}, slate{0.23f, 0.27f, 0.38f, 1};
+
+  auto* canvas = ui::MakeCanvas("HUD Canvas", 0);
+  auto* root = ui::Fill(canvas, "Root");
+  ui::MakeText(root, "ScoreCaption", "SCORE", 34, dim, {{0.5f, 1}, {0, -60}, {400, 50}});
+  hud.scoreText.push_back(&ui::MakeText(root, "Score", "0", 84, white, {{0.5f, 1}, {0, -125}, {600, 100}}));
+  ui::MakeText(root, "BestCaption", "BEST", 30, dim, {{0.5f, 1}, {0, -195}, {300, 44}});
+  hud.highScoreText.push_back(&ui::MakeText(root, "Best", "0", 40, dim, {{0.5f, 1}, {0, -232}, {400, 50}}));
+  ui::MakeButton(root, "PauseButton", slate, "Pause", "", {{0, 1}, {110, -110}, {120, 120}},
+                 [h] { h->DisplayPauseMenu(true); });
+
+  // The offer at a dead end.
+  auto* offer = ui::Fill(canvas, "SecondChance");
+  ui::MakeImage(offer, "Dim", "white", {0, 0, 0, 0.55f}, {{0.5f, 0.5f}, {0, 0}, {4000, 4000}});
+  auto& box = ui::MakeImage(offer, "Panel", "rounded", panel, {{0.5f, 0.5f}, {0, 0}, {860, 620}});
+  ui::MakeText(box.gameObject(), "Title", "NO MOVES LEFT", 64, white, {{0.5f, 1}, {0, -90}, {800, 90}});
+  ui::MakeText(box.gameObject(), "Body", "Clear three cards from every column and keep going?", 40, dim,
+               {{0.5f, 1}, {0, -220}, {760, 140}});
+  ui::MakeButton(box.gameObject(), "ContinueButton", green, "Play", "CONTINUE", {{0.5f, 0}, {0, 230}, {560, 130}},
+                 [g] { g->UseSecondChanceToken(); });
+  ui::MakeButton(box.gameObject(), "NoThanksButton", slate, "", "NO THANKS", {{0.5f, 0}, {0, 85}, {420, 100}},
+                 [g] { g->EndGame(); });
+  hud.buySecondChanceContainer = offer;
+  offer->SetActive(false);
+
+  // Pause and lose share one panel; after a game over its play button starts anew.
+  auto* menu = ui::Fill(canvas, "MenuPanel");
+  ui::MakeImage(menu, "Dim", "white", {0, 0, 0, 0.6f}, {{0.5f, 0.5f}, {0, 0}, {4000, 4000}});
+  auto& levelBG = ui::MakeImage(menu, "LevelBG", "rounded", panel, {{0.5f, 0.5f}, {0, 120}, {860, 700}});
+  hud.levelBG = &levelBG;
+  hud.levelText = &ui::MakeText(menu, "LevelText", "", 56, white, {{0.5f, 0.5f}, {0, 380}, {800, 90}});
+  auto* icons = ui::Fill(canvas, "MenuIcons");
+  ui::MakeButton(icons, "ResumeButton", green, "Play", "PLAY", {{0.5f, 0.5f}, {0, 120}, {560, 150}},
+                 [h] { h->DisplayPauseMenu(false); });
+  ui::MakeButton(icons, "RestartButton", slate, "Restart", "RESTART", {{0.5f, 0.5f}, {0, -70}, {560, 130}},
+                 [g] { g->RestartGame(); });
+  hud.menuPanel = menu;
+  hud.MenuIcons = icons;
+}
+
 }  // namespace
 
 void BuildAppRoot() {
@@ -280,6 +335,7 @@ void BuildGameScene(eng::Scene&) {
   camObj->tag = "MainCamera";
   camObj->transform().localPosition = data["camera"].V3("position", {0, 0, -10});
   camObj->AddComponent<eng::Camera>().orthographicSize = data["camera"].Float("orthographicSize", 9.6f);
+  e.CreateObject("LevelManager")->AddComponent<LevelManager>();
 
   auto& levels = e.CreateObject("LevelSystem")->AddComponent<LevelSystem>();
   e.CreateObject("PopupManager")->AddComponent<PopupManager>();
@@ -359,8 +415,13 @@ void BuildGameScene(eng::Scene&) {
   gm.MergeExplosions = play.Bool("MergeExplosions", true);
   gm.PowerUpExplosions = play.Bool("PowerUpExplosions", true);
   gm.VFX2048MergeWithScore = play.Bool("VFX2048MergeWithScore", false);
+
+  BuildHud(gm);
 }
 
-void RegisterScenes(eng::Engine& e) { e.RegisterScene(kGameScene, BuildGameScene); }
+void RegisterScenes(eng::Engine& e) {
+  e.RegisterScene(kMainMenuScene, BuildMainMenuScene);
+  e.RegisterScene(kGameScene, BuildGameScene);
+}
 
 }  // namespace cascade

@@ -9,6 +9,7 @@ inline constexpr const char* kGameScene = "2_Game_Phone";
 // Makes the app root unless one already lives.
 void BuildAppRoot();
 void BuildGameScene(eng::Scene& scene);
+void BuildMainMenuScene(eng::Scene& scene);
 void RegisterScenes(eng::Engine& e);
 
 }  // namespace cascade

@@ -6,6 +6,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/files/resources.hpp"
+#include "platform/render/camera.hpp"
 
 namespace cascade {
 
@@ -111,6 +112,7 @@ void ThemeSelector::Start() { SetTheme(settings_.GetDefaultTheme()); }
 
 void ThemeSelector::SetTheme(const Theme& theme) {
   current_ = GenerateCurrentTheme(theme, settings_.GetDefaultTheme());
+  if (auto* cam = eng::Camera::main()) cam->backgroundColor = current_.PrimaryColor;
   // Several changes in one frame reach the subscribers once, with the last.
   CancelInvoke("OnThemeSet");
   Invoke("OnThemeSet", [this] { OnThemeSet.Invoke(current_); }, 0.01f);

@@ -47,6 +47,12 @@ class SdlBackend : public Backend {
   // it; tests feed it synthetic events).
   void HandleEvent(Engine& engine, const SDL_Event& ev);
   bool quitRequested() const { return quit_; }
+  // Window size in points and drawable size in pixels, as read from the window
+  // each frame; without a window (tests) set them here.
+  void SetSizes(Vec2 window, Vec2 drawable) {
+    windowSize_ = window;
+    drawable_ = drawable;
+  }
 
   SDL_Window* window() const { return window_; }
   Renderer* renderer() const { return renderer_.get(); }

@@ -1,0 +1,307 @@
+#include "platform/backends/sdl/sdl_backend.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/core/log.hpp"
+
+namespace eng::sdl {
+
+namespace {
+
+volatile std::sig_atomic_t g_quitSignal = 0;
+
+extern "C" void OnQuitSignal(int sig) {
+  if (g_quitSignal) {
+    // Asked twice: stop waiting for the game to wind down.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  g_quitSignal = 1;
+}
+
+Key MapKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<Key>(static_cast<int>(Key::Num1) + (k - SDLK_KP_1));
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_F1: return Key::F1;
+    case SDLK_F2: return Key::F2;
+    case SDLK_F3: return Key::F3;
+    case SDLK_F4: return Key::F4;
+    case SDLK_F5: return Key::F5;
+    case SDLK_KP_0: return Key::Num0;
+    default: return Key::Unknown;
+  }
+}
+
+// Keys that repeat while held, as a fresh press each time.
+bool Repeats(Key k) { return k == Key::Backspace || k == Key::Left || k == Key::Right || k == Key::Up || k == Key::Down; }
+
+void QueueText(Engine& e, const char* utf8) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  while (*s) {
+    std::uint32_t cp = *s;
+    int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+    if (extra) cp &= (0x3Fu >> extra);
+    ++s;
+    for (int i = 0; i < extra && (*s & 0xC0) == 0x80; ++i, ++s) cp = (cp << 6) | (*s & 0x3Fu);
+    InputEvent ev{InputEvent::Text};
+    ev.codepoint = cp;
+    e.input().Queue(ev);
+  }
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend() = default;
+
+SdlBackend::~SdlBackend() {
+  renderer_.reset();
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlBackend::InstallQuitSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnQuitSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool SdlBackend::QuitSignalled() { return g_quitSignal != 0; }
+void SdlBackend::ClearQuitSignal() { g_quitSignal = 0; }
+
+bool SdlBackend::DisplayAvailable(std::string* reason) {
+  auto fail = [&](std::string why) {
+    if (reason) *reason = std::move(why);
+    return false;
+  };
+#if defined(__linux__)
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  if ((!x || !*x) && (!wl || !*wl)) return fail("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+#endif
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(Str("no display: ", SDL_GetError()));
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (driver.empty() || driver == "dummy" || driver == "offscreen" || driver == "evdev")
+    return fail(Str("no display: SDL video driver is '", driver, "'"));
+  return true;
+}
+
+bool SdlBackend::Open(const Options& o) {
+  if (window_) return true;
+  // We catch SIGINT and SIGTERM ourselves so they reach the quit handler the
+  // same way in every mode.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      Log::Error(Str("Window: cannot start SDL video: ", SDL_GetError()));
+      return false;
+    }
+    ownsVideo_ = true;
+  }
+  InstallQuitSignalHandlers();
+
+  int w = o.width, h = o.height;
+  if (w <= 0 || h <= 0) {
+    // The 1080 x 1920 reference at half size, smaller if the display is short.
+    w = 540;
+    h = 960;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h * 9 / 10 < h) {
+      h = std::max(320, usable.h * 9 / 10);
+      w = h * 9 / 16;
+    }
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window_) {
+    Log::Error(Str("Window: cannot create: ", SDL_GetError()));
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  sdl_ = SDL_CreateRenderer(window_, -1, rflags);
+  if (!sdl_) {
+    Log::Warning(Str("Window: no accelerated renderer (", SDL_GetError(), "), drawing in software"));
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!sdl_) {
+    Log::Error(Str("Window: cannot create a renderer: ", SDL_GetError()));
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(sdl_, &info) == 0) {
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    Log::Info(Str("Window: ", w, "x", h, " on ", SDL_GetCurrentVideoDriver(), ", renderer ", info.name,
+                  vsync_ ? ", vsync" : ""));
+  }
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refreshRate_ = mode.refresh_rate;
+  renderer_ = std::make_unique<Renderer>(sdl_);
+  lastTick_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+Vec2 SdlBackend::ToScreen(float wx, float wy) const {
+  float sx = drawable_.x / windowSize_.x, sy = drawable_.y / windowSize_.y;
+  return {wx * sx, drawable_.y - wy * sy};
+}
+
+void SdlBackend::UpdateScreen(Engine& e) {
+  if (!window_) return;
+  int dw = 0, dh = 0, ww = 0, wh = 0;
+  SDL_GetRendererOutputSize(sdl_, &dw, &dh);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (dw > 0 && dh > 0) drawable_ = {static_cast<float>(dw), static_cast<float>(dh)};
+  if (ww > 0 && wh > 0) windowSize_ = {static_cast<float>(ww), static_cast<float>(wh)};
+  e.screenSize = drawable_;
+  e.dpiScale = drawable_.x / windowSize_.x;
+}
+
+void SdlBackend::UpdatePause(Engine& e) {
+  bool paused = minimized_ || !focused_;
+  if (paused == paused_) return;
+  paused_ = paused;
+  e.SendApplicationPause(paused);
+}
+
+void SdlBackend::HandleEvent(Engine& e, const SDL_Event& ev) {
+  auto touch = [&](InputEvent::Type type, Vec2 p) {
+    lastTouch_ = p;
+    e.input().Queue({type, 0, p});
+  };
+  switch (ev.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING: quit_ = true; break;
+    case SDL_APP_WILLENTERBACKGROUND: minimized_ = true; UpdatePause(e); break;
+    case SDL_APP_DIDENTERFOREGROUND: minimized_ = false; UpdatePause(e); break;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused_ = false;
+          // A drag in progress will not see its release.
+          if (mouseDown_ || fingerDown_) touch(InputEvent::TouchUp, lastTouch_);
+          mouseDown_ = fingerDown_ = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreen(e); break;
+        default: break;
+      }
+      UpdatePause(e);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || fingerDown_) break;
+      mouseDown_ = true;
+      touch(InputEvent::TouchDown, ToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+      break;
+    case SDL_MOUSEMOTION:
+      if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      touch(InputEvent::TouchMove, ToScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      mouseDown_ = false;
+      touch(InputEvent::TouchUp, ToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+      break;
+    case SDL_FINGERDOWN:
+      // Only the first finger plays; others are ignored until it lifts.
+      if (fingerDown_ || mouseDown_) break;
+      fingerDown_ = true;
+      finger_ = ev.tfinger.fingerId;
+      touch(InputEvent::TouchDown, {ev.tfinger.x * drawable_.x, (1 - ev.tfinger.y) * drawable_.y});
+      break;
+    case SDL_FINGERMOTION:
+      if (!fingerDown_ || ev.tfinger.fingerId != finger_) break;
+      touch(InputEvent::TouchMove, {ev.tfinger.x * drawable_.x, (1 - ev.tfinger.y) * drawable_.y});
+      break;
+    case SDL_FINGERUP:
+      if (!fingerDown_ || ev.tfinger.fingerId != finger_) break;
+      fingerDown_ = false;
+      touch(InputEvent::TouchUp, {ev.tfinger.x * drawable_.x, (1 - ev.tfinger.y) * drawable_.y});
+      break;
+    case SDL_KEYDOWN: {
+      Key k = MapKey(ev.key.keysym.sym);
+      if (k == Key::Unknown) break;
+      if (ev.key.repeat) {
+        if (!Repeats(k)) break;
+        e.input().Queue({InputEvent::KeyUp, 0, {}, k});
+      }
+      e.input().Queue({InputEvent::KeyDown, 0, {}, k});
+      break;
+    }
+    case SDL_KEYUP: {
+      Key k = MapKey(ev.key.keysym.sym);
+      if (k != Key::Unknown) e.input().Queue({InputEvent::KeyUp, 0, {}, k});
+      break;
+    }
+    case SDL_TEXTINPUT: QueueText(e, ev.text.text); break;
+    default: break;
+  }
+}
+
+bool SdlBackend::PollEvents(Engine& e) {
+  UpdateScreen(e);
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) HandleEvent(e, ev);
+  if (QuitSignalled()) quit_ = true;
+  return !quit_;
+}
+
+float SdlBackend::NextFrameTime(Engine& e) {
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  int target = e.targetFrameRate;
+  if (target <= 0 && !vsync_) target = 60;
+  // Vsync already holds the rate when the target is at least the display's.
+  if (target > 0 && !(vsync_ && target >= refreshRate_)) {
+    const double period = 1.0 / target;
+    double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - lastTick_) / freq;
+    if (elapsed < period) SDL_Delay(static_cast<Uint32>((period - elapsed) * 1000));
+    while (static_cast<double>(SDL_GetPerformanceCounter() - lastTick_) / freq < period) {
+    }
+  }
+  Uint64 now = SDL_GetPerformanceCounter();
+  double dt = static_cast<double>(now - lastTick_) / freq;
+  lastTick_ = now;
+  // A stall (a dragged window, a breakpoint) must not jump the game ahead.
+  return static_cast<float>(std::clamp(dt, 1e-4, 0.1));
+}
+
+void SdlBackend::Draw(Engine& e) {
+  if (!renderer_) return;
+  UpdateScreen(e);
+  renderer_->DrawFrame(e);
+  SDL_RenderPresent(sdl_);
+}
+
+}  // namespace eng::sdl
