@@ -68,6 +68,13 @@ void Card::Start() {
   SetValue(value);
 }
 
+void Card::OnDestroy() {
+  // A card destroyed while flipping (a scene change, an undo) ends its removal.
+  if (flipping_)
+    if (auto* gm = GM()) --gm->removalsRunning;
+  flipping_ = false;
+}
+
 void Card::OnContactBegin2D(eng::Collider2D&) {
   if (column == -1) return;
   if (cardDropGlow) cardDropGlow->SetEnabled(true);
@@ -473,6 +480,7 @@ void Card::FlipCard2048() {
 }
 
 eng::Routine Card::ClearRow() {
+  GameManager::RemovalGuard busy(GM());
   co_await eng::Seconds{clearWaitTime};
   if (anim) {
     StartFlipCard();
@@ -485,6 +493,8 @@ eng::Routine Card::ClearRow() {
 }
 
 void Card::StartFlipCard() {
+  if (auto* gm = GM()) ++gm->removalsRunning;  // until FlipCard takes the card away
+  flipping_ = true;
   if (anim && anim->HasState("Card Flip"))
     anim->Play("Card Flip");
   else
@@ -497,6 +507,8 @@ eng::Color Card::BodyColor() const { return body ? body->color : eng::Color::Whi
 
 void Card::FlipCard() {
   auto* gm = GM();
+  if (flipping_ && gm) --gm->removalsRunning;
+  flipping_ = false;
   if (auto tmpl = cardBack) {
     auto* backObj = eng::engine().Instantiate(tmpl, transform().position());
     backObj->transform().localScale = backObj->transform().localScale * ZoomScale;

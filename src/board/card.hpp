@@ -61,6 +61,7 @@ class Card : public eng::Component {
 
   void Awake() override;
   void Start() override;
+  void OnDestroy() override;
   void OnContactBegin2D(eng::Collider2D& other) override;
   void OnContactEnd2D(eng::Collider2D& other) override;
 
@@ -119,6 +120,7 @@ class Card : public eng::Component {
   void PlayState(const std::string& state);
   eng::Color BodyColor() const;
   eng::RoutineId glide_ = 0;
+  bool flipping_ = false;
 };
 
 }  // namespace cascade

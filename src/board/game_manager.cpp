@@ -6,6 +6,7 @@
 #include "app/singleton.hpp"
 #include "board/card.hpp"
 #include "board/deck.hpp"
+#include "board/undo_button.hpp"
 #include "feedback/feedback.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/physics/physics2d.hpp"
@@ -39,8 +40,15 @@ int GameManager::customSpawnCount = 0;
 
 bool GameManager::IsRegularGame() const { return Global::GameMode == eGameMode::regular; }
 
+GameManager::RemovalGuard::RemovalGuard(GameManager* g) : gm(g) {
+  if (gm) ++gm->removalsRunning;
+}
+GameManager::RemovalGuard::~RemovalGuard() {
+  if (gm) --gm->removalsRunning;
+}
+
 bool GameManager::BoardAtRest() const {
-  if (AnimationInProgress) return false;
+  if (AnimationInProgress || removalsRunning > 0) return false;
   for (bool l : lockCards)
     if (l) return false;
   auto* popups = Singleton<PopupManager>::instance();
@@ -269,7 +277,67 @@ void GameManager::AddUndo() {
   if (undoAvailable < MaxUndo) {
     eng::Log::Warning("Undo Reward added");
     undoAvailable += 1;
+  } else {
+    eng::Log::Error(eng::Str("Critial Issue : Undo Reward video watched with UndoAvailable = ", undoAvailable));
   }
+  if (UndoButton) UndoButton->UpdateUI(undoAvailable);
+}
+
+bool GameManager::Undo() {
+  // Undoing mid-chain would destroy the cards whose animations end the chain
+  // and leave the column locked; wait for the board to rest instead.
+  if (!BoardAtRest() || endGame) {
+    eng::Log::Info("Undo refused while the board is moving");
+    return false;
+  }
+  auto refresh = [this] {
+    if (UndoButton) UndoButton->UpdateUI(undoAvailable);
+  };
+  if (undoAvailable <= 0) {
+    refresh();
+    return false;
+  }
+  if (!firstUndoMove) {
+    eng::Log::Info("Undo cannot find prevous moves");
+    refresh();
+    return false;
+  }
+  undoAvailable -= 1;
+  MainSave s = *firstUndoMove;
+  for (auto* go : eng::engine().FindGameObjectsWithTag("Card")) eng::engine().Destroy(go);
+  for (auto& d : deckCardSlot)
+    if (d) d->ClearCardsList();
+  for (int i = 0; i < kColumns; ++i) {
+    slots[i] = defaultSlots[i];
+    if (slots[i]) slots[i]->ReactivateBox();
+    ColumnSize[i] = 0;
+  }
+  hCCounter = s.hCCounter;
+  score.x = static_cast<float>(s.score);
+  targetScore.x = static_cast<float>(s.score);
+  eng::Log::Info(eng::Str("Undo score: ", s.score));
+  if (IsRegularGame()) {
+    eng::PlayerPrefs::SetInt("CurrentScore", s.score);
+    eng::Log::Info(eng::Str("Setting multiplier to : ", s.multiplier));
+    eng::PlayerPrefs::SetInt("Multiplier", s.multiplier);
+  }
+  if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->SetMultiplier(s.multiplier);
+  if (auto* hud = Hud()) hud->UpdateScore(s.score);
+  if (discardB && s.discard < discardB->GetCount()) discardB->Replenish();
+  if (!LoadCards(s) || !LoadSpawnCards(s)) {
+    eng::Log::Error("Error : the undo snapshot could not be rebuilt; dealing afresh");
+    ClearBoard();
+    InitSpawnCards();
+  }
+  firstUndoMove = secondUndoMove;
+  secondUndoMove.reset();
+  refresh();
+  return true;
+}
+
+void GameManager::DiscardUndoSnapshots() {
+  firstUndoMove.reset();
+  secondUndoMove.reset();
 }
 
 // ---------------------------------------------------------------- dealing
@@ -417,6 +485,7 @@ void GameManager::BombColumn(int columnID) {
 }
 
 eng::Routine GameManager::DestroyCardsByBomb(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot) {
+  RemovalGuard busy(this);
   co_await eng::EndOfFrame{};
   for (auto& c : cards) {
     if (c) c->GameOver();
@@ -547,6 +616,7 @@ void GameManager::SecondChanceReset() {
 }
 
 eng::Routine GameManager::DestroyCards(std::vector<eng::Ref<Card>> cards) {
+  RemovalGuard busy(this);
   co_await eng::EndOfFrame{};
   for (auto& c : cards) {
     if (c) c->GameOver();

@@ -97,7 +97,8 @@ class GameManager : public eng::Component {
   std::vector<eng::Ref<eng::GameObject>> cardStore;
 
   // Undo and saving.
-  int MaxUndo = 3;
+  int MaxUndo = 2;
+  eng::Ref<class UndoButton> UndoButton;
   int undoAvailable = 0;
   std::optional<MainSave> firstUndoMove;
   std::optional<MainSave> secondUndoMove;
@@ -151,6 +152,10 @@ class GameManager : public eng::Component {
   void RestartGame();
   void ResetGame();
   void AddUndo();
+  // Refused (false) while anything on the board is still moving.
+  bool Undo();
+  int GetAvailableUndo() const { return undoAvailable; }
+  void DiscardUndoSnapshots();
 
   // Saved-game records.
   void PopulateSaveGame(MainSave& save);
@@ -164,6 +169,15 @@ class GameManager : public eng::Component {
 
   bool IsRegularGame() const;
   bool BoardAtRest() const;
+  // Held by every routine that takes cards off the board one by one.
+  struct RemovalGuard {
+    explicit RemovalGuard(GameManager* gm);
+    ~RemovalGuard();
+    RemovalGuard(const RemovalGuard&) = delete;
+    RemovalGuard& operator=(const RemovalGuard&) = delete;
+    eng::Ref<GameManager> gm;
+  };
+  int removalsRunning = 0;
 
  private:
   eng::Routine DestroyCardsByBomb(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot);

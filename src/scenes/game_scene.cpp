@@ -8,6 +8,7 @@
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
 #include "board/templates.hpp"
+#include "board/undo_button.hpp"
 #include "feedback/sound_system.hpp"
 #include "feedback/vibration_manager.hpp"
 #include "platform/anim/animator.hpp"
@@ -282,6 +283,16 @@ void BuildHud(GameManager& gm) {
   hud.highScoreText.push_back(&ui::MakeText(root, "Best", "0", 40, dim, {{0.5f, 1}, {0, -232}, {400, 50}}));
   ui::MakeButton(root, "PauseButton", slate, "Pause", "", {{0, 1}, {110, -110}, {120, 120}},
                  [h] { h->DisplayPauseMenu(true); });
+
+  auto& undoBtn = ui::MakeButton(root, "UndoButton", green, "", "", {{1, 1}, {-110, -110}, {130, 130}}, nullptr);
+  auto& undo = undoBtn.gameObject()->AddComponent<UndoButton>();
+  undo.undoButton = &undoBtn;
+  undo.undoIcon = &ui::MakeImage(undoBtn.gameObject(), "UndoIcon", "UndoIcon", white, {{0.5f, 0.5f}, {0, 8}, {76, 76}});
+  undo.undoIcon->raycastTarget = false;
+  undo.videoIcon = &ui::MakeImage(undoBtn.gameObject(), "VideoIcon", "Advert", white, {{0.5f, 0.5f}, {0, 8}, {76, 76}});
+  undo.videoIcon->raycastTarget = false;
+  undo.Count = &ui::MakeText(undoBtn.gameObject(), "Count", "0", 34, white, {{1, 0}, {-18, 20}, {50, 40}});
+  gm.UndoButton = &undo;
 
   // The offer at a dead end.
   auto* offer = ui::Fill(canvas, "SecondChance");

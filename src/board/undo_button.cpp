@@ -1,0 +1,64 @@
+#include "board/undo_button.hpp"
+
+#include "app/global.hpp"
+#include "board/game_manager.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/ui/ui.hpp"
+#include "themes/theme_selector.hpp"
+
+namespace cascade {
+
+void UndoButton::Start() {
+  if (Global::instance && Global::instance->themes) {
+    Global::instance->themes->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
+    UpdateTheme(Global::instance->themes->GetCurrentTheme());
+  }
+  if (undoButton) undoButton->onClick.Subscribe([this] { UseUndo(); }, this);
+  UpdateUI(undoAvailable);
+}
+
+void UndoButton::Update() {
+  networkCheckTimer -= eng::time().deltaTime;
+  if (networkCheckTimer <= 0) {
+    networkCheckTimer = _networkCheckTimer;
+    UpdateUI(undoAvailable);
+  }
+}
+
+void UndoButton::SetBackground(eng::Color c) {
+  if (undoButton)
+    if (auto* bg = undoButton->gameObject()->GetComponent<eng::Image>()) bg->color = c;
+}
+
+void UndoButton::UpdateTheme(const Theme& theme) {
+  for (eng::Graphic* g : {static_cast<eng::Graphic*>(videoIcon.get()), static_cast<eng::Graphic*>(undoIcon.get()),
+                          static_cast<eng::Graphic*>(Count.get())})
+    if (g && !IsClear(theme.UndoUIColor)) g->color = theme.UndoUIColor;
+  if (!IsClear(theme.ActiveBG)) activeBG = theme.ActiveBG;
+  if (!IsClear(theme.InactiveBG)) inactiveBG = theme.InactiveBG;
+  if (!IsClear(theme.AdIconBG)) AdIconBG = theme.AdIconBG;
+  SetBackground(activeBG);
+  UpdateUI(undoAvailable);
+}
+
+void UndoButton::UpdateUI(int count) {
+  undoAvailable = count;
+  if (Count) Count->text = std::to_string(count);
+  bool refill = count <= 0 && Global::MarloxAdAvailable;
+  bool usable = count > 0 || refill;
+  if (videoIcon) videoIcon->gameObject()->SetActive(refill);
+  if (undoIcon) undoIcon->gameObject()->SetActive(!refill);
+  if (undoButton) undoButton->interactable = usable;
+  SetBackground(count > 0 ? activeBG : refill ? AdIconBG : inactiveBG);
+}
+
+void UndoButton::UseUndo() {
+  auto* gm = GameManager::instance.get();
+  if (!gm) return;
+  if (undoAvailable > 0)
+    gm->Undo();
+  else
+    gm->AddUndo();
+}
+
+}  // namespace cascade

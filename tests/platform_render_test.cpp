@@ -1,0 +1,597 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backends/headless/headless_backend.hpp"
+#include "platform/backends/sdl/offscreen.hpp"
+#include "platform/backends/sdl/sdl_backend.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/particles/particle_system.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/renderers.hpp"
+#include "platform/render/sprites.hpp"
+#include "platform/render/text.hpp"
+#include "platform/ui/ui.hpp"
+
+using namespace eng;
+
+namespace {
+
+const std::vector<std::string> kIcons = {
+    "UndoIcon", "WildIcon", "RockyIcon", "BombyIcon", "DiamondIcon", "Pause", "Play", "Restart", "Themes",
+    "Challenges", "SoundOn", "SoundOff", "VibrationHigh", "VibrationLow", "VibrationOff", "Refresh", "Advert",
+    "Lock", "Star", "Close", "Hand", "Info", "Leaderboard", "Consent", "DiscardIcon"};
+const std::vector<std::string> kBoardSprites = {"CardBody", "CardBorder", "CardBack", "DropGlow", "OpenSlotGlow",
+                                                "ColumnSlot", "DiscardBase", "DiscardSlot", "particle", "white",
+                                                "rounded"};
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+// A 1080 x 1920 frame with the camera at the origin: 100 pixels per world
+// unit, world (0, 0) at the screen centre.
+class RenderTest : public ::testing::Test {
+ protected:
+  static constexpr int W = 1080, H = 1920;
+  Engine e;
+  LogCapture log;
+  Camera* cam = nullptr;
+  std::vector<std::uint8_t> px;
+
+  void SetUp() override {
+    Log::SetConsole(false);
+    GameObject* go = e.CreateObject("Main Camera");
+    go->tag = "MainCamera";
+    cam = &go->AddComponent<Camera>();
+    cam->orthographicSize = 9.6f;
+    cam->backgroundColor = {0.0f, 0.0f, 0.4f, 1};
+  }
+
+  SpriteRenderer& Sprite(Vec3 pos, Color c, int order = 0, Vec2 size = {1, 1}, const std::string& sprite = "white") {
+    GameObject* go = e.CreateObject("sprite");
+    go->transform().SetPosition(pos);
+    auto& sr = go->AddComponent<SpriteRenderer>();
+    sr.sprite = sprite;
+    sr.color = c;
+    sr.sortingOrder = order;
+    sr.size = size;
+    return sr;
+  }
+
+  void Render() {
+    e.screenSize = {W, H};
+    px = sdl::RenderToPixels(e, W, H);
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(W * H * 4));
+  }
+  // Screen pixels, origin bottom left.
+  Rgba At(int x, int y) const {
+    const std::uint8_t* p = &px[(static_cast<std::size_t>(H - 1 - y) * W + static_cast<std::size_t>(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+  Rgba AtWorld(Vec3 w) const {
+    Vec3 s = cam->WorldToScreenPoint(w);
+    return At(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
+  static bool Near(Rgba a, Color c, int tol = 3) {
+    return std::abs(a.r - static_cast<int>(std::lround(c.r * 255))) <= tol &&
+           std::abs(a.g - static_cast<int>(std::lround(c.g * 255))) <= tol &&
+           std::abs(a.b - static_cast<int>(std::lround(c.b * 255))) <= tol;
+  }
+  bool IsBackground(Rgba a) const { return Near(a, cam->backgroundColor); }
+  int CountNonBackground(int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (!IsBackground(At(x, y))) ++n;
+    return n;
+  }
+};
+
+constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kYellow{1, 1, 0, 1};
+
+// ------------------------------------------------------------ sprites
+
+TEST(SpritesLibrary, HasEverySpriteTheGameNames) {
+  auto& lib = SpriteLibrary::Instance();
+  std::vector<std::string> all = kIcons;
+  all.insert(all.end(), kBoardSprites.begin(), kBoardSprites.end());
+  for (const auto& name : all) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(lib.Has(name));
+    const SpriteImage* img = lib.Get(name);
+    ASSERT_NE(img, nullptr);
+    EXPECT_GT(img->w, 0);
+    EXPECT_EQ(img->rgba.size(), static_cast<std::size_t>(img->w * img->h * 4));
+  }
+  // Card parts share the card's shape so they stack exactly.
+  for (const char* card : {"CardBody", "CardBorder", "CardBack", "ColumnSlot", "DiscardBase"})
+    EXPECT_FLOAT_EQ(lib.Get(card)->aspect(), kCardAspect) << card;
+}
+
+TEST(SpritesLibrary, IconsAreWhiteShapesOnTransparent) {
+  auto& lib = SpriteLibrary::Instance();
+  for (const auto& name : kIcons) {
+    SCOPED_TRACE(name);
+    const SpriteImage* img = lib.Get(name);
+    ASSERT_NE(img, nullptr);
+    const int w = img->w, h = img->h;
+    for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) EXPECT_EQ(img->At(x, y).a, 0);
+    int opaque = 0, central = 0, coloured = 0;
+    for (int y = h / 4; y < h * 3 / 4; ++y)
+      for (int x = w / 4; x < w * 3 / 4; ++x) {
+        ++central;
+        Color c = img->At(x, y);
+        if (c.a > 0.95f) ++opaque;
+        if (c.a > 0.95f && (c.r < 0.97f || c.g < 0.97f || c.b < 0.97f)) ++coloured;
+      }
+    EXPECT_GT(opaque, central / 8) << "the middle of an icon is its shape";
+    EXPECT_EQ(coloured, 0) << "icons are white so the tint decides their colour";
+  }
+}
+
+TEST(SpritesLibrary, EdgesAreSmoothAndCardBodyIsSolid) {
+  const SpriteImage* body = SpriteLibrary::Instance().Get("CardBody");
+  ASSERT_NE(body, nullptr);
+  EXPECT_FLOAT_EQ(body->At(body->w / 2, body->h / 2).a, 1.0f);
+  // The rounded corner is a one-pixel band of partial coverage, not a staircase.
+  int partial = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      float a = body->At(x, y).a;
+      if (a > 0.05f && a < 0.95f) ++partial;
+    }
+  EXPECT_GT(partial, 20);
+  EXPECT_LT(partial, 120);
+  // The rounded corner is cut away.
+  EXPECT_EQ(body->At(2, 2).a, 0);
+}
+
+TEST(SpritesLibrary, UnknownNamesWarnOnceAndThemesCanAddSprites) {
+  LogCapture log;
+  Log::SetConsole(false);
+  auto& lib = SpriteLibrary::Instance();
+  EXPECT_EQ(lib.Get("NoSuchSprite"), nullptr);
+  EXPECT_EQ(lib.Get("NoSuchSprite"), nullptr);
+  EXPECT_EQ(log.Count("Sprite not found: NoSuchSprite"), 1);
+  EXPECT_EQ(lib.Get(""), nullptr);
+  EXPECT_EQ(log.lines().size(), 1u) << "an empty name is simply nothing to draw";
+
+  lib.Register("ThemeDot", [] {
+    SpriteImage img;
+    img.w = img.h = 2;
+    img.rgba.assign(16, 200);
+    return img;
+  });
+  EXPECT_TRUE(lib.Has("ThemeDot"));
+  ASSERT_NE(lib.Get("ThemeDot"), nullptr);
+  EXPECT_EQ(lib.Get("ThemeDot")->w, 2);
+
+  SpriteImage broken;
+  broken.w = broken.h = 4;  // no pixels
+  lib.Register("ThemeBroken", broken);
+  EXPECT_EQ(lib.Get("ThemeBroken"), nullptr);
+  EXPECT_TRUE(log.Contains("Sprite ThemeBroken has no pixels"));
+}
+
+// ------------------------------------------------------------ world
+
+TEST_F(RenderTest, SpritesAppearWhereTheCameraPlacesThem) {
+  cam->transform().SetPosition({1, 2, -10});  // the view follows the camera
+  Sprite({-2, 3, 0}, kRed);
+  Sprite({3, -4, 0}, kGreen, 0, {2, 1});
+  Render();
+  EXPECT_TRUE(Near(AtWorld({-2, 3, 0}), kRed));
+  EXPECT_TRUE(Near(At(540 - 300, 960 + 100), kRed)) << "camera offset (1, 2) moves the sprite left and down";
+  EXPECT_TRUE(Near(AtWorld({3, -4, 0}), kGreen));
+  EXPECT_TRUE(Near(AtWorld({3.9f, -4, 0}), kGreen)) << "size 2 wide";
+  EXPECT_TRUE(IsBackground(AtWorld({3, -4.6f, 0}))) << "size 1 high";
+  EXPECT_TRUE(IsBackground(AtWorld({0, 0, 0})));
+  EXPECT_TRUE(IsBackground(At(5, 5)));
+  EXPECT_EQ(At(5, 5).a, 255);
+}
+
+TEST_F(RenderTest, HigherSortingOrderCoversLowerAndTiesGoByCreation) {
+  Sprite({0, 0, 0}, kRed, 5, {2, 2});
+  Sprite({0.5f, 0, 0}, kGreen, 1, {2, 2});   // created later, lower order: under the red
+  Sprite({-3, 0, 0}, kRed, 0, {2, 2});
+  Sprite({-2.5f, 0, 0}, kYellow, 0, {2, 2});  // same order, created later: on top
+  Render();
+  EXPECT_TRUE(Near(AtWorld({0.2f, 0, 0}), kRed));
+  EXPECT_TRUE(Near(AtWorld({1.3f, 0, 0}), kGreen));
+  EXPECT_TRUE(Near(AtWorld({-2.2f, 0, 0}), kYellow));
+  EXPECT_TRUE(Near(AtWorld({-3.8f, 0, 0}), kRed));
+}
+
+TEST_F(RenderTest, VisualPoseTurnsSquashesScalesAndFades) {
+  struct Case {
+    const char* what;
+    Vec3 euler, scale;
+    float alpha;
+    Vec3 probe;  // offset from the sprite, world units
+    std::optional<Color> expect;  // none: background
+  };
+  const Color half{0.5f, 0, 0.2f, 1};  // red at 50% over the background
+  const std::vector<Case> cases = {
+      {"plain edge", {}, {1, 1, 1}, 1, {0.9f, 0, 0}, kRed},
+      {"y turn squashes by cos 60", {0, 60, 0}, {1, 1, 1}, 1, {0.6f, 0, 0}, std::nullopt},
+      {"y turn keeps the middle", {0, 60, 0}, {1, 1, 1}, 1, {0.4f, 0, 0}, kRed},
+      {"y turn keeps the height", {0, 60, 0}, {1, 1, 1}, 1, {0, 0.9f, 0}, kRed},
+      {"edge on draws nothing", {0, 90, 0}, {1, 1, 1}, 1, {0, 0, 0}, std::nullopt},
+      {"x turn squashes the height", {60, 0, 0}, {1, 1, 1}, 1, {0, 0.6f, 0}, std::nullopt},
+      {"z turn by 45 reaches the diagonal", {0, 0, 45}, {1, 1, 1}, 1, {0, 1.3f, 0}, kRed},
+      {"z turn by 45 leaves the corner", {0, 0, 45}, {1, 1, 1}, 1, {0.9f, 0.9f, 0}, std::nullopt},
+      {"scale grows", {}, {1.5f, 1.5f, 1}, 1, {1.4f, 1.4f, 0}, kRed},
+      {"half alpha blends", {}, {1, 1, 1}, 0.5f, {0, 0, 0}, half},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine::Get().Destroy(Engine::Get().Find("sprite"));
+    e.Frame(0.01f);
+    SpriteRenderer& sr = Sprite({0, 0, 0}, kRed, 0, {2, 2});
+    sr.transform().visual.euler = c.euler;
+    sr.transform().visual.scale = c.scale;
+    sr.transform().visual.alpha = c.alpha;
+    Render();
+    Rgba got = AtWorld(c.probe);
+    if (c.expect)
+      EXPECT_TRUE(Near(got, *c.expect)) << got.r << "," << got.g << "," << got.b;
+    else
+      EXPECT_TRUE(IsBackground(got)) << got.r << "," << got.g << "," << got.b;
+  }
+}
+
+TEST_F(RenderTest, TintedCardSpritesAndUnknownSpritesDrawNothingExtra) {
+  Sprite({-2, 0, 0}, {0.2f, 0.6f, 1, 1}, 0, {2.4f, 3}, "CardBody");
+  Sprite({2, 0, 0}, kRed, 0, {2, 2}, "NoSuchCard");
+  Render();
+  EXPECT_TRUE(Near(AtWorld({-2, 0, 0}), {0.2f, 0.6f, 1, 1}));
+  EXPECT_TRUE(IsBackground(AtWorld({-2 - 1.19f, 1.49f, 0}))) << "rounded corner";
+  EXPECT_TRUE(IsBackground(AtWorld({2, 0, 0})));
+  EXPECT_EQ(log.Count("Sprite not found: NoSuchCard"), 1);
+}
+
+TEST_F(RenderTest, TextMeshDrawsInsideItsBoxAndIsRasterisedOnce) {
+  GameObject* go = e.CreateObject("label");
+  go->transform().SetPosition({0, 0, 0});
+  auto& tm = go->AddComponent<TextMesh>();
+  tm.text = "2048";
+  tm.fontSize = 1;  // 100 px
+  tm.color = kYellow;
+  Render();
+  // About 0.65 em per digit: the text spans roughly x 410..670, y 900..1020.
+  int inside = CountNonBackground(380, 880, 700, 1040);
+  EXPECT_GT(inside, 3000);
+  EXPECT_EQ(CountNonBackground(0, 0, W, 860) + CountNonBackground(0, 1060, W, H), 0);
+  int yellow = 0;
+  for (int y = 880; y < 1040; ++y)
+    for (int x = 380; x < 700; ++x) yellow += Near(At(x, y), kYellow, 10);
+  EXPECT_GT(yellow, 1000);
+
+  int rasterised = FontCache::Instance().rasterised();
+  int layouts = FontCache::Instance().layoutsBuilt();
+  for (int i = 0; i < 3; ++i) Render();
+  EXPECT_EQ(FontCache::Instance().rasterised(), rasterised);
+  EXPECT_EQ(FontCache::Instance().layoutsBuilt(), layouts);
+
+  tm.align = TextAlign::Left;  // starts at the position
+  Render();
+  EXPECT_EQ(CountNonBackground(0, 880, 530, 1040), 0);
+  EXPECT_GT(CountNonBackground(540, 880, 900, 1040), 3000);
+}
+
+TEST_F(RenderTest, RichTextRunsTakeTheirOwnColours) {
+  GameObject* go = e.CreateObject("label");
+  auto& tm = go->AddComponent<TextMesh>();
+  tm.text = "<color=#00ff00>88</color>88";
+  tm.richText = true;
+  tm.fontSize = 1;
+  tm.color = kRed;
+  Render();
+  int green = 0, red = 0;
+  for (int y = 880; y < 1040; ++y) {
+    for (int x = 380; x < 540; ++x) green += Near(At(x, y), kGreen, 10);
+    for (int x = 540; x < 700; ++x) red += Near(At(x, y), kRed, 10);
+  }
+  EXPECT_GT(green, 500);
+  EXPECT_GT(red, 500);
+}
+
+TEST_F(RenderTest, GradientBackgroundIsDrawnFirst) {
+  auto& g = e.CreateObject("bg")->AddComponent<GradientBackground>();
+  g.type = GradientType::Vertical;  // first colour at the top
+  g.colors = {kRed, kGreen};
+  Sprite({0, 0, 0}, kYellow);
+  Render();
+  EXPECT_TRUE(Near(At(540, H - 2), kRed, 8));
+  EXPECT_TRUE(Near(At(540, 1), kGreen, 8));
+  Rgba mid = At(100, 960);
+  EXPECT_NEAR(mid.r, 128, 8);
+  EXPECT_NEAR(mid.g, 128, 8);
+  EXPECT_TRUE(Near(AtWorld({0, 0, 0}), kYellow));
+}
+
+TEST_F(RenderTest, ParticlesDrawAsTintedDots) {
+  GameObject* go = e.CreateObject("fx");
+  auto& ps = go->AddComponent<ParticleSystem>();
+  ps.playOnAwake = false;
+  Particle p;
+  p.position = {2, 2, 0};
+  p.color = kGreen;
+  p.size = 1;
+  ps.SetParticles({p});
+  Sprite({2, 2, 0}, kRed, 0, {2, 2});  // default particle order is above the cards
+  Render();
+  EXPECT_TRUE(Near(AtWorld({2, 2, 0}), kGreen, 12));
+  EXPECT_TRUE(Near(AtWorld({2.8f, 2, 0}), kRed));
+}
+
+// ------------------------------------------------------------ canvas
+
+TEST_F(RenderTest, CanvasDrawsOverTheWorld) {
+  Sprite({0, 0, 0}, kRed, 1000, {4, 4});
+  GameObject* canvas = e.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<CanvasScaler>();
+  auto image = [&](Vec2 pos, Vec2 size, Color c) -> Image& {
+    GameObject* go = e.CreateObject("img", &canvas->transform());
+    auto& rt = go->AddComponent<RectTransform>();
+    rt.anchoredPosition = pos;  // from the screen centre
+    rt.sizeDelta = size;
+    auto& img = go->AddComponent<Image>();
+    img.color = c;
+    return img;
+  };
+  image({0, 0}, {100, 100}, kGreen);
+  Image& radial = image({-300, -500}, {200, 200}, kYellow);
+  radial.fillMethod = FillMethod::Radial360;
+  radial.fillOrigin = 2;  // top
+  radial.fillClockwise = true;
+  radial.fillAmount = 0.5f;  // the right half
+  Image& bar = image({300, -500}, {200, 100}, kYellow);
+  bar.fillMethod = FillMethod::Horizontal;
+  bar.fillAmount = 0.25f;
+
+  GameObject* label = e.CreateObject("label", &canvas->transform());
+  auto& lrt = label->AddComponent<RectTransform>();
+  lrt.anchoredPosition = {0, 600};
+  lrt.sizeDelta = {600, 120};
+  auto& text = label->AddComponent<Text>();
+  text.text = "Score";
+  text.fontSize = 80;
+  text.color = kYellow;
+  Render();
+
+  EXPECT_TRUE(Near(At(540, 960), kGreen)) << "the canvas covers even a high world order";
+  EXPECT_TRUE(Near(At(540 + 80, 960), kRed));
+  EXPECT_TRUE(Near(At(240 + 50, 460), kYellow));
+  EXPECT_TRUE(IsBackground(At(240 - 50, 460)));
+  EXPECT_TRUE(Near(At(840 - 80, 460), kYellow));
+  EXPECT_TRUE(IsBackground(At(840 - 20, 460)));
+  EXPECT_GT(CountNonBackground(240, 1500, 840, 1620), 2000);
+  EXPECT_EQ(CountNonBackground(0, 1640, W, H), 0);
+}
+
+TEST_F(RenderTest, RenderToPngWritesTheFrame) {
+  Sprite({0, 0, 0}, kRed);
+  std::string path = (std::filesystem::temp_directory_path() / ("cascade_shot_" + std::to_string(::getpid()) + ".png")).string();
+  ASSERT_TRUE(sdl::RenderToPng(e, path, 540, 960));
+  SDL_Surface* s = IMG_Load(path.c_str());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 540);
+  EXPECT_EQ(s->h, 960);
+  SDL_FreeSurface(s);
+  std::filesystem::remove(path);
+  EXPECT_EQ(e.screenSize, Vec2(540, 960));
+
+  EXPECT_FALSE(sdl::RenderToPng(e, "/nonexistent-dir/x.png", 100, 100));
+  EXPECT_TRUE(log.Contains("Screenshot: cannot write /nonexistent-dir/x.png"));
+}
+
+// ------------------------------------------------------------ window backend
+
+struct PauseProbe : Component {
+  std::vector<bool> pauses;
+  int quits = 0;
+  void OnApplicationPause(bool p) override { pauses.push_back(p); }
+  void OnApplicationQuit() override { ++quits; }
+};
+
+class RenderBackendEvents : public ::testing::Test {
+ protected:
+  Engine e;
+  sdl::SdlBackend backend;
+  PauseProbe* probe = nullptr;
+
+  void SetUp() override {
+    probe = &e.CreateObject("probe")->AddComponent<PauseProbe>();
+    backend.SetSizes({540, 960}, {1080, 1920});  // a 2x high-DPI window
+    e.Frame(0.01f);
+  }
+  void Send(SDL_Event ev) { backend.HandleEvent(e, ev); }
+  static SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event ev{};
+    ev.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      ev.motion.x = x;
+      ev.motion.y = y;
+      ev.motion.which = which;
+    } else {
+      ev.button.x = x;
+      ev.button.y = y;
+      ev.button.button = SDL_BUTTON_LEFT;
+      ev.button.which = which;
+    }
+    return ev;
+  }
+  static SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.tfinger.fingerId = id;
+    ev.tfinger.x = x;
+    ev.tfinger.y = y;
+    return ev;
+  }
+  static SDL_Event Window(Uint8 what) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = what;
+    return ev;
+  }
+  static SDL_Event KeyEvent(Uint32 type, SDL_Keycode k, bool repeat = false) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.key.keysym.sym = k;
+    ev.key.repeat = repeat;
+    return ev;
+  }
+};
+
+TEST_F(RenderBackendEvents, MouseIsTouchZeroInDrawablePixelsFromTheBottom) {
+  Send(Mouse(SDL_MOUSEBUTTONDOWN, 100, 200));
+  e.Frame(0.01f);
+  ASSERT_EQ(e.input().touchCount(), 1);
+  EXPECT_EQ(e.input().GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_EQ(e.input().GetTouch(0).position, Vec2(200, 1920 - 400));
+  Send(Mouse(SDL_MOUSEMOTION, 110, 210));
+  Send(Mouse(SDL_MOUSEMOTION, 120, 100, SDL_TOUCH_MOUSEID));  // synthesized from a finger: ignored
+  e.Frame(0.01f);
+  EXPECT_EQ(e.input().GetTouch(0).phase, TouchPhase::Moved);
+  EXPECT_EQ(e.input().GetTouch(0).position, Vec2(220, 1920 - 420));
+  Send(Mouse(SDL_MOUSEBUTTONUP, 110, 210));
+  e.Frame(0.01f);
+  EXPECT_EQ(e.input().GetTouch(0).phase, TouchPhase::Ended);
+  e.Frame(0.01f);
+  EXPECT_EQ(e.input().touchCount(), 0);
+  Send(Mouse(SDL_MOUSEMOTION, 300, 300));  // hovering is not a touch
+  e.Frame(0.01f);
+  EXPECT_EQ(e.input().touchCount(), 0);
+}
+
+TEST_F(RenderBackendEvents, OnlyTheFirstFingerPlays) {
+  Send(Finger(SDL_FINGERDOWN, 7, 0.25f, 0.25f));
+  Send(Finger(SDL_FINGERDOWN, 8, 0.75f, 0.75f));
+  e.Frame(0.01f);
+  ASSERT_EQ(e.input().touchCount(), 1);
+  EXPECT_EQ(e.input().GetTouch(0).fingerId, 0);
+  EXPECT_EQ(e.input().GetTouch(0).position, Vec2(270, 1440));
+  Send(Finger(SDL_FINGERMOTION, 8, 0.1f, 0.1f));
+  Send(Finger(SDL_FINGERUP, 8, 0.1f, 0.1f));
+  e.Frame(0.01f);
+  EXPECT_EQ(e.input().GetTouch(0).phase, TouchPhase::Stationary);
+  Send(Finger(SDL_FINGERUP, 7, 0.5f, 0.5f));
+  e.Frame(0.01f);
+  EXPECT_EQ(e.input().GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_EQ(e.input().GetTouch(0).position, Vec2(540, 960));
+}
+
+TEST_F(RenderBackendEvents, KeysAndTypedText) {
+  Send(KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
+  Send(KeyEvent(SDL_KEYDOWN, SDLK_a));
+  Send(KeyEvent(SDL_KEYDOWN, SDLK_7));
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "a\xC3\xA9\xE2\x82\xAC");  // a, e-acute, euro
+  Send(text);
+  e.Frame(0.01f);
+  EXPECT_TRUE(e.input().GetKeyDown(kBackKey));
+  EXPECT_TRUE(e.input().GetKeyDown(Key::A));
+  EXPECT_TRUE(e.input().GetKeyDown(Key::Num7));
+  EXPECT_EQ(e.input().typed(), (std::vector<std::uint32_t>{'a', 0xE9, 0x20AC}));
+
+  Send(KeyEvent(SDL_KEYDOWN, SDLK_a, true));  // held letters do not repeat presses
+  Send(KeyEvent(SDL_KEYDOWN, SDLK_BACKSPACE));
+  e.Frame(0.01f);
+  EXPECT_FALSE(e.input().GetKeyDown(Key::A));
+  EXPECT_TRUE(e.input().GetKeyDown(Key::Backspace));
+  Send(KeyEvent(SDL_KEYDOWN, SDLK_BACKSPACE, true));  // Backspace does, for deleting
+  e.Frame(0.01f);
+  EXPECT_TRUE(e.input().GetKeyDown(Key::Backspace));
+  Send(KeyEvent(SDL_KEYUP, SDLK_ESCAPE));
+  e.Frame(0.01f);
+  EXPECT_TRUE(e.input().GetKeyUp(Key::Escape));
+  EXPECT_FALSE(e.input().GetKey(Key::Escape));
+}
+
+TEST_F(RenderBackendEvents, FocusAndMinimiseReachThePauseHandlerOnce) {
+  Send(Mouse(SDL_MOUSEBUTTONDOWN, 100, 200));
+  Send(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+  Send(Window(SDL_WINDOWEVENT_MINIMIZED));
+  EXPECT_EQ(probe->pauses, std::vector<bool>{true});
+  Send(Window(SDL_WINDOWEVENT_RESTORED));
+  EXPECT_EQ(probe->pauses, std::vector<bool>{true}) << "still without focus";
+  Send(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+  EXPECT_EQ(probe->pauses, (std::vector<bool>{true, false}));
+  for (int i = 0; i < 3; ++i) e.Frame(0.01f);  // began, ended, gone
+  EXPECT_EQ(e.input().touchCount(), 0) << "a drag cut off by the focus loss ends";
+}
+
+TEST_F(RenderBackendEvents, ClosingTheWindowOrASignalEndsRunWithTheQuitHandler) {
+  Send(Window(SDL_WINDOWEVENT_CLOSE));
+  e.Run(backend);
+  EXPECT_EQ(probe->quits, 1);
+
+  struct sigaction oldInt {}, oldTerm {};
+  sigaction(SIGINT, nullptr, &oldInt);
+  sigaction(SIGTERM, nullptr, &oldTerm);
+  sdl::SdlBackend::InstallQuitSignalHandlers();
+  sdl::SdlBackend other;
+  std::raise(SIGTERM);
+  EXPECT_TRUE(sdl::SdlBackend::QuitSignalled());
+  EXPECT_FALSE(other.PollEvents(e));
+  sdl::SdlBackend::ClearQuitSignal();
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
+}
+
+TEST(RenderDisplay, WithoutADisplayVariableThereIsNoDisplay) {
+  std::optional<std::string> x, wl;
+  if (const char* v = std::getenv("DISPLAY")) x = v;
+  if (const char* v = std::getenv("WAYLAND_DISPLAY")) wl = v;
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  std::string reason;
+  EXPECT_FALSE(sdl::SdlBackend::DisplayAvailable(&reason));
+  EXPECT_NE(reason.find("DISPLAY"), std::string::npos) << reason;
+  if (x) ::setenv("DISPLAY", x->c_str(), 1);
+  if (wl) ::setenv("WAYLAND_DISPLAY", wl->c_str(), 1);
+}
+
+// Runs only where a display exists (for example under xvfb-run).
+TEST(RenderWindow, OpensDrawsAndReportsItsDrawableSize) {
+  if (!sdl::SdlBackend::DisplayAvailable()) GTEST_SKIP() << "no display";
+  Log::SetConsole(false);
+  Engine e;
+  auto* go = e.CreateObject("Main Camera");
+  go->AddComponent<Camera>();
+  auto& sr = e.CreateObject("card")->AddComponent<SpriteRenderer>();
+  sr.sprite = "CardBody";
+  sdl::SdlBackend backend;
+  sdl::SdlBackend::Options o;
+  o.hidden = true;
+  o.vsync = false;
+  ASSERT_TRUE(backend.Open(o));
+  e.targetFrameRate = 200;
+  e.SetBackend(&backend);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(backend.PollEvents(e));
+    e.Frame(backend.NextFrameTime(e));
+  }
+  EXPECT_GE(e.screenSize.x, 180);
+  EXPECT_GT(e.screenSize.y, e.screenSize.x) << "portrait";
+  EXPECT_EQ(backend.renderer()->lastFrame().sprites, 1);
+  e.SetBackend(nullptr);
+}
+
+}  // namespace
