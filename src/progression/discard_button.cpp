@@ -1,6 +1,13 @@
 #include "progression/discard_button.hpp"
 
 #include "app/global.hpp"
+
+#include <algorithm>
+
+#include "board/game_manager.hpp"
+#include "platform/services/publisher.hpp"
+#include "progression/level_system.hpp"
+#include "themes/theme_selector.hpp"
 #include "feedback/sound_system.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
@@ -10,19 +17,99 @@
 
 namespace cascade {
 
-void DiscardButton::Awake() { limit = static_cast<int>(sR.size()); }
+void DiscardButton::Awake() {
+  limit = static_cast<int>(sR.size());
+  sRIcons.clear();
+  for (auto& slot : sR) {
+    // The slot's icon is the second renderer in its object and children.
+    auto renderers = slot ? slot->gameObject()->GetComponentsInChildren<eng::SpriteRenderer>(true)
+                          : std::vector<eng::SpriteRenderer*>{};
+    sRIcons.push_back(renderers.size() > 1 ? renderers[1] : nullptr);
+  }
+}
 
 void DiscardButton::Start() {
   box = GetComponent<eng::BoxCollider2D>();
-  if (eng::PlayerPrefs::HasKey("DiscardCount")) rewardAdWatched = eng::PlayerPrefs::GetInt("DiscardCount");
+  _networkCheckTimer = networkCheckTimer;
+  if (auto* gm = GameManager::instance.get()) {
+    if (gm->lvlSys) gm->lvlSys->onLevelUp.Subscribe([this] { OnLevelUp(); }, this);
+    gm->onGameReset.Subscribe([this] { OnGameReset(); }, this);
+  }
+  if (Global::instance && Global::instance->themes) {
+    Global::instance->themes->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
+    UpdateTheme(Global::instance->themes->GetCurrentTheme());
+  }
+  if (eng::PlayerPrefs::HasKey(rewardAdWatchedID)) rewardAdWatched = eng::PlayerPrefs::GetInt(rewardAdWatchedID);
+  RewardLimitCheck();
   for (int i = 0; i < limit; ++i)
     if (sR[i]) sR[i]->SetEnabled(i < count);
   if (cardDropGlow) cardDropGlow->SetEnabled(false);
 }
 
+void DiscardButton::Update() {
+  networkCheckTimer -= eng::time().deltaTime;
+  if (networkCheckTimer <= 0) {
+    networkCheckTimer = _networkCheckTimer;
+    RewardVideoSpriteCheck();
+  }
+}
+
+void DiscardButton::RewardLimitCheck() {
+  if (!Global::IsGameModeRegular()) return;
+  auto* gm = GameManager::instance.get();
+  int level = gm && gm->lvlSys ? gm->lvlSys->CurrentLevel : 1;
+  rewardAdWatchLimit = level < 2 ? 0 : level / 2;
+}
+
+void DiscardButton::RewardVideoSpriteCheck() {
+  for (auto& icon : sRIcons)
+    if (icon) icon->sprite = xSprite;
+  if (!CanWatchAdVideo()) return;
+  int n = limitRewardVideo ? std::min(rewardAdWatchLimit, count) : count;
+  for (int i = 0; i < n && i < static_cast<int>(sRIcons.size()); ++i)
+    if (sRIcons[i]) sRIcons[i]->sprite = videoSprite;
+}
+
+void DiscardButton::UpdateListColor(std::vector<eng::Ref<eng::SpriteRenderer>>& srList, eng::Color color) {
+  for (auto& r : srList)
+    if (r) r->color = {color.r, color.g, color.b, r->color.a};
+}
+
+void DiscardButton::UpdateTheme(const Theme& theme) {
+  if (cardDropGlow) {
+    cardDropGlow->color = theme.DiscardGlowColor;
+    if (!theme.DiscardGlowSprite.empty()) cardDropGlow->sprite = theme.DiscardGlowSprite;
+  }
+  if (border) border->color = theme.DiscardBorderColor;
+  if (discardText) discardText->color = theme.DiscardUIColor;
+  UpdateListColor(sR, theme.DiscardFillColor);
+  UpdateListColor(sRIcons, theme.DiscardUIColor);
+}
+
+void DiscardButton::OnLevelUp() {
+  rewardAdWatched = 0;
+  eng::PlayerPrefs::SetInt(rewardAdWatchedID, rewardAdWatched);
+  RewardLimitCheck();
+}
+
+void DiscardButton::OnGameReset() {
+  rewardAdWatched = 0;
+  eng::PlayerPrefs::SetInt(rewardAdWatchedID, rewardAdWatched);
+}
+
 bool DiscardButton::Discard(eng::Transform& trans) {
+  if (!CanWatchAdVideo()) {
+    auto* gm = GameManager::instance.get();
+    eng::Log::Info(eng::Str("RewardVideoIssue : Reward video limit reached for level ",
+                            gm && gm->lvlSys ? gm->lvlSys->CurrentLevel : 1, ". Current Limit : ", rewardAdWatchLimit,
+                            ", Videos Watched : ", rewardAdWatched));
+  }
+  if (!eng::PublisherSdk::Get().InternetReachable()) eng::Log::Info("RewardVideoIssue : Internet connectivity issue");
+  else if (!eng::PublisherSdk::Get().IsRewardedVideoAvailable())
+    eng::Log::Info("RewardVideoIssue : Marlox Reward Video not available");
   if (!discardable) return false;
   if (!Deplete()) return false;
+  RewardLimitCheck();
   discardable = false;
   eng::engine().Destroy(trans.gameObject());
   StartRoutine(Cooldown());
@@ -63,15 +150,16 @@ void DiscardButton::LoadIn(int c) {
 
 bool DiscardButton::CanWatchAdVideo() const {
   if (limitRewardVideo && rewardAdWatched >= rewardAdWatchLimit) return false;
-  return false;  // rewarded adverts are not available offline
+  return Global::MarloxAdAvailable;
 }
 
 void DiscardButton::OnAdComplete() {
   eng::Log::Info("Discard Reward Video Watched. Adding Discard Slot");
   if (count > 0) --count;
   ++rewardAdWatched;
-  eng::PlayerPrefs::SetInt("DiscardCount", rewardAdWatched);
+  eng::PlayerPrefs::SetInt(rewardAdWatchedID, rewardAdWatched);
   DisplayDiscardSlot(count, false);
+  if (count >= 0 && count < static_cast<int>(sRIcons.size()) && sRIcons[count]) sRIcons[count]->sprite = xSprite;
 }
 
 void DiscardButton::DisplayDiscardSlot(int slot, bool status) {

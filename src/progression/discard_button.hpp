@@ -1,6 +1,9 @@
 #pragma once
 // The discard pile: a fixed number of slots, one used per discarded card.
+#include <string>
 #include <vector>
+
+#include "platform/core/math.hpp"
 
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
@@ -15,9 +18,12 @@ class Transform;
 
 namespace cascade {
 
+class Theme;
+
 class DiscardButton : public eng::Component {
  public:
   std::vector<eng::Ref<eng::SpriteRenderer>> sR;
+  std::vector<eng::Ref<eng::SpriteRenderer>> sRIcons;
   eng::Ref<eng::SpriteRenderer> border;
   eng::Ref<eng::SpriteRenderer> cardDropGlow;
   eng::Ref<eng::TextMesh> discardText;
@@ -27,12 +33,18 @@ class DiscardButton : public eng::Component {
   int limit = 0;
   bool discardable = true;
   eng::Ref<eng::BoxCollider2D> box;
+  std::string xSprite = "Close";
+  std::string videoSprite = "Advert";
+  float networkCheckTimer = 1;
+  float _networkCheckTimer = 1;
   bool limitRewardVideo = true;
   int rewardAdWatchLimit = 0;
   int rewardAdWatched = 0;
+  std::string rewardAdWatchedID = "DiscardCount";
 
   void Awake() override;
   void Start() override;
+  void Update() override;
 
   bool Discard(eng::Transform& trans);
   bool IsDeplete() const { return count >= limit; }
@@ -45,6 +57,12 @@ class DiscardButton : public eng::Component {
   void WatchRewardVideo() { OnAdComplete(); }
   void OnAdComplete();
   void DisplayDiscardSlot(int slot, bool status);
+  void RewardLimitCheck();
+  void RewardVideoSpriteCheck();
+  void UpdateTheme(const Theme& theme);
+  static void UpdateListColor(std::vector<eng::Ref<eng::SpriteRenderer>>& srList, eng::Color color);
+  void OnLevelUp();
+  void OnGameReset();
 
   void OnContactBegin2D(eng::Collider2D& other) override;
   void OnContactEnd2D(eng::Collider2D& other) override;

@@ -69,37 +69,65 @@ ThemeSettings ThemeSettings::Load() {
   return s;
 }
 
-Theme ThemeSelector::GenerateCurrentTheme(const Theme& record, const Theme& fallback) {
-  Theme t = record;
-  auto color = [](eng::Color& c, const eng::Color& f) {
-    if (IsClear(c)) c = f;
+Theme ThemeSelector::GenerateCurrentTheme(const Theme& newTheme, const Theme& d) {
+  Theme n = newTheme;
+  auto fill = [](eng::Color& c, const eng::Color& with) {
+    if (IsClear(c)) c = with;
   };
-  auto sprite = [](std::string& s, const std::string& f) {
-    if (s.empty()) s = f;
+  auto absent = [](std::string& s, const std::string& with) {
+    if (s.empty()) s = with;
   };
-  color(t.PrimaryColor, fallback.PrimaryColor);
-  color(t.SecondaryColor, fallback.SecondaryColor);
-  color(t.CardBackColor, fallback.CardBackColor);
-  if (t.CardBorderColor.empty()) t.CardBorderColor = fallback.CardBorderColor;
-  sprite(t.CardBorderSprite, fallback.CardBorderSprite);
-  if (!t.UseCustomColors || t.CardColors.size() != static_cast<std::size_t>(Global::cardsInDeck))
-    t.CardColors = fallback.CardColors;
-  if (!t.UseCustomFont) {
-    t.font = fallback.font;
-    t.cardFontColor = fallback.cardFontColor;
+  fill(n.CardBackColor, n.SecondaryColor);
+  absent(n.CardBorderSprite, d.CardBorderSprite);
+  if (n.CardBorderColor.empty()) n.CardBorderColor.push_back(eng::Color::Clear());
+  fill(n.CardBorderColor[0], n.PrimaryColor);
+  if (!n.UseCustomLogo) {
+    n.LogoTitleColor = d.LogoTitleColor;
+    n.LogoCardColors = d.LogoCardColors;
+    n.Logo48Color = d.Logo48Color;
   }
-  sprite(t.CardBody, fallback.CardBody);
-  sprite(t.WildIcon, fallback.WildIcon);
-  sprite(t.UndoIcon, fallback.UndoIcon);
-  sprite(t.RockyIcon, fallback.RockyIcon);
-  sprite(t.BombyIcon, fallback.BombyIcon);
-  sprite(t.DiamondIcon, fallback.DiamondIcon);
-  sprite(t.CardExplosion, fallback.CardExplosion);
-  sprite(t.BombExplosion, fallback.BombExplosion);
-  sprite(t.WildCardExplosion, fallback.WildCardExplosion);
-  color(t.GameLogoPlaceHolderBG, fallback.GameLogoPlaceHolderBG);
-  color(t.GameLogoPlaceHolderUI, fallback.GameLogoPlaceHolderUI);
-  return t;
+  fill(n.GameLogoPlaceHolderBG, n.SecondaryColor);
+  fill(n.GameLogoPlaceHolderUI, n.PrimaryColor);
+  absent(n.CardGlowSprite, d.CardGlowSprite);
+  absent(n.OpenSlotGlowSprite, d.OpenSlotGlowSprite);
+  fill(n.RefreshUIColor, n.PrimaryColor);
+  fill(n.RefreshActiveBG, n.SecondaryColor);
+  fill(n.RefreshInactiveBG, n.SecondaryColor);
+  fill(n.RefreshAdIconBG, n.SecondaryColor);
+  fill(n.PlayButtonBG, d.PlayButtonBG);
+  fill(n.PlayButtonIcon, d.PlayButtonIcon);
+  fill(n.RestartButtonBG, d.RestartButtonBG);
+  fill(n.RestartButtonIcon, d.RestartButtonIcon);
+  fill(n.ThemeButtonBG, d.ThemeButtonBG);
+  fill(n.ThemeButtonIcon, d.ThemeButtonIcon);
+  fill(n.ChallengesBG, d.ChallengesBG);
+  fill(n.ChallengesIcon, d.ChallengesIcon);
+  if (!n.UseCustomDiscard) {
+    n.DiscardFillColor = n.PrimaryColor;
+    n.DiscardUIColor = n.SecondaryColor;
+    n.DiscardBorderColor = n.SecondaryColor;
+    n.DiscardGlowColor = n.SecondaryColor;
+    n.DiscardGlowSprite = d.DiscardGlowSprite;
+  }
+  absent(n.DiscardGlowSprite, d.DiscardGlowSprite);
+  if (!n.UseCustomFont) {
+    n.font = d.font;
+    n.tmpFont = d.tmpFont;
+    n.cardFontColor = d.cardFontColor;
+  }
+  fill(n.LevelSliderBG, n.SecondaryColor);
+  fill(n.LevelSliderUI, n.SecondaryColor);
+  absent(n.CardBody, d.CardBody);
+  absent(n.WildIcon, d.WildIcon);
+  absent(n.UndoIcon, d.UndoIcon);
+  absent(n.RockyIcon, d.RockyIcon);
+  absent(n.BombyIcon, d.BombyIcon);
+  absent(n.BombExplosion, d.BombExplosion);
+  absent(n.CardExplosion, d.CardExplosion);
+  absent(n.WildCardExplosion, d.WildCardExplosion);
+  absent(n.ThemeUnlockVFX, d.ThemeUnlockVFX);
+  if (!n.UseCustomColors) n.CardColors = d.CardColors;
+  return n;
 }
 
 void ThemeSelector::Awake() {

@@ -124,6 +124,7 @@ class AudioSource : public Component {
   void Play();
   void Stop();
   bool isPlaying() const;
+  VoiceId voice() const { return voice_; }  // of the source's own clip; 0 when none
   // Overlaps freely with the source's clip and other one-shots.
   void PlayOneShot(const std::string& clipName, float volumeScale = 1);
 

@@ -1,0 +1,77 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/backends/sdl/offscreen.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/renderers.hpp"
+#include "platform/ui/gradient_background.hpp"
+
+namespace {
+
+// A busy board: four columns of fifteen cards, each a tinted body, a border
+// and its number, over a radial gradient.
+struct Board {
+  eng::Engine e;
+  std::vector<eng::Transform*> cards;
+  Board() {
+    eng::Log::SetConsole(false);
+    auto* cam = e.CreateObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<eng::Camera>().orthographicSize = 9.6f;
+    auto& g = e.CreateObject("bg")->AddComponent<eng::GradientBackground>();
+    g.type = eng::GradientType::Radial;
+    g.colors = {{0.2f, 0.3f, 0.6f, 1}, {0.05f, 0.05f, 0.15f, 1}};
+    for (int col = 0; col < 4; ++col)
+      for (int row = 0; row < 15; ++row) {
+        auto* card = e.CreateObject("card");
+        card->transform().SetPosition({-3.9f + 2.6f * static_cast<float>(col), 7.0f - 0.7f * static_cast<float>(row), 0});
+        auto& body = card->AddComponent<eng::SpriteRenderer>();
+        body.sprite = "CardBody";
+        body.size = {2.4f, 3.0f};
+        body.color = {0.9f, 0.4f + 0.03f * static_cast<float>(row), 0.2f, 1};
+        body.sortingOrder = row * 3;
+        auto& border = card->AddComponent<eng::SpriteRenderer>();
+        border.sprite = "CardBorder";
+        border.size = {2.4f, 3.0f};
+        border.sortingOrder = row * 3 + 1;
+        auto* label = e.CreateObject("number", &card->transform());
+        label->transform().localPosition = {0, 1.1f, 0};
+        auto& text = label->AddComponent<eng::TextMesh>();
+        text.text = std::to_string(2 << ((row + col) % 11));
+        text.fontSize = 0.6f;
+        text.sortingOrder = row * 3 + 2;
+        cards.push_back(&card->transform());
+      }
+  }
+};
+
+void BM_RenderBoardFrame(benchmark::State& state) {
+  Board b;
+  eng::sdl::OffscreenTarget target(1080, 1920);
+  target.Render(b.e);  // sprites painted, text rasterised
+  for (auto _ : state) target.Render(b.e);
+}
+BENCHMARK(BM_RenderBoardFrame)->Unit(benchmark::kMillisecond);
+
+// Cards in motion (moved and popping in scale): no text is rasterised anew
+// once its few size steps are cached.
+void BM_RenderBoardFrameMoving(benchmark::State& state) {
+  Board b;
+  eng::sdl::OffscreenTarget target(1080, 1920);
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    for (std::size_t i = 0; i < b.cards.size(); i += 7) {
+      b.cards[i]->visual.offset = {0.01f * static_cast<float>(frame % 50), 0, 0};
+      float s = 1 + 0.1f * static_cast<float>(frame % 10) / 10.0f;
+      b.cards[i]->visual.scale = {s, s, 1};
+    }
+    target.Render(b.e);
+  }
+}
+BENCHMARK(BM_RenderBoardFrameMoving)->Unit(benchmark::kMillisecond);
+
+}  // namespace
