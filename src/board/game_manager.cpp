@@ -6,6 +6,7 @@
 #include "app/singleton.hpp"
 #include "board/card.hpp"
 #include "board/deck.hpp"
+#include "board/save_game_system.hpp"
 #include "board/undo_button.hpp"
 #include "feedback/feedback.hpp"
 #include "platform/core/engine.hpp"
@@ -128,11 +129,108 @@ void GameManager::InitializeVariable(int XPCount, int level, int undoCount, int 
 }
 
 void GameManager::LoadSaveGame() {
-  // No saved game is kept yet: every regular game starts afresh.
-  InitializeVariable(0, 1, 0, 1);
+  std::optional<MainSave> loaded;
+  if (SaveGameSystem::DoesSaveGameExist("MainSave")) loaded = SaveGameSystem::LoadGame("MainSave");
+  if (!loaded) {
+    InitializeVariable(0, 1, 0, 1);
+  } else {
+    const MainSave& s = *loaded;
+    eng::Log::Info(eng::Str("LoadSave level : ", s.CurrentLevel));
+    if (s.Version < SaveFileVersion) {
+      InitializeVariable(0, 1, 0, 1);
+    } else if (s.score < 0 && s.CurrentLevel < 2) {
+      InitializeVariable(s.XPCount, s.CurrentLevel, s.UndoCount, s.multiplier);
+    } else {
+      score = {static_cast<float>(s.score), 0};
+      targetScore = {static_cast<float>(s.score), 0, 0};
+      hCCounter = s.hCCounter;
+      if (discardB) discardB->LoadIn(s.discard);
+      if (lvlSys) {
+        lvlSys->XPCount = s.XPCount;
+        lvlSys->SetCurrentLevel(s.CurrentLevel);
+        lvlSys->SetPowerupPoints(s.PowerupPoints);
+      }
+      undoAvailable = s.UndoCount;
+      if (UndoButton) UndoButton->UpdateUI(undoAvailable);
+      eng::Log::Info(eng::Str("Multiplier was: ", s.multiplier));
+      eng::PlayerPrefs::SetInt("CurrentScore", s.score);
+      eng::PlayerPrefs::SetInt("Multiplier", s.multiplier);
+      if (!LoadSpawnCards(s) || !LoadCards(s)) {
+        // Reset, empty and wipe records land here by design: a fresh deal.
+        eng::Log::Info("Saved board not rebuilt; dealing a fresh one");
+        ClearBoard();
+        InitSpawnCards();
+      }
+      firstUndoMove = SaveGameSystem::LoadGame("FirstUndo");
+      secondUndoMove = SaveGameSystem::LoadGame("SecondUndo");
+      if (firstUndoMove)
+        eng::Log::Info(eng::Str("Loaded FirstUndoMove. Score: ", firstUndoMove->score,
+                                ", Mulitplier: ", firstUndoMove->multiplier));
+      else
+        secondUndoMove.reset();
+    }
+  }
   totalScore = eng::PlayerPrefs::GetInt("TotalScore", 0);
   highScore = eng::PlayerPrefs::GetInt("HighScore", 0);
   if (auto* hud = Hud()) hud->UpdateScore(static_cast<int>(score.x), highScore);
+}
+
+void GameManager::SaveGame() {
+  if (!IsRegularGame()) return;
+  m_saving = true;
+  eng::Log::Info("SAVING");
+  const std::string& scene = eng::engine().activeSceneName();
+  if (scene == "2_Game_Phone" || scene == "2_Game_X" || scene == "2_Game_Pad") {
+    eng::Log::Info("App Paused");
+    MainSave s = MainSave::GetEmptySave();
+    // Only a game that has truly ended saves as empty; one whose second chance
+    // is still clearing cards keeps its board.
+    if (GameEnded()) {
+      if (lvlSys) s.CurrentLevel = lvlSys->CurrentLevel;
+    } else {
+      PopulateSaveGame(s);
+      CollectCards(s);
+      if (lvlSys) {
+        s.CurrentLevel = lvlSys->CurrentLevel;
+        s.XPCount = lvlSys->XPCount;
+      }
+      s.UndoCount = undoAvailable;
+    }
+    s.Version = SaveFileVersion;
+    if (firstUndoMove) SaveGameSystem::SaveGame(*firstUndoMove, "FirstUndo");
+    if (secondUndoMove) SaveGameSystem::SaveGame(*secondUndoMove, "SecondUndo");
+    if (SaveGameSystem::SaveGame(s, "MainSave"))
+      eng::Log::Info("game progress saved");
+    else
+      eng::Log::Error("game progress not saved");
+  }
+  m_saving = false;
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+  if (paused) SaveGame();
+}
+
+void GameManager::OnApplicationQuit() { SaveGame(); }
+
+MainSave GameManager::ResetRecord(int multiplier, int level) const {
+  MainSave s;
+  s.score = 0;
+  s.multiplier = multiplier;
+  s.hCCounter = 0;
+  s.discard = 0;
+  s.UndoCount = 0;
+  s.CurrentLevel = level;
+  s.XPCount = 0;
+  s.Version = SaveFileVersion;
+  s.spawn = {std::string("1"), std::string("1")};
+  for (auto& slot : s.slots) slot = ",";
+  return s;
+}
+
+void GameManager::WipeData() {
+  eng::PlayerPrefs::DeleteAll();
+  SaveGameSystem::SaveGame(ResetRecord(1, 1), "MainSave");
 }
 
 // ---------------------------------------------------------------- input
@@ -658,7 +756,14 @@ void GameManager::RestartGame() {
   eng::PublisherSdk::Get().GameFinished(GetScore());
 }
 
-void GameManager::ResetGame() { onGameReset.Invoke(); }
+void GameManager::ResetGame() {
+  SaveGameSystem::SaveGame(ResetRecord(GetMultiplier(), lvlSys ? lvlSys->CurrentLevel : 1), "MainSave");
+  // A new game must not undo into the one before it.
+  DiscardUndoSnapshots();
+  SaveGameSystem::DeleteSave("FirstUndo");
+  SaveGameSystem::DeleteSave("SecondUndo");
+  onGameReset.Invoke();
+}
 
 // ---------------------------------------------------------------- records
 
@@ -672,6 +777,7 @@ void GameManager::PopulateSaveGame(MainSave& save) {
   save.hCCounter = hCCounter;
   save.discard = discardB ? discardB->GetCount() : 0;
   save.UndoCount = undoAvailable;
+  if (lvlSys) save.PowerupPoints = lvlSys->GetPowerupPoints();
   for (std::size_t i = 0; i < deckCardSlot.size() && i < save.spawn.size(); ++i) {
     if (!deckCardSlot[i]) continue;
     save.spawn[i] = deckCardSlot[i]->GetCards();

@@ -164,6 +164,11 @@ class GameManager : public eng::Component {
   bool LoadCards(const MainSave& save);
   bool LoadSpawnCards(const MainSave& save);
   void LoadSaveGame();
+  void SaveGame();
+  void WipeData();
+  MainSave ResetRecord(int multiplier, int level) const;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
   void ClearBoard();
   MainSave Snapshot();
 
