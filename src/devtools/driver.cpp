@@ -15,6 +15,7 @@
 #include "platform/files/files.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/ui/rect_transform.hpp"
 #include "progression/discard_button.hpp"
 #include "progression/level_system.hpp"
 #include "scenes/scenes.hpp"
@@ -173,7 +174,8 @@ bool Driver::TapObject(const std::string& name) {
     eng::Log::Warning("Driver: no object named " + name);
     return false;
   }
-  eng::Vec2 at = ScreenOf(go->transform().position());
+  auto* rect = go->GetComponent<eng::RectTransform>();
+  eng::Vec2 at = rect ? rect->ScreenCenter() : ScreenOf(go->transform().position());
   Touch(at, at, 0);
   return true;
 }
