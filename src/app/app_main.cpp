@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "devtools/autoplay.hpp"
 #include "devtools/driver.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/backends/sdl/offscreen.hpp"
@@ -22,6 +23,7 @@ namespace {
 
 struct Options {
   bool headless = false;
+  int autoplay = 0;
   std::string script;
   std::string screenshot;
   int width = 1080, height = 1920;
@@ -44,6 +46,9 @@ Options Parse(int argc, char** argv) {
       eng::files::SetDataFolder(next());
     } else if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = std::atoi(next().c_str());
+      if (o.autoplay <= 0) o.error = "--autoplay wants a number of games";
     } else if (a == "--script") {
       o.script = next();
     } else if (a == "--seed") {
@@ -67,6 +72,7 @@ Options Parse(int argc, char** argv) {
 const char* kUsage =
     "usage: cascade [--data DIR] [--seed S]\n"
     "       cascade --headless [--script FILE]   play from commands on stdin or a file\n"
+    "       cascade --autoplay N [--seed S]        play N games with a simple policy\n"
     "       cascade --screenshot FILE [--size WxH] [--script FILE]\n";
 
 int RunHeadless(const Options& o) {
@@ -143,6 +149,14 @@ int RunApp(int argc, char** argv) {
     return 2;
   }
   if (o.headless) return RunHeadless(o);
+  if (o.autoplay > 0) {
+    eng::Log::SetConsole(false);
+    AutoplayOptions ao;
+    ao.games = o.autoplay;
+    ao.seed = o.seeded ? o.seed : 1;
+    Autoplay(ao, &std::cout);
+    return 0;
+  }
   if (!o.screenshot.empty()) return RunScreenshot(o);
   return RunWindow(o);
 }
