@@ -21,6 +21,7 @@
 #include "progression/multiplier.hpp"
 #include "themes/theme_selector.hpp"
 #include "app/level_manager.hpp"
+#include "services/social_man.hpp"
 #include "platform/services/publisher.hpp"
 #include "ui/gui_man.hpp"
 #include "ui/popup_manager.hpp"
@@ -730,6 +731,7 @@ void GameManager::EndGame() {
     hud->BuyDisplaySecondChance(false);
   }
   eng::PublisherSdk::Get().GameFinished(GetScore());
+  if (Global::instance && Global::instance->socialMan) Global::instance->socialMan->UploadHighScore(GetScore());
   if (lvlSys) lvlSys->SetCurrentLevel(lvlSys->CurrentLevel);
   ResetGame();
   Global::GameSessionComplete();

@@ -30,6 +30,8 @@
 #include "themes/theme_selector.hpp"
 #include "app/level_manager.hpp"
 #include "scenes/ui_builder.hpp"
+#include "services/language_manager.hpp"
+#include "services/social_man.hpp"
 #include "ui/gui_man.hpp"
 #include "ui/popup_manager.hpp"
 
@@ -334,6 +336,11 @@ void BuildAppRoot() {
   sound.bgmSource = &root->AddComponent<eng::AudioSource>();
   root->AddComponent<VibrationManager>();
   root->AddComponent<CurrencyManager>();
+  root->AddComponent<LanguageManager>();
+  auto& social = root->AddComponent<SocialMan>();
+  social.AndroidLeaderBoardID = "cascade_best";
+  social.IOSLeaderBoardID = "cascade_best";
+  root->GetComponent<Global>()->socialMan = &social;
 }
 
 void BuildGameScene(eng::Scene&) {

@@ -13,6 +13,7 @@
 #include "platform/store/player_prefs.hpp"
 #include "platform/tween/tween.hpp"
 #include "platform/ui/ui.hpp"
+#include "services/number_display.hpp"
 #include "ui/popup_manager.hpp"
 
 namespace cascade {
@@ -47,9 +48,9 @@ void GUIMan::UpdateScore(int newScore, int newHighScore) {
     highScore = std::max(highScore, targetScore);
   }
   for (auto& t : scoreText)
-    if (t) t->text = std::to_string(currentScore);
+    if (t) t->text = ToDisplay(currentScore);
   for (auto& t : highScoreText)
-    if (t) t->text = std::to_string(std::max(currentScore, highScore));
+    if (t) t->text = ToDisplay(std::max(currentScore, highScore));
 }
 
 void GUIMan::ScoreAnimation2048() {

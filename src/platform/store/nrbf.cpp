@@ -180,7 +180,7 @@ class Parser {
   size_t Left() const { return in_.size() - pos_; }
   bool Need(size_t n, const char* what) {
     if (n <= Left()) return true;
-    return Fail(Str("truncated at byte ", in_.size(), " reading ", what, " at byte ", pos_));
+    return Fail(Str("truncated: ", what, " at byte ", pos_, " runs past the end of the ", in_.size(), "-byte file"));
   }
   bool U8(uint8_t* v, const char* what) {
     if (!Need(1, what)) return false;
@@ -212,18 +212,18 @@ class Parser {
     return true;
   }
   bool Lps(std::string* out, const char* what);
-  bool Library();
-  bool Primitive(uint8_t prim, Slot* out);
+  bool ReadLibrary();
+  bool ReadPrimitive(uint8_t prim, Slot* out);
   bool ReadTypeInfo(TypeInfo* t, bool member);
-  bool Value(const TypeInfo* t, int depth, std::vector<Slot>* out, size_t maxNulls);
-  bool Record(uint8_t type, int depth, int32_t* id);
-  bool Class(uint8_t type, int depth, int32_t* id);
-  bool Array(uint8_t type, int depth, int32_t* id);
-  bool Items(int32_t length, const TypeInfo& t, int depth, Node* node);
+  bool ReadValue(const TypeInfo* t, int depth, std::vector<Slot>* out, size_t maxNulls);
+  bool ReadRecord(uint8_t type, int depth, int32_t* id);
+  bool ReadClass(uint8_t type, int depth, int32_t* id);
+  bool ReadArray(uint8_t type, int depth, int32_t* id);
+  bool ReadItems(int32_t length, const TypeInfo& t, int depth, Node* node);
   bool NewNode(int32_t id, Node::Kind kind);
   bool UnexpectedRecord(uint8_t type, const char* where);
 
-  bool ResolveMember(const Slot& s, const TypeInfo* t, const std::string& name, nrbf::Value* out);
+  bool ResolveMember(const Slot& s, const TypeInfo* t, const std::string& name, Value* out);
   bool ResolveStrings(int32_t id, Node& node, StringArray* out);
 
   std::string_view in_;
@@ -254,7 +254,7 @@ bool Parser::Lps(std::string* out, const char* what) {
   return true;
 }
 
-bool Parser::Library() {
+bool Parser::ReadLibrary() {
   int32_t id;
   std::string name;
   if (!I32(&id, "library id") || !Lps(&name, "library name")) return false;
@@ -262,7 +262,7 @@ bool Parser::Library() {
   return true;
 }
 
-bool Parser::Primitive(uint8_t prim, Slot* out) {
+bool Parser::ReadPrimitive(uint8_t prim, Slot* out) {
   if (prim == kPrimInt32) {
     *out = {Slot::kInt, 0};
     return I32(&out->v, "int32 value");
@@ -303,7 +303,7 @@ bool Parser::ReadTypeInfo(TypeInfo* t, bool member) {
 }
 
 bool Parser::NewNode(int32_t id, Node::Kind kind) {
-  if (id == 0) return Fail(Str("object id 0 at byte ", pos_));
+  if (id == 0) return Fail(Str("object id 0 (not allowed) before byte ", pos_));
   if (!nodes_.emplace(id, Node{kind}).second) return Fail(Str("object id ", id, " is defined twice"));
   return true;
 }
@@ -317,23 +317,23 @@ bool Parser::UnexpectedRecord(uint8_t type, const char* where) {
 
 // One member value or array item; null runs are only legal in arrays, where
 // maxNulls is how many items are still to come.
-bool Parser::Value(const TypeInfo* t, int depth, std::vector<Slot>* out, size_t maxNulls) {
+bool Parser::ReadValue(const TypeInfo* t, int depth, std::vector<Slot>* out, size_t maxNulls) {
   if (t && t->bt == kBtPrimitive) {
     Slot s;
-    if (!Primitive(t->prim, &s)) return false;
+    if (!ReadPrimitive(t->prim, &s)) return false;
     out->push_back(s);
     return true;
   }
   uint8_t type;
   if (!U8(&type, "value record")) return false;
   while (type == kLibrary) {
-    if (!Library() || !U8(&type, "value record")) return false;
+    if (!ReadLibrary() || !U8(&type, "value record")) return false;
   }
   switch (type) {
     case kMemberPrimitiveTyped: {
       uint8_t prim;
       Slot s;
-      if (!U8(&prim, "primitive type") || !Primitive(prim, &s)) return false;
+      if (!U8(&prim, "primitive type") || !ReadPrimitive(prim, &s)) return false;
       out->push_back(s);
       return true;
     }
@@ -373,7 +373,7 @@ bool Parser::Value(const TypeInfo* t, int depth, std::vector<Slot>* out, size_t 
     case kArraySingleObject:
     case kArraySingleString: {
       int32_t id;
-      if (!Record(type, depth + 1, &id)) return false;
+      if (!ReadRecord(type, depth + 1, &id)) return false;
       out->push_back({Slot::kRef, id});
       return true;
     }
@@ -381,7 +381,7 @@ bool Parser::Value(const TypeInfo* t, int depth, std::vector<Slot>* out, size_t 
   return UnexpectedRecord(type, "as a value");
 }
 
-bool Parser::Record(uint8_t type, int depth, int32_t* id) {
+bool Parser::ReadRecord(uint8_t type, int depth, int32_t* id) {
   if (depth > kMaxDepth) return Fail(Str("objects nested too deeply at byte ", pos_ - 1));
   if (type == kObjectString) {
     std::string text;
@@ -392,11 +392,11 @@ bool Parser::Record(uint8_t type, int depth, int32_t* id) {
   }
   if (type == kBinaryArray || type == kArraySinglePrimitive || type == kArraySingleObject ||
       type == kArraySingleString)
-    return Array(type, depth, id);
-  return Class(type, depth, id);
+    return ReadArray(type, depth, id);
+  return ReadClass(type, depth, id);
 }
 
-bool Parser::Class(uint8_t type, int depth, int32_t* id) {
+bool Parser::ReadClass(uint8_t type, int depth, int32_t* id) {
   int32_t metaId;
   if (type == kClassWithId) {
     if (!I32(id, "object id") || !I32(&metaId, "metadata id")) return false;
@@ -439,14 +439,14 @@ bool Parser::Class(uint8_t type, int depth, int32_t* id) {
   std::vector<Slot> slots;
   slots.reserve(count);
   for (size_t i = 0; i < count; ++i)
-    if (!Value(meta.typed ? &meta.types[i] : nullptr, depth, &slots, 0)) return false;
+    if (!ReadValue(meta.typed ? &meta.types[i] : nullptr, depth, &slots, 0)) return false;
   Node& node = nodes_.at(*id);
   node.metaId = metaId;
   node.slots = std::move(slots);
   return true;
 }
 
-bool Parser::Array(uint8_t type, int depth, int32_t* id) {
+bool Parser::ReadArray(uint8_t type, int depth, int32_t* id) {
   int32_t length;
   TypeInfo item;
   if (type == kBinaryArray) {
@@ -478,30 +478,36 @@ bool Parser::Array(uint8_t type, int depth, int32_t* id) {
                     : item.prim == kPrimInt32 ? Node::kIntArray
                                               : Node::kOtherArray;
   if (!NewNode(*id, kind)) return false;
-  return Items(length, item, depth, &nodes_.at(*id));
+  return ReadItems(length, item, depth, &nodes_.at(*id));
 }
 
-bool Parser::Items(int32_t length, const TypeInfo& t, int depth, Node* node) {
+bool Parser::ReadItems(int32_t length, const TypeInfo& t, int depth, Node* node) {
   if (t.bt == kBtPrimitive && t.prim == kPrimInt32) {
     if (!Count(length, 4, "array length") || !Charge(size_t(length))) return false;
     node->ints.resize(size_t(length));
     for (auto& v : node->ints) I32(&v, "array item");
     return true;
   }
-  if (!Count(length, 1, "array length") || !Charge(size_t(length))) return false;
   if (t.bt == kBtPrimitive) {
+    if (!Count(length, 1, "array length")) return false;
     Slot ignored;
     for (int32_t i = 0; i < length; ++i)
-      if (!Primitive(t.prim, &ignored)) return false;
+      if (!ReadPrimitive(t.prim, &ignored)) return false;
     return true;
   }
+  // One null run can stand for the whole array, so the bytes left do not
+  // bound its length; the budget does.
+  if (length < 0) return Fail(Str("negative array length ", length, " at byte ", pos_));
+  if (size_t(length) > budget_)
+    return Fail(Str("array length ", length, " at byte ", pos_, " is more than the file holds"));
+  Charge(size_t(length));
   // Items may hold nested records that add nodes; fill a local list so the
   // node is touched only once they are all read.
   std::vector<Slot> slots;
   slots.reserve(size_t(length));
   const TypeInfo* itemType = t.bt == kBtString ? nullptr : &t;
   while (slots.size() < size_t(length))
-    if (!Value(itemType, depth, &slots, size_t(length) - slots.size())) return false;
+    if (!ReadValue(itemType, depth, &slots, size_t(length) - slots.size())) return false;
   node->slots = std::move(slots);
   return true;
 }
@@ -527,8 +533,8 @@ bool Parser::ResolveStrings(int32_t id, Node& node, StringArray* out) {
   return true;
 }
 
-bool Parser::ResolveMember(const Slot& s, const TypeInfo* t, const std::string& name, nrbf::Value* out) {
-  uint8_t want = t ? t->bt : kBtObject;  // untyped members may hold anything
+bool Parser::ResolveMember(const Slot& s, const TypeInfo* t, const std::string& name, Value* out) {
+  uint8_t want = t ? t->bt : uint8_t(kBtObject);  // untyped members may hold anything
   if ((want == kBtPrimitive || want == kBtPrimitiveArray) && t->prim != kPrimInt32)
     return Fail(Str("member '", name, "' has a primitive type other than int32"));
   if (want == kBtClass || want == kBtSystemClass)
@@ -539,16 +545,16 @@ bool Parser::ResolveMember(const Slot& s, const TypeInfo* t, const std::string& 
   switch (s.kind) {
     case Slot::kInt:
       if (want != kBtPrimitive && want != kBtObject) return mismatch("an int32");
-      *out = nrbf::Value::Int(s.v);
+      *out = Value::Int(s.v);
       return true;
     case Slot::kOther: return Fail(Str("member '", name, "' holds a primitive other than int32"));
     case Slot::kNull:
       switch (want) {
-        case kBtString: *out = nrbf::Value::Str(std::nullopt); break;
+        case kBtString: *out = Value::Str(std::nullopt); break;
         case kBtStringArray:
-        case kBtObjectArray: *out = nrbf::Value::StrArray(std::nullopt); break;
-        case kBtPrimitiveArray: *out = nrbf::Value::IntArray(std::nullopt); break;
-        default: *out = nrbf::Value::Null(); break;
+        case kBtObjectArray: *out = Value::StrArray(std::nullopt); break;
+        case kBtPrimitiveArray: *out = Value::IntArray(std::nullopt); break;
+        default: *out = Value::Null(); break;
       }
       return true;
     case Slot::kRef: break;
@@ -559,19 +565,19 @@ bool Parser::ResolveMember(const Slot& s, const TypeInfo* t, const std::string& 
     case Node::kString:
       if (want != kBtString && want != kBtObject) return mismatch("a string");
       if (!Charge(node.text.size())) return false;
-      *out = nrbf::Value::Str(node.text);
+      *out = Value::Str(node.text);
       return true;
     case Node::kRefArray: {
       if (want != kBtStringArray && want != kBtObjectArray && want != kBtObject) return mismatch("an array");
       StringArray items;
       if (!ResolveStrings(s.v, node, &items)) return false;
-      *out = nrbf::Value::StrArray(std::move(items));
+      *out = Value::StrArray(std::move(items));
       return true;
     }
     case Node::kIntArray:
       if (want != kBtPrimitiveArray && want != kBtObject) return mismatch("an int32 array");
       if (!Charge(node.ints.size())) return false;
-      *out = nrbf::Value::IntArray(node.ints);
+      *out = Value::IntArray(node.ints);
       return true;
     case Node::kClass: return mismatch("a class instance");
     case Node::kOtherArray: return mismatch("an array of a primitive other than int32");
@@ -604,7 +610,7 @@ std::optional<Object> Parser::Run() {
     int32_t id;
     bool ok;
     switch (type) {
-      case kLibrary: ok = Library(); break;
+      case kLibrary: ok = ReadLibrary(); break;
       case kClassWithId:
       case kSystemClassWithMembers:
       case kClassWithMembers:
@@ -614,7 +620,7 @@ std::optional<Object> Parser::Run() {
       case kBinaryArray:
       case kArraySinglePrimitive:
       case kArraySingleObject:
-      case kArraySingleString: ok = Record(type, 0, &id); break;
+      case kArraySingleString: ok = ReadRecord(type, 0, &id); break;
       default: ok = UnexpectedRecord(type, "at top level");
     }
     if (!ok) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "platform/ui/graphic.hpp"
 
+#include "platform/core/game_object.hpp"
+
 #include <algorithm>
 #include <cmath>
 
