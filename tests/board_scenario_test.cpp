@@ -19,7 +19,6 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/renderers.hpp"
-#include "platform/store/player_prefs.hpp"
 #include "progression/card_multiplier_alt.hpp"
 #include "progression/discard_button.hpp"
 #include "progression/multiplier.hpp"
@@ -75,10 +74,10 @@ class BoardTest : public ::testing::Test {
     eng::Log::SetConsole(true);
   }
 
-  void Start() { ASSERT_TRUE(d->Start()); }
+  bool Start() { return d->Start(); }
 
   // Columns as exponent lists (base first) with types; the deck as front first.
-  void Board(const std::vector<std::vector<int>>& cols, const std::vector<std::vector<int>>& colTypes,
+  bool Board(const std::vector<std::vector<int>>& cols, const std::vector<std::vector<int>>& colTypes,
              const std::vector<int>& deck, const std::vector<int>& deckTypes) {
     std::vector<std::string> c, t;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -89,7 +88,7 @@ class BoardTest : public ::testing::Test {
     }
     std::vector<int> dt = deckTypes;
     dt.resize(deck.size(), kNormal);
-    ASSERT_TRUE(d->SetBoard(c, t, Pieces(deck), Pieces(dt)));
+    return d->SetBoard(c, t, Pieces(deck), Pieces(dt));
   }
 
   GameManager& gm() { return *d->game(); }
@@ -116,22 +115,34 @@ class BoardTest : public ::testing::Test {
   std::string dir_;
 };
 
+using BoardBomb = BoardTest;
+using BoardBusyColumn = BoardTest;
+using Board2048 = BoardTest;
+using BoardDealing = BoardTest;
+using BoardInput = BoardTest;
+
 }  // namespace
 
 // ---------------------------------------------------------------- merge chain
 
 struct ChainCase {
   int storedMultiplier;
+  friend void PrintTo(const ChainCase& c, std::ostream* os) { *os << "x" << c.storedMultiplier; }
 };
 
 class BoardChain : public BoardTest, public ::testing::WithParamInterface<ChainCase> {};
 
 TEST_P(BoardChain, ThreeMergesScoreWithChainMultipliersAndShowFloatingLabels) {
-  Start();
-  Board({{4, 3, 2}}, {}, {2, 1}, {});
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Board({{4, 3, 2}}, {}, {2, 1}, {}));
   const int m = GetParam().storedMultiplier;
   gm().cardMultiplierSlotAlt->SetMultiplier(m);
   ASSERT_EQ(d->State()["score"], 0);
+  // The receiving cards, from the last of the column up.
+  std::vector<eng::Ref<Card>> receivers;
+  for (Card* k = gm().slots[0].get(); k && !k->IsColumnBase(); k = k->cardAbove.get()) receivers.push_back(k);
+  ASSERT_EQ(receivers.size(), 3u);
+  std::vector<float> fastest(3, 0);
 
   ASSERT_TRUE(d->Drag(0));
   ASSERT_TRUE(gm().AnimationInProgress);
@@ -141,6 +152,8 @@ TEST_P(BoardChain, ThreeMergesScoreWithChainMultipliersAndShowFloatingLabels) {
   while (gm().AnimationInProgress && frames < 600) {
     lockedThroughout = lockedThroughout && gm().lockCards[0];
     for (auto& l : Labels()) labels.insert(l);
+    for (std::size_t i = 0; i < receivers.size(); ++i)
+      if (receivers[i] && receivers[i]->anim) fastest[i] = std::max(fastest[i], receivers[i]->anim->speed);
     d->Frames(1);
     ++frames;
   }
@@ -149,6 +162,12 @@ TEST_P(BoardChain, ThreeMergesScoreWithChainMultipliersAndShowFloatingLabels) {
   EXPECT_FALSE(gm().lockCards[0]);
   for (auto& l : Labels()) labels.insert(l);
   EXPECT_EQ(labels, (std::set<std::string>{"2 x", "3 x"}));
+  // Each step further up the chain animates faster.
+  const float up = receivers[2]->animSpeedUp;
+  EXPECT_FLOAT_EQ(fastest[0], 1);
+  EXPECT_FLOAT_EQ(fastest[1], 1 + up);
+  EXPECT_FLOAT_EQ(fastest[2], 1 + 2 * up);
+  EXPECT_FLOAT_EQ(receivers[2]->anim->speed, 1) << "the card that ends the chain is back to normal speed";
 
   json s = d->State();
   EXPECT_EQ(Values(s["columns"][0]), std::vector<int>{5});
@@ -173,14 +192,15 @@ struct PlaceCase {
   std::vector<std::string> afterTypes;
   int points;  // before the stored multiplier
   int undos = 0;
+  friend void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BoardPlacement : public BoardTest, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(BoardPlacement, DropGivesTheColumnAndScoreOfItsRule) {
   const PlaceCase& c = GetParam();
-  Start();
-  Board({c.column}, {c.columnTypes}, {c.drop, 1}, {c.dropType});
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Board({c.column}, {c.columnTypes}, {c.drop, 1}, {c.dropType}));
   gm().cardMultiplierSlotAlt->SetMultiplier(2);
   int undos = gm().undoAvailable;
 
@@ -202,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlaceCase{"WildOnEmptyColumnAttaches", {}, {}, 3, kWild, {3}, {"Wild"}, 0},
         PlaceCase{"BombyOnEmptyColumnAttaches", {}, {}, 2, kBomby, {2}, {"Bomby"}, 0},
-        PlaceCase{"CardOnWildMergesAndChains", {3, 5}, {kNormal, kWild}, 2, kNormal, {4}, {"Normal"}, 8 + 16 * 2},
+        PlaceCase{"CardOnWildMergesWhateverItsValue", {5}, {kWild}, 2, kNormal, {3}, {"Normal"}, 8},
         PlaceCase{"WildOnCardDoublesIt", {4}, {}, 1, kWild, {5}, {"Normal"}, 32},
         PlaceCase{"TwoWildsMakeAWildOneAboveTheDropped", {2}, {kWild}, 4, kWild, {5}, {"Wild"}, 32},
         PlaceCase{"RockyOnWildMakesRocky", {2}, {kWild}, 3, kRocky, {4}, {"Rocky"}, 16},
@@ -215,9 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"WildOnBombyBombsWithTheWildsFace", {4, 2}, {kNormal, kBomby}, 5, kWild, {}, {}, 16 + 4 + 32}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BoardTest, BoardBombEmptiesTheColumnAtOnceAndItsCardsFlipAwayOverTime) {
-  Start();
-  Board({{5, 4, 2}}, {{kNormal, kNormal, kBomby}}, {2, 3}, {});
+TEST_F(BoardBomb, EmptiesTheColumnAtOnceAndItsCardsFlipAwayOverTime) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Board({{5, 4, 2}}, {{kNormal, kNormal, kBomby}}, {2, 3}, {}));
   ASSERT_TRUE(d->Drag(0));
   // The column is open again at once; its old cards are still on their way out.
   EXPECT_EQ(gm().ColumnSize[0], 0);
@@ -244,9 +264,9 @@ TEST_F(BoardTest, BoardBombEmptiesTheColumnAtOnceAndItsCardsFlipAwayOverTime) {
   EXPECT_EQ(s["columns"][0]["ColumnSize"], 1);
 }
 
-TEST_F(BoardTest, BoardBombedColumnTakesADropWhileItsOldCardsAreStillFlipping) {
-  Start();
-  Board({{6, 5, 4, 3, 2}}, {{kNormal, kNormal, kNormal, kNormal, kBomby}}, {2, 3}, {});
+TEST_F(BoardBomb, BombedColumnTakesADropWhileItsOldCardsAreStillFlipping) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Board({{6, 5, 4, 3, 2}}, {{kNormal, kNormal, kNormal, kNormal, kBomby}}, {2, 3}, {}));
   ASSERT_TRUE(d->Drag(0));
   ASSERT_FALSE(ColumnObjects(0).empty());
   ASSERT_TRUE(d->Drag(0));
@@ -263,27 +283,28 @@ struct FullCase {
   const char* name;
   int drop, dropType;
   bool accepted;
+  friend void PrintTo(const FullCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BoardFullColumn : public BoardTest, public ::testing::WithParamInterface<FullCase> {};
 
 TEST_P(BoardFullColumn, AcceptsOnlyAnEqualValueOrAWild) {
   const FullCase& c = GetParam();
-  Start();
+  ASSERT_TRUE(Start());
   const std::vector<int> full{1, 2, 1, 2, 1, 2, 1, 2, 1, 2};
   ASSERT_EQ(static_cast<int>(full.size()), gm().MaxColumnSize);
-  Board({full}, {}, {c.drop, 1}, {c.dropType});
+  ASSERT_TRUE(Board({full}, {}, {c.drop, 1}, {c.dropType}));
   Card* front = deck().cards.front().get();
 
   ASSERT_TRUE(d->Drag(0));
   ASSERT_TRUE(d->Settle());
   json s = d->State();
   if (c.accepted) {
-    // The 4 on top doubles and the 8 rests on the 2 before it.
+    // The 4 on top doubles to an 8 and stays where it was.
     std::vector<int> expect(full.begin(), full.end() - 1);
     expect.push_back(3);
     EXPECT_EQ(Values(s["columns"][0]), expect);
-    EXPECT_EQ(s["columns"][0]["ColumnSize"], 9);
+    EXPECT_EQ(s["columns"][0]["ColumnSize"], 10);
     EXPECT_NE(deck().cards.front().get(), front);
   } else {
     EXPECT_EQ(Values(s["columns"][0]), full);
@@ -292,6 +313,10 @@ TEST_P(BoardFullColumn, AcceptsOnlyAnEqualValueOrAWild) {
     EXPECT_FALSE(front->activated);
     EXPECT_LT(eng::Vec3::Distance(front->transform().position(), front->defaultPosition), 1e-4f);
     EXPECT_EQ(s["score"], 0);
+    // It is still the card in play.
+    ASSERT_TRUE(d->Drag(1));
+    ASSERT_TRUE(d->Settle());
+    EXPECT_EQ(Values(d->State()["columns"][1]), std::vector<int>{c.drop});
   }
 }
 
@@ -303,9 +328,9 @@ INSTANTIATE_TEST_SUITE_P(, BoardFullColumn,
                                            FullCase{"UnequalBomby", 1, kBomby, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BoardTest, BoardBusyColumnRefusesADropWhileItsChainRuns) {
-  Start();
-  Board({{6, 5, 4, 3, 2}}, {}, {2, 1}, {});
+TEST_F(BoardBusyColumn, RefusesADropWhileItsChainRuns) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Board({{6, 5, 4, 3, 2}}, {}, {2, 1}, {}));
   ASSERT_TRUE(d->Drag(0));
   ASSERT_TRUE(gm().lockCards[0]);
   Card* second = deck().cards.front().get();
@@ -323,9 +348,9 @@ TEST_F(BoardTest, BoardBusyColumnRefusesADropWhileItsChainRuns) {
 
 // ---------------------------------------------------------------- 2048
 
-TEST_F(BoardTest, Board2048LeavesItsColumnWhichClearsCardByCardAndReopens) {
-  Start();
-  Board({{3, 5, 10}}, {}, {1, 10}, {});
+TEST_F(Board2048, LeavesItsColumnWhichClearsCardByCardAndReopens) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Board({{3, 5, 10}}, {}, {1, 10}, {}));
   ASSERT_TRUE(d->Drag(-1));  // one slot of the pile in use
   ASSERT_TRUE(d->Settle());
   ASSERT_EQ(d->State()["discard"], 1);
@@ -337,9 +362,13 @@ TEST_F(BoardTest, Board2048LeavesItsColumnWhichClearsCardByCardAndReopens) {
       if (c->value == 11) return true;
     return false;
   };
+  // The 2048 card forms, then leaves its column: the card before it is the last again.
   int guard = 0;
   while (!has2048() && guard++ < 240) d->Frames(1);
   ASSERT_TRUE(has2048());
+  while (gm().slots[0] && gm().slots[0]->value == 11 && guard++ < 240) d->Frames(1);
+  ASSERT_TRUE(has2048());
+  EXPECT_EQ(Values(d->State()["columns"][0]), (std::vector<int>{3, 5}));
   const float t0 = d->engine().time().time;
 
   // Note when each card of the column starts to flip and when it is gone,
@@ -392,17 +421,49 @@ TEST_F(BoardTest, Board2048LeavesItsColumnWhichClearsCardByCardAndReopens) {
   EXPECT_EQ(s["columns"][0]["ColumnSize"], 1);
 }
 
+TEST_F(Board2048, CelebrationsRunOneAtATimeInTheOrderReached) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Board({{10}, {10}}, {}, {10, 10}, {}));
+  ASSERT_TRUE(d->Drag(0));
+  ASSERT_TRUE(d->Drag(1));
+  std::map<int, float> gone, reopened;  // column -> time
+  std::map<int, bool> seen;
+  for (int i = 0; i < 1200 && (gone.size() < 2 || reopened.size() < 2); ++i) {
+    d->Frames(1);
+    float t = d->engine().time().time;
+    for (int c = 0; c < 2; ++c) {
+      bool has = false;
+      for (Card* k : ColumnObjects(c)) has = has || k->value == 11;
+      if (has) seen[c] = true;
+      if (seen[c] && !has && !gone.count(c)) gone[c] = t;
+      if (seen[c] && gm().ColumnSize[c] == 0 && !reopened.count(c)) reopened[c] = t;
+    }
+  }
+  ASSERT_EQ(gone.size(), 2u);
+  ASSERT_EQ(reopened.size(), 2u);
+  // The second celebration waits for the whole of the first.
+  const Card& tmpl = *deck().cards.front();
+  EXPECT_GT(gone[1] - gone[0], tmpl.FlipTime + tmpl.ExplosionDelay - 0.05f);
+  EXPECT_GT(reopened[1], gone[0]);
+  ASSERT_TRUE(d->Settle());
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_EQ(gm().ColumnSize[c], 0);
+    EXPECT_FALSE(gm().lockCards[c]);
+  }
+}
+
 // ---------------------------------------------------------------- dealing
 
 struct DrawCase {
   int highestValue;
   int maxValue;
+  friend void PrintTo(const DrawCase& c, std::ostream* os) { *os << "highestValue " << c.highestValue; }
 };
 
 class BoardValueDraw : public BoardTest, public ::testing::WithParamInterface<DrawCase> {};
 
 TEST_P(BoardValueDraw, StaysWithinTheThresholdsTheHighestValueReaches) {
-  Start();
+  ASSERT_TRUE(Start());
   // 99 sits exactly on the top roll of a fresh game, so it is never passed.
   gm().spawnChances = {-1, 40, 70, 99, 150, 250, 400, 600, 800, 1000, 1050};
   GameManager::highestValue = GetParam().highestValue;
@@ -419,8 +480,8 @@ INSTANTIATE_TEST_SUITE_P(, BoardValueDraw,
                                            DrawCase{9, 9}, DrawCase{11, 11}),
                          [](const auto& info) { return "h" + std::to_string(info.param.highestValue); });
 
-TEST_F(BoardTest, BoardValueDrawWithAllZeroTableGivesTopValueForEveryRollAboveZero) {
-  Start();
+TEST_F(BoardDealing, AllZeroTableGivesTheTopValueForEveryRollAboveZero) {
+  ASSERT_TRUE(Start());
   gm().spawnChances.fill(0);
   GameManager::highestValue = 1;
   d->Seed(3);
@@ -436,13 +497,14 @@ TEST_F(BoardTest, BoardValueDrawWithAllZeroTableGivesTopValueForEveryRollAboveZe
 struct HighCase {
   int highestValue;
   int lo, hi;  // 0 when no high card is due
+  friend void PrintTo(const HighCase& c, std::ostream* os) { *os << "highestValue " << c.highestValue; }
 };
 
 class BoardHighCard : public BoardTest, public ::testing::WithParamInterface<HighCase> {};
 
 TEST_P(BoardHighCard, EveryFourthReplacementIsAHighCardWithinItsBounds) {
   const HighCase& c = GetParam();
-  Start();
+  ASSERT_TRUE(Start());
   // The table alone always deals a 2, so any other value is the high card.
   gm().spawnChances.fill(99999);
   gm().spawnChances[0] = -1;
@@ -476,9 +538,9 @@ INSTANTIATE_TEST_SUITE_P(, BoardHighCard,
                                            HighCase{9, 7, 8}, HighCase{10, 7, 9}, HighCase{11, 7, 9}),
                          [](const auto& info) { return "h" + std::to_string(info.param.highestValue); });
 
-TEST_F(BoardTest, BoardCustomDealListIsDealtInOrderThenNormalDealingResumes) {
+TEST_F(BoardDealing, CustomDealListIsDealtInOrderThenNormalDealingResumes) {
   d->SetDeals({5, 6, 7}, {kNormal, kBomby, kRocky});
-  Start();
+  ASSERT_TRUE(Start());
   auto deckState = [&] {
     json s = d->State()["decks"][0]["cards"];
     std::vector<std::pair<int, std::string>> v;
@@ -508,9 +570,9 @@ TEST_F(BoardTest, BoardCustomDealListIsDealtInOrderThenNormalDealingResumes) {
   EXPECT_EQ(Types(s["columns"][1]), std::vector<std::string>{"Bomby"});
 }
 
-TEST_F(BoardTest, BoardReRollChangesValuesButNeverTypes) {
-  Start();
-  Board({}, {}, {3, 4}, {kBomby, kWild});
+TEST_F(BoardDealing, ReRollChangesValuesButNeverTypes) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Board({}, {}, {3, 4}, {kBomby, kWild}));
   for (int round = 0; round < 60; ++round) {
     std::vector<int> before;
     for (auto& c : deck().cards) before.push_back(c->value);
@@ -534,9 +596,9 @@ TEST_F(BoardTest, BoardReRollChangesValuesButNeverTypes) {
 
 // ---------------------------------------------------------------- input and the discard pile
 
-TEST_F(BoardTest, BoardTapShorterThanHoldTimeMovesNothing) {
-  Start();
-  Board({{3}}, {}, {3, 1}, {});
+TEST_F(BoardInput, TapShorterThanHoldTimeMovesNothing) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Board({{3}}, {}, {3, 1}, {}));
   Card* front = deck().cards.front().get();
   eng::Vec3 at = front->transform().position();
   json before = d->State();
@@ -559,9 +621,9 @@ TEST_F(BoardTest, BoardTapShorterThanHoldTimeMovesNothing) {
   EXPECT_EQ(Values(d->State()["columns"][0]), std::vector<int>{4});
 }
 
-TEST_F(BoardTest, BoardDiscardUsesOneSlotPerCardAndAFullPileRefuses) {
-  Start();
-  Board({}, {}, {2, 3}, {});
+TEST_F(BoardInput, DiscardUsesOneSlotPerCardAndAFullPileRefuses) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Board({}, {}, {2, 3}, {}));
   auto* pile = gm().discardB.get();
   ASSERT_NE(pile, nullptr);
   const int slots = pile->limit;

@@ -262,6 +262,18 @@ TEST_F(RenderTest, TintedCardSpritesAndUnknownSpritesDrawNothingExtra) {
   EXPECT_EQ(log.Count("Sprite not found: NoSuchCard"), 1);
 }
 
+TEST_F(RenderTest, GlowsSizedForTheCardShowJustAroundIt) {
+  const Vec2 card{2.4f, 3.0f};
+  Sprite({0, 0, 0}, kYellow, -1, GlowSize(card), "DropGlow");
+  Sprite({0, 0, 0}, kRed, 0, card, "CardBody");
+  Render();
+  EXPECT_TRUE(Near(AtWorld({0, 0, 0}), kRed));
+  Rgba halo = AtWorld({card.x / 2 + 0.04f, 0, 0});
+  EXPECT_GT(halo.r, 100) << "the glow hugs the card's edge";
+  EXPECT_TRUE(IsBackground(AtWorld({card.x / 2 + 0.4f, 0, 0})));
+  EXPECT_TRUE(IsBackground(AtWorld({0, card.y / 2 + 0.4f, 0})));
+}
+
 TEST_F(RenderTest, TextMeshDrawsInsideItsBoxAndIsRasterisedOnce) {
   GameObject* go = e.CreateObject("label");
   go->transform().SetPosition({0, 0, 0});

@@ -11,6 +11,7 @@
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
+#include "board/save_game_system.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/camera.hpp"
@@ -55,22 +56,44 @@ nlohmann::json CardJson(const Card* c) {
 
 Driver::Driver(const std::string& dataFolder, std::uint64_t seed) {
   if (!dataFolder.empty()) eng::files::SetDataFolder(dataFolder);
-  eng::PlayerPrefs::Close();  // a new run opens the store afresh
+  sink_ = eng::Log::AddSink([this](const eng::LogLine& l) { logs_.push_back(l); });
+  Boot(seed);
+}
+
+Driver::~Driver() {
+  Shutdown();
+  eng::Log::RemoveSink(sink_);
+}
+
+void Driver::Boot(std::uint64_t seed) {
+  // What a fresh process starts with: nothing class-wide carries over.
+  eng::PlayerPrefs::Close();
   Global::instance.reset();
+  Global::GameMode = eGameMode::regular;
+  Global::gameSessions = 0;
   GameManager::instance.reset();
+  GameManager::customSpawnCard = false;
+  GameManager::customSpawnCount = 0;
   engine_ = std::make_unique<eng::Engine>();
   engine_->SetBackend(&backend_);
   engine_->random().Seed(seed);
   RegisterScenes(*engine_);
-  sink_ = eng::Log::AddSink([this](const eng::LogLine& l) { logs_.push_back(l); });
 }
 
-Driver::~Driver() {
-  eng::Log::RemoveSink(sink_);
+void Driver::Shutdown() {
+  if (!engine_) return;
   engine_->SendApplicationQuit();
   engine_.reset();
   eng::PlayerPrefs::Close();
 }
+
+bool Driver::Relaunch(std::uint64_t seed) {
+  Shutdown();
+  Boot(seed);
+  return Start();
+}
+
+void Driver::Pause(bool paused) { engine_->SendApplicationPause(paused); }
 
 GameManager* Driver::game() const { return GameManager::instance.get(); }
 
@@ -259,8 +282,12 @@ nlohmann::json Driver::State() {
     j["multiplier"] = gm->GetMultiplier();
     j["undoAvailable"] = gm->undoAvailable;
     j["discard"] = gm->discardB ? gm->discardB->GetCount() : 0;
+    j["undoSnapshots"] = (gm->firstUndoMove ? 1 : 0) + (gm->secondUndoMove ? 1 : 0);
     if (gm->lvlSys) j["experience"] = gm->lvlSys->XPCount;
   }
+  nlohmann::json files;
+  for (const char* name : {"MainSave", "FirstUndo", "SecondUndo"}) files[name] = SaveGameSystem::DoesSaveGameExist(name);
+  j["saveFiles"] = files;
   nlohmann::json lines = nlohmann::json::array();
   for (auto& l : logs_) lines.push_back(std::string(eng::LogLevelName(l.level)) + ": " + l.text);
   logs_.clear();
@@ -350,6 +377,19 @@ bool Driver::Exec(const std::string& line, std::ostream& out) {
     return true;
   }
   if (cmd == "settle") return Settle();
+  if (cmd == "pause") {
+    Pause(true);
+    return true;
+  }
+  if (cmd == "resume") {
+    Pause(false);
+    return true;
+  }
+  if (cmd == "relaunch") {
+    std::uint64_t s = 1;
+    in >> s;
+    return Relaunch(s);
+  }
   if (cmd == "state") {
     out << State().dump() << "\n";
     out.flush();

@@ -45,6 +45,10 @@ class Driver {
   void Seconds(float s);
   // Runs until the board is at rest (at most maxSeconds); false if it never was.
   bool Settle(float maxSeconds = 30);
+  // The app going to the background (true) and back.
+  void Pause(bool paused);
+  // Quits (saving as the app does) and starts again on the same data folder.
+  bool Relaunch(std::uint64_t seed = 1);
   bool AtRest() const;
 
   nlohmann::json State();
@@ -54,6 +58,8 @@ class Driver {
   int RunScript(std::istream& in, std::ostream& out);
 
  private:
+  void Boot(std::uint64_t seed);
+  void Shutdown();
   eng::Vec2 ScreenOf(eng::Vec3 world) const;
   void Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds);
   std::unique_ptr<eng::Engine> engine_;

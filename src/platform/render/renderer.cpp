@@ -25,6 +25,7 @@ namespace {
 
 constexpr float kDeg = std::numbers::pi_v<float> / 180;
 constexpr std::size_t kMaxTextTextures = 1024;
+constexpr std::size_t kMaxTinted = 256;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
@@ -57,13 +58,43 @@ std::vector<TextRun> RunsOf(const std::string& text, bool rich) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* target) : sdl_(target) {}
+Renderer::Renderer(SDL_Renderer* target) : sdl_(target) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(sdl_, &info) == 0)
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string(info.name) == "software";
+}
 
 Renderer::~Renderer() {
   for (auto* m : {&sprites_, &texts_})
     for (auto& [k, t] : *m)
       if (t.tex) SDL_DestroyTexture(t.tex);
+  for (auto& [k, t] : tinted_)
+    if (t.tex) SDL_DestroyTexture(t.tex);
   if (gradient_) SDL_DestroyTexture(gradient_);
+}
+
+const Renderer::Tex& Renderer::Tinted(const Tex& t, Color& c) {
+  if (!software_ || !t.image) return t;
+  const SDL_Color k = ToSdl(c);
+  if (k.r == 255 && k.g == 255 && k.b == 255 && k.a == 255) return t;
+  const std::uint32_t packed = (static_cast<std::uint32_t>(k.r) << 24) | (static_cast<std::uint32_t>(k.g) << 16) |
+                               (static_cast<std::uint32_t>(k.b) << 8) | k.a;
+  Tex& out = tinted_[{t.image, packed}];
+  if (!out.tex || out.version != t.version) {
+    if (out.tex) SDL_DestroyTexture(out.tex);
+    const SpriteImage& img = *t.image;
+    std::vector<std::uint8_t> px(img.rgba.size());
+    const int mul[4] = {k.r, k.g, k.b, k.a};
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((img.rgba[i] * mul[i % 4] + 127) / 255);
+    out.tex = Upload(sdl_, px.data(), img.w, img.h);
+    out.w = img.w;
+    out.h = img.h;
+    out.version = t.version;
+  }
+  out.used = frame_;
+  if (!out.tex) return t;
+  c = Color::White();
+  return out;
 }
 
 const Renderer::Tex* Renderer::SpriteTexture(const std::string& name) {
@@ -76,6 +107,7 @@ const Renderer::Tex* Renderer::SpriteTexture(const std::string& name) {
     t.w = img->w;
     t.h = img->h;
     t.version = img->version;
+    t.image = img;
     if (!t.tex) Log::Warning(Str("Sprite ", name, " could not be uploaded: ", SDL_GetError()));
   }
   return t.tex ? &t : nullptr;
@@ -98,6 +130,17 @@ const Renderer::Tex* Renderer::TextTexture(const TextPiece& piece) {
 }
 
 void Renderer::EvictTextures() {
+  if (tinted_.size() > kMaxTinted) {
+    // Fades make a copy per alpha step; keep only what this frame drew.
+    for (auto it = tinted_.begin(); it != tinted_.end();) {
+      if (it->second.used < frame_) {
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        it = tinted_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
   if (texts_.size() <= kMaxTextTextures) return;
   std::vector<std::pair<std::uint64_t, std::string>> old;
   for (auto& [k, t] : texts_)
@@ -112,9 +155,10 @@ void Renderer::EvictTextures() {
 
 // ------------------------------------------------------------ primitives
 
-void Renderer::DrawQuad(const Tex& t, const Affine& a, float x0, float y0, float x1, float y1, Color c, float u0,
+void Renderer::DrawQuad(const Tex& base, const Affine& a, float x0, float y0, float x1, float y1, Color c, float u0,
                         float v0, float u1, float v1) {
   if (c.a <= 0 || x1 <= x0 || y1 <= y0) return;
+  const Tex& t = Tinted(base, c);
   const float len0 = std::hypot(a.m00, a.m10), len1 = std::hypot(a.m01, a.m11);
   if (len0 * (x1 - x0) < 0.01f || len1 * (y1 - y0) < 0.01f) return;  // edge on
   SDL_Color col = ToSdl(c);
@@ -155,10 +199,11 @@ void Renderer::DrawQuad(const Tex& t, const Affine& a, float x0, float y0, float
   SDL_RenderGeometry(sdl_, t.tex, v, 4, idx, 6);
 }
 
-void Renderer::DrawRadial(const Tex& t, const Affine& a, float x0, float y0, float x1, float y1, Color c,
+void Renderer::DrawRadial(const Tex& base, const Affine& a, float x0, float y0, float x1, float y1, Color c,
                           float startDeg, float sweepDeg) {
   if (c.a <= 0 || sweepDeg == 0) return;
-  if (std::abs(sweepDeg) >= 360) return DrawQuad(t, a, x0, y0, x1, y1, c);
+  if (std::abs(sweepDeg) >= 360) return DrawQuad(base, a, x0, y0, x1, y1, c);
+  const Tex& t = Tinted(base, c);
   // Angles where the sweep meets the rect's corners, so each triangle of the
   // fan ends on one straight edge.
   float lo = std::min(startDeg, startDeg + sweepDeg), hi = std::max(startDeg, startDeg + sweepDeg);
@@ -217,31 +262,49 @@ void Renderer::DrawFrame(Engine& e) {
 void Renderer::DrawGradient(Engine& e) {
   GradientBackground* g = GradientBackground::Active();
   if (!g) return;
-  // Gradients are smooth: sample a quarter-size grid and let filtering fill in.
-  const int gw = std::clamp(static_cast<int>(e.screenSize.x / 4), 2, 512);
-  const int gh = std::clamp(static_cast<int>(e.screenSize.y / 4), 2, 512);
+  const int w = static_cast<int>(e.screenSize.x), h = static_cast<int>(e.screenSize.y);
   const float aspect = e.screenSize.x / e.screenSize.y;
-  std::string key = Str(static_cast<int>(g->type), g->inverted, g->radialOrigin.x, ',', g->radialOrigin.y, '|', aspect,
-                        '|', gw, 'x', gh);
+  std::string key = Str(static_cast<int>(g->type), g->inverted, g->radialOrigin.x, ',', g->radialOrigin.y, '|', w, 'x', h);
   for (auto& c : g->colors) key += Str('|', c.r, ',', c.g, ',', c.b, ',', c.a);
   if (!gradient_ || key != gradientKey_) {
     if (gradient_) SDL_DestroyTexture(gradient_);
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(gw * gh) * 4);
+    gradient_ = nullptr;
+    gradientKey_ = key;
+    // Gradients are smooth: sample every fourth pixel and interpolate the
+    // rest. Drawn at full size, the frame's copy is a plain one.
+    const int gw = std::max(2, w / 4 + 1), gh = std::max(2, h / 4 + 1);
+    std::vector<Color> grid(static_cast<std::size_t>(gw * gh));
     for (int y = 0; y < gh; ++y)
-      for (int x = 0; x < gw; ++x) {
-        Vec2 uv{(static_cast<float>(x) + 0.5f) / static_cast<float>(gw),
-                1 - (static_cast<float>(y) + 0.5f) / static_cast<float>(gh)};
-        Color c = g->ColorAt(uv, aspect);
-        std::uint8_t* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(gw) + static_cast<std::size_t>(x)) * 4];
+      for (int x = 0; x < gw; ++x)
+        grid[static_cast<std::size_t>(y * gw + x)] =
+            g->ColorAt({std::min(1.0f, (static_cast<float>(x) * 4 + 0.5f) / static_cast<float>(w)),
+                        std::max(0.0f, 1 - (static_cast<float>(y) * 4 + 0.5f) / static_cast<float>(h))},
+                       aspect);
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    for (int y = 0; y < h; ++y) {
+      const int gy = std::min(y / 4, gh - 2);
+      const float ty = std::min(1.0f, static_cast<float>(y - gy * 4) / 4);
+      for (int x = 0; x < w; ++x) {
+        const int gx = std::min(x / 4, gw - 2);
+        const float tx = std::min(1.0f, static_cast<float>(x - gx * 4) / 4);
+        const Color& c00 = grid[static_cast<std::size_t>(gy * gw + gx)];
+        const Color& c10 = grid[static_cast<std::size_t>(gy * gw + gx + 1)];
+        const Color& c01 = grid[static_cast<std::size_t>((gy + 1) * gw + gx)];
+        const Color& c11 = grid[static_cast<std::size_t>((gy + 1) * gw + gx + 1)];
+        Color c = Color::Lerp(Color::Lerp(c00, c10, tx), Color::Lerp(c01, c11, tx), ty);
+        std::uint8_t* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4];
         p[0] = Byte(c.r);
         p[1] = Byte(c.g);
         p[2] = Byte(c.b);
         p[3] = Byte(c.a);
       }
-    gradient_ = Upload(sdl_, px.data(), gw, gh);
-    gradientKey_ = key;
+    }
+    gradient_ = Upload(sdl_, px.data(), w, h);
+    // Colours with alpha let the camera's background show through.
+    bool opaque = std::all_of(g->colors.begin(), g->colors.end(), [](const Color& c) { return c.a >= 1; });
+    if (gradient_ && opaque) SDL_SetTextureBlendMode(gradient_, SDL_BLENDMODE_NONE);
   }
-  if (gradient_) SDL_RenderCopyF(sdl_, gradient_, nullptr, nullptr);
+  if (gradient_) SDL_RenderCopy(sdl_, gradient_, nullptr, nullptr);
 }
 
 void Renderer::DrawWorld(Engine& e) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/core/math.hpp"
 
@@ -19,6 +20,7 @@ struct SDL_Texture;
 namespace eng {
 
 class Engine;
+struct SpriteImage;
 struct TextPiece;
 
 class Renderer {
@@ -50,7 +52,11 @@ class Renderer {
     int w = 0, h = 0;
     std::uint64_t version = 0;
     std::uint64_t used = 0;
+    const SpriteImage* image = nullptr;  // sprites only: the pixels, for tinted copies
   };
+  // The software renderer blends tinted copies an order of magnitude slower
+  // than plain ones, so there the tint is baked into a cached copy.
+  const Tex& Tinted(const Tex& t, Color& c);
   const Tex* SpriteTexture(const std::string& name);
   const Tex* TextTexture(const TextPiece& piece);
   // A textured rect (local, y up) through an affine map; picks the plainest
@@ -68,6 +74,8 @@ class Renderer {
   float height_ = 0;  // screen height, for the y flip
   std::map<std::string, Tex> sprites_;
   std::map<std::string, Tex> texts_;
+  std::map<std::pair<const SpriteImage*, std::uint32_t>, Tex> tinted_;
+  bool software_ = false;
   SDL_Texture* gradient_ = nullptr;
   std::string gradientKey_;
   std::uint64_t frame_ = 0;

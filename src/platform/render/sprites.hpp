@@ -28,6 +28,9 @@ struct SpriteImage {
 // Card sprites are painted at this width / height; size cards the same way to
 // keep their corners round.
 inline constexpr float kCardAspect = 0.8f;
+// DropGlow and OpenSlotGlow are a card with room for the halo around it: an
+// eighth of the card's width on every side. Size them with this.
+inline Vec2 GlowSize(Vec2 cardSize) { return {cardSize.x * 1.25f, cardSize.y + cardSize.x * 0.25f}; }
 
 class SpriteLibrary {
  public:

@@ -1,0 +1,85 @@
+// One turn of the real game scene in simulated frames, and one frame tick of
+// a full board at rest.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/game_manager.hpp"
+#include "devtools/driver.hpp"
+#include "platform/core/log.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "cascade_bench_XXXXXX").string();
+    path = ::mkdtemp(pattern.data()) ? pattern : "";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+// Drag a 4 onto 16, 8, 4: three merges up the column, then the deal, until at rest.
+void BM_TurnThreeMergeChain(benchmark::State& state) {
+  eng::Log::SetConsole(false);
+  TempDir dir;
+  {
+    cascade::Driver d(dir.path, 1);
+    if (!d.Start()) {
+      state.SkipWithError("the game did not start");
+      return;
+    }
+    const std::vector<std::string> cols{",4,3,2", "", "", ""}, types{",-1,-1,-1", "", "", ""};
+    double frames = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      bool set = d.SetBoard(cols, types, ",2,1", ",-1,-1");
+      float t0 = d.engine().time().time;
+      state.ResumeTiming();
+      if (!set || !d.Drag(0) || !d.Settle()) {
+        state.SkipWithError("the turn did not complete");
+        break;
+      }
+      frames += (d.engine().time().time - t0) / cascade::Driver::kFrame;
+    }
+    state.counters["frames/turn"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+  }
+  eng::Log::SetConsole(true);
+}
+BENCHMARK(BM_TurnThreeMergeChain)->Unit(benchmark::kMillisecond);
+
+// Four full columns of ten cards, nothing moving: the cost of an idle frame.
+void BM_FrameFullBoardAtRest(benchmark::State& state) {
+  eng::Log::SetConsole(false);
+  TempDir dir;
+  {
+    cascade::Driver d(dir.path, 1);
+    // Alternating values never merge; the front card still fits, so the game goes on.
+    const std::string column = ",1,2,1,2,1,2,1,2,1,2", types = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
+    if (!d.Start() || !d.SetBoard({column, column, column, column}, {types, types, types, types}, ",2,1", ",-1,-1")) {
+      state.SkipWithError("the board could not be set");
+      return;
+    }
+    if (d.game()->endGame) {
+      state.SkipWithError("the full board ended the game");
+      return;
+    }
+    int cards = 0;
+    for (int c : d.game()->ColumnSize) cards += c;
+    for (auto _ : state) d.engine().Frame(cascade::Driver::kFrame);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["cards"] = cards;
+  }
+  eng::Log::SetConsole(true);
+}
+BENCHMARK(BM_FrameFullBoardAtRest)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
