@@ -62,3 +62,7 @@ class Component : public Object {
 };
 
 }  // namespace eng
+
+// Component::GetComponent is defined with GameObject; including it here means
+// every user of a component can call it.
+#include "platform/core/game_object.hpp"
