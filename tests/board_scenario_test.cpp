@@ -15,6 +15,7 @@
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
 #include "devtools/driver.hpp"
+#include "progression/level_system.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
@@ -74,7 +75,12 @@ class BoardTest : public ::testing::Test {
     eng::Log::SetConsole(true);
   }
 
-  bool Start() { return d->Start(); }
+  // Level-up panels block the board; the rules under test are not about them.
+  bool Start() {
+    if (!d->Start()) return false;
+    d->game()->lvlSys->Levels[0].XP = 1e9;
+    return true;
+  }
 
   // Columns as exponent lists (base first) with types; the deck as front first.
   bool Board(const std::vector<std::vector<int>>& cols, const std::vector<std::vector<int>>& colTypes,

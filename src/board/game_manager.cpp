@@ -14,6 +14,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/tween/tween.hpp"
 #include "platform/ui/event_system.hpp"
 #include "progression/card_multiplier_alt.hpp"
 #include "progression/discard_button.hpp"
@@ -83,6 +84,7 @@ void GameManager::Start() {
   if (Global::instance && Global::instance->themes)
     Global::instance->themes->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
   sdk.GameStarted("");
+  if (Global::instance && Global::instance->themes) Global::instance->themes->CheckNewThemeUnlocked();
   if (Global::instance && Global::instance->themes)
     sdk.DesignEvent("Theme:" + Global::instance->themes->GetCurrentTheme().ThemeName);
   deckCardSlot.clear();
@@ -90,7 +92,7 @@ void GameManager::Start() {
   discardB = eng::engine().FindObjectOfType<DiscardButton>();
   if (IsRegularGame()) LoadSaveGame();
   if (Global::instance && Global::instance->themes) UpdateTheme(Global::instance->themes->GetCurrentTheme());
-  if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->SetMultiplier(GetMultiplier());
+  InitMultiplierUI();
   highestValue = 1;
   bool challenge = !IsRegularGame();
   if (CardsCount) CardsCount->gameObject()->SetActive(challenge);
@@ -615,6 +617,7 @@ void GameManager::ChangeScore(int s) {
     eng::PlayerPrefs::SetInt("HighScore", highScore);
   }
   if (auto* hud = Hud()) hud->UpdateScore(now);
+  if (Global::instance && Global::instance->themes) Global::instance->themes->CheckNewThemeUnlocked();
 }
 
 int GameManager::GetMergePoints(Card* placedCard, Card* above) {
@@ -658,14 +661,58 @@ void GameManager::IncrementMultiplierMidAnimation() {
 }
 
 void GameManager::AnimateMultiplier() {
-  if (!cardMultiplierSlotAlt) return;
+  CardMultiplierAlt* badge = cardMultiplierSlotAlt.get();
+  if (!badge) return;
   if (Global::instance) {
     if (auto* h = Haptics()) h->Vibrate2048();
     if (auto* s = Sound()) s->Merge2048();
   }
-  IncrementMultiplier();
-  IncrementMultiplierMidAnimation();
-  cardMultiplierSlotAlt->SetTextForAnimation();
+  badge->EnableBodyForAnimation();
+  badge->UpdateColor();
+  badge->SetTextForAnimation();
+  auto& tr = badge->transform();
+  eng::Vec3 rest = badge->originPos;
+  tr.SetPosition({0, 0, -1});
+  tr.localScale = {0, 0, 0};
+  tr.localRotation = {};
+  eng::Ref<CardMultiplierAlt> ref(badge);
+  eng::tween::Sequence(badge)
+      .Append(eng::tween::Scale(tr, {4.2f, 4.2f, 4.2f}, 0.3f))
+      .Append(eng::tween::Scale(tr, {4, 4, 4}, 0.1f))
+      .AppendInterval(0.5f)
+      .Append(eng::tween::Rotate(tr, {0, 90, 0}, 0.25f))
+      .AppendCallback([this, ref] {
+        // Edge-on, the badge turns over to its new number.
+        IncrementMultiplier();
+        IncrementMultiplierMidAnimation();
+        if (ref) ref->SetTextForAnimation();
+      })
+      .Append(eng::tween::Rotate(tr, {0, 0, 0}, 0.25f))
+      .AppendInterval(0.5f)
+      .Append(eng::tween::Scale(tr, {1, 1, 1}, 0.2f))
+      .Join(eng::tween::Move(tr, rest, 0.2f));
+}
+
+void GameManager::WiggleMultiplier() {
+  if (multiplierAnimating || !cardMultiplierSlotAlt) return;
+  multiplierAnimating = true;
+  eng::tween::ShakeScale(cardMultiplierSlotAlt->transform(), 1.5f, 0.2f, 10, 90, false).OnComplete([this] {
+    multiplierAnimating = false;
+  });
+}
+
+void GameManager::InitMultiplierUI() {
+  if (GameLogoOverlay) {
+    if (Global::instance && Global::instance->themes)
+      GameLogoOverlay->color = Global::instance->themes->GetCurrentTheme().GameLogoPlaceHolderBG;
+    GameLogoOverlay->SetEnabled(true);
+  }
+  if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->SetMultiplier(GetMultiplier());
+}
+
+void GameManager::UpdateGameLogoColor() {
+  if (GameLogoOverlay) GameLogoOverlay->SetEnabled(true);
+  if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->UpdateValue();
 }
 
 // ---------------------------------------------------------------- game over

@@ -142,6 +142,9 @@ class GameManager : public eng::Component {
   void IncrementMultiplier();
   void IncrementMultiplierMidAnimation();
   void AnimateMultiplier();
+  void WiggleMultiplier();
+  void InitMultiplierUI();
+  void UpdateGameLogoColor();
 
   // Game over and undo.
   bool CheckGameOver();

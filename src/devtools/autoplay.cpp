@@ -59,6 +59,11 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
         result.finished = true;
         break;
       }
+      if (driver.PopupOnScreen()) {
+        driver.ClosePopup();
+        driver.Settle();
+        continue;
+      }
       int target = ChooseColumn(*gm);
       if (target == -2) {
         driver.Frames(1);

@@ -20,7 +20,13 @@
 #include "progression/discard_button.hpp"
 #include "progression/level_system.hpp"
 #include "scenes/scenes.hpp"
+#include "themes/aspect_ratio.hpp"
+#include "themes/theme_selector.hpp"
 #include "ui/popup_manager.hpp"
+#include "ui/power_up_panel.hpp"
+#include "progression/level_panel.hpp"
+#include "platform/i18n/localized_text.hpp"
+#include "platform/ui/graphic.hpp"
 
 namespace cascade {
 
@@ -46,6 +52,53 @@ std::optional<int> TypeFromName(std::string s) {
     if (s == n) return v;
   if (auto v = ParseInt(s)) return v;
   return std::nullopt;
+}
+
+const char* PopupTypeName(PopupType t) {
+  switch (t) {
+    case PopupType::LevelUp: return "LevelUp";
+    case PopupType::Visual2048: return "Visual2048";
+    case PopupType::PowerUP: return "PowerUP";
+    case PopupType::ThemeUnlock: return "ThemeUnlock";
+    case PopupType::InteractiveTutorial: return "InteractiveTutorial";
+    case PopupType::ChallengeResult: return "ChallengeResult";
+  }
+  return "?";
+}
+
+nlohmann::json PopupsJson(const PopupManager& pm) {
+  nlohmann::json pending = nlohmann::json::array();
+  for (auto& p : pm.PendingPopups)
+    if (p) pending.push_back(PopupTypeName(p->Type));
+  nlohmann::json j = {{"pending", pending},
+                      {"celebrations", pm.PendingVisualization.size()},
+                      {"themes", pm.PendingThemes.size()},
+                      {"paused", pm.IsPaused},
+                      {"canPause", pm.CanPause()},
+                      {"onScreen", nullptr}};
+  if (Popup* shown = pm.OnScreen()) {
+    nlohmann::json s = {{"name", shown->gameObject()->name}, {"type", PopupTypeName(shown->Type)}};
+    if (auto* lu = dynamic_cast<LevelUpPanel*>(shown)) {
+      s["card"] = lu->PowerUpText ? lu->PowerUpText->text : "";
+      s["body"] = lu->localize ? lu->localize->term() : "";
+      s["iconShown"] = lu->PowerUpIcon && lu->PowerUpIcon->color.a > 0;
+    } else if (auto* pu = dynamic_cast<PowerUpPanel*>(shown)) {
+      s["card"] = TypeName(pu->currentType);
+    }
+    j["onScreen"] = s;
+  }
+  return j;
+}
+
+// The close control of the popup on screen: its first active child whose name ends in "Close".
+std::string CloseControlOf(const eng::GameObject* go) {
+  for (auto* child : go->transform().children()) {
+    const eng::GameObject* c = child->gameObject();
+    if (!c->activeInHierarchy()) continue;
+    if (c->name.size() >= 5 && c->name.ends_with("Close")) return c->name;
+    if (auto n = CloseControlOf(c); !n.empty()) return n;
+  }
+  return "";
 }
 
 nlohmann::json CardJson(const Card* c) {
@@ -191,6 +244,22 @@ bool Driver::TapFront() {
   return true;
 }
 
+bool Driver::PopupOnScreen() const {
+  auto* popups = engine_->FindObjectOfType<PopupManager>(true);
+  return popups && popups->OnScreen();
+}
+
+bool Driver::ClosePopup() {
+  auto* popups = engine_->FindObjectOfType<PopupManager>(true);
+  Popup* shown = popups ? popups->OnScreen() : nullptr;
+  std::string name = shown ? CloseControlOf(shown->gameObject()) : "";
+  if (name.empty()) {
+    eng::Log::Warning("Driver: no popup with a close control on screen");
+    return false;
+  }
+  return TapObject(name);
+}
+
 bool Driver::TapObject(const std::string& name) {
   eng::GameObject* go = engine_->Find(name);
   if (!go) {
@@ -201,6 +270,23 @@ bool Driver::TapObject(const std::string& name) {
   eng::Vec2 at = rect ? rect->ScreenCenter() : ScreenOf(go->transform().position());
   Touch(at, at, 0);
   return true;
+}
+
+bool Driver::SelectTheme(const std::string& uid) {
+  ThemeSelector* themes = Global::instance ? Global::instance->themes.get() : nullptr;
+  if (!themes) return false;
+  for (auto& t : themes->GetThemeSettings().Themes)
+    if (t.UID == uid) {
+      themes->SetTheme(t);
+      Seconds(0.05f);
+      return true;
+    }
+  eng::Log::Error("Driver: no theme with UID " + uid);
+  return false;
+}
+
+void Driver::SetScreenSize(int width, int height) {
+  if (width > 0 && height > 0) engine_->screenSize = {static_cast<float>(width), static_cast<float>(height)};
 }
 
 void Driver::Frames(int n) {
@@ -284,10 +370,26 @@ nlohmann::json Driver::State() {
     j["discard"] = gm->discardB ? gm->discardB->GetCount() : 0;
     j["undoSnapshots"] = (gm->firstUndoMove ? 1 : 0) + (gm->secondUndoMove ? 1 : 0);
     if (gm->lvlSys) j["experience"] = gm->lvlSys->XPCount;
+    if (LevelSystem* lvl = gm->lvlSys.get()) {
+      j["level"] = lvl->CurrentLevel;
+      j["nextLevelXP"] = lvl->GetNextLevelXP();
+      j["pools"] = {{"undo", lvl->undoPoints},   {"wild", lvl->wildPoints},       {"rocky", lvl->rockyPoints},
+                    {"bomby", lvl->bombyPoints}, {"diamond", lvl->diamondPoints}};
+      j["UndoSpawned"] = lvl->UndoSpawned;
+    }
+    if (auto* popups = engine_->FindObjectOfType<PopupManager>(true)) j["popups"] = PopupsJson(*popups);
   }
   nlohmann::json files;
   for (const char* name : {"MainSave", "FirstUndo", "SecondUndo"}) files[name] = SaveGameSystem::DoesSaveGameExist(name);
   j["saveFiles"] = files;
+  if (ThemeSelector* themes = Global::instance ? Global::instance->themes.get() : nullptr) {
+    const Theme& t = themes->GetCurrentTheme();
+    j["theme"] = {{"UID", t.UID}, {"ThemeName", t.ThemeName}};
+    j["unlockedThemes"] = themes->unlockedThemes;
+  }
+  eng::Vec2 screen = engine_->screenSize;
+  j["screen"] = {screen.x, screen.y};
+  j["aspect"] = AspectRatioX::Name(AspectRatioX::GetAspectRatio(screen.x / screen.y));
   nlohmann::json lines = nlohmann::json::array();
   for (auto& l : logs_) lines.push_back(std::string(eng::LogLevelName(l.level)) + ": " + l.text);
   logs_.clear();
@@ -377,6 +479,48 @@ bool Driver::Exec(const std::string& line, std::ostream& out) {
     return true;
   }
   if (cmd == "settle") return Settle();
+  if (cmd == "theme") {
+    std::string uid;
+    in >> uid;
+    return SelectTheme(uid);
+  }
+  if (cmd == "size") {
+    // "size 1080x2340" in pixels, or "size 9:19.5" as an aspect 1080 pixels wide.
+    std::string arg;
+    in >> arg;
+    float w = 0, h = 0;
+    char sep = 0;
+    std::istringstream parse(arg);
+    if (!(parse >> w >> sep >> h) || w <= 0 || h <= 0 || (sep != 'x' && sep != ':')) {
+      eng::Log::Error("Driver: size wants WxH or W:H, not " + arg);
+      return false;
+    }
+    if (sep == ':') {
+      h = 1080 * h / w;
+      w = 1080;
+    }
+    SetScreenSize(static_cast<int>(w + 0.5f), static_cast<int>(h + 0.5f));
+    return true;
+  }
+  if (cmd == "xp") {
+    // Experience as a move would add it.
+    double points = 0;
+    in >> points;
+    if (!game() || !game()->lvlSys) return false;
+    game()->lvlSys->AddScore(points);
+    return true;
+  }
+  if (cmd == "introduce") {
+    // The power-up introduction of a type, as the first such card would ask for it.
+    std::string name;
+    in >> name;
+    auto t = TypeFromName(name);
+    auto* popups = engine_->FindObjectOfType<PopupManager>(true);
+    if (!t || !popups) return false;
+    popups->ShowPowerupPanel(static_cast<CardType>(*t));
+    return true;
+  }
+  if (cmd == "close") return ClosePopup();
   if (cmd == "pause") {
     Pause(true);
     return true;

@@ -41,6 +41,14 @@ class Driver {
   bool TapFront();
   // Touches the object with that name at its screen position.
   bool TapObject(const std::string& name);
+  bool PopupOnScreen() const;
+  // Taps the close control of the popup on screen.
+  bool ClosePopup();
+  // Selects the catalogue theme with that UID, locked or not, and waits for
+  // its theme-set event; false when no theme has it.
+  bool SelectTheme(const std::string& uid);
+  // The screen in pixels; the HUD reads its aspect when the game scene starts.
+  void SetScreenSize(int width, int height);
   void Frames(int n);
   void Seconds(float s);
   // Runs until the board is at rest (at most maxSeconds); false if it never was.

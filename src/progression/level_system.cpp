@@ -1,26 +1,227 @@
 #include "progression/level_system.hpp"
 
-#include "app/global.hpp"
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
+#include "app/global.hpp"
+#include "app/singleton.hpp"
+#include "board/game_manager.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/services/publisher.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "progression/level_challenge.hpp"
+#include "progression/level_panel.hpp"
 #include "themes/theme_selector.hpp"
+#include "ui/popup_manager.hpp"
 
 namespace cascade {
 
-void LevelSystem::SetCurrentLevel(int level) {
-  CurrentLevel = level < 1 ? 1 : level;
-  eng::PlayerPrefs::SetInt("Level", CurrentLevel);
-  eng::Color c = GetCurrentLevelColor();
-  eng::PlayerPrefs::SetString("LevelColor", nlohmann::json{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}.dump());
+namespace {
+
+int ClampToInt(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(std::trunc(v), lo, hi));
 }
 
-eng::Color LevelSystem::GetCurrentLevelColor() const {
-  if (!Global::instance || !Global::instance->themes) return eng::Color::White();
-  const auto& colors = Global::instance->themes->GetCurrentTheme().CardColors;
-  if (colors.empty()) return eng::Color::White();
-  return colors[(CurrentLevel - 1) % colors.size()];
+// Pools and experience stop at the top of int rather than wrapping negative.
+int SaturatingAdd(int a, int b) {
+  return ClampToInt(static_cast<double>(a) + static_cast<double>(b));
+}
+
+}  // namespace
+
+bool LevelSystem::Regular() const { return Global::IsGameModeRegular(); }
+
+void LevelSystem::Awake() { UndoSpawned = false; }
+
+void LevelSystem::Start() {
+  if (Global::instance && Global::instance->themes)
+    Global::instance->themes->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
+  if (static_cast<int>(Levels.size()) < infiniteStartLevel)
+    eng::Log::Error(eng::Str("Level system: the experience table has ", Levels.size(), " rows but needs ",
+                             infiniteStartLevel, "; its last row stands in for the missing ones"));
+  if (Regular()) {
+    if (LevelPanel) LevelPanel->gameObject()->SetActive(true);
+    if (challenge) challenge->ShowProgressBar(false);
+  } else {
+    if (LevelPanel) LevelPanel->gameObject()->SetActive(false);
+    std::optional<ChallengePowerUps> c = challenge ? challenge->CurrentPowerUps() : std::nullopt;
+    if (challenge) challenge->ShowProgressBar(true);
+    if (!c) eng::Log::Warning("Level system: a challenge game without challenge settings deals no power-up cards");
+    if (c && c->enablePowerups) {
+      if (c->enableWildCard) {
+        WildSpawnInPoints = c->wildSpawnScore;
+        WildPercentage = c->wildSpawnProbability;
+        WildUnlockLevel = 1;
+      } else {
+        WildUnlockLevel = 999;
+      }
+      if (c->enableUndoCard) {
+        UndoSpawnInPoints = c->undoSpawnScore;
+        UndoPercentage = c->undoSpawnProbability;
+        UndoUnlockLevel = 1;
+      } else {
+        UndoUnlockLevel = 999;
+      }
+      if (c->enableBombCard) {
+        BombySpawnInPoints = c->bombSpawnScore;
+        BombyPercentage = c->bombSpawnProbability;
+        BombyUnlockLevel = 1;
+      } else {
+        BombyUnlockLevel = 999;
+      }
+    }
+  }
+  UpdateUI();
+}
+
+void LevelSystem::Update() { currentLevelTimer += eng::time().deltaTime; }
+
+void LevelSystem::OnDestroy() {
+  if (Global::instance && Global::instance->themes) Global::instance->themes->OnThemeSet.UnsubscribeOwner(this);
+}
+
+int LevelSystem::GetNextLevelXP() const {
+  if (Levels.empty()) return 0;
+  auto row = [&](int i) {
+    i = std::clamp(i, 0, static_cast<int>(Levels.size()) - 1);
+    return ClampToInt(Levels[i].XP);
+  };
+  const int s = infiniteStartLevel;
+  if (CurrentLevel < s) return row(CurrentLevel - 1);
+  // 32-bit arithmetic as the table's authors reckoned it; wraps rather than overflowing.
+  std::uint32_t n = static_cast<std::uint32_t>(row(s - 1)) +
+                    static_cast<std::uint32_t>(CurrentLevel - s) * static_cast<std::uint32_t>(incrementScore);
+  return static_cast<int>(n);
+}
+
+void LevelSystem::AddScore(double score) {
+  const int gained = ClampToInt(score);
+  XPCount = SaturatingAdd(XPCount, gained);
+  const int needed = GetNextLevelXP();
+  const int threshold = TestMode ? needed / 200 : needed;
+  if (XPCount >= threshold && Regular()) {
+    eng::PublisherSdk::Get().CustomEvent("Level Completed", nlohmann::json{{"Level", CurrentLevel}}.dump());
+    CurrentLevel += 1;
+    XPCount = 0;  // the surplus is dropped: one call raises at most one level
+    SetCurrentLevel(CurrentLevel);
+    ShowLevelUpPanel(PresentedAt(CurrentLevel));
+    if (Global::instance && Global::instance->themes) Global::instance->themes->CheckNewThemeUnlocked();
+    onLevelUp.Invoke();
+    if (auto* gm = GameManager::instance.get()) gm->UpdateGameLogoColor();
+  }
+  UpdateUI();
+  AddPointsTowardsPowerUps(gained);
+}
+
+CardType LevelSystem::PresentedAt(int level) const {
+  if (level == UndoUnlockLevel) return CardType::Undo;
+  if (level == WildUnlockLevel) return CardType::Wild;
+  if (level == BombyUnlockLevel) return EnableBombCard ? CardType::Bomby : CardType::Normal;
+  if (level == DiamondUnlockLevel) return CardType::Diamond;
+  return CardType::Normal;
+}
+
+void LevelSystem::SetCurrentLevel(int level) {
+  // A level below 1 (a damaged save) would have no colour and no table row.
+  CurrentLevel = std::max(1, level);
+  eng::PlayerPrefs::SetInt("Level", CurrentLevel);
+  eng::Color c = GetLevelColor(CurrentLevel - 1);
+  eng::PlayerPrefs::SetString("LevelColor", nlohmann::json{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}.dump());
+  UpdateUI();
+  if (LevelPanel) LevelPanel->SetCurrentLevel(CurrentLevel, c, GetLevelColor(CurrentLevel));
+  if (challenge) challenge->UpdateColors(c);
+}
+
+void LevelSystem::UpdateUI() {
+  const int needed = GetNextLevelXP();
+  float p = 0;
+  if (XPCount > 0) p = needed > 0 ? static_cast<float>(XPCount) / static_cast<float>(needed) : 1.0f;
+  if (Regular()) {
+    if (LevelPanel) {
+      LevelPanel->target = p;
+      LevelPanel->updating = true;
+    }
+  } else if (challenge) {
+    challenge->SetProgress(challenge->GetProgress(XPCount));
+  }
+}
+
+eng::Color LevelSystem::GetLevelColor(int level) const {
+  if (LevelColors.empty()) return eng::Color::White();
+  const int n = static_cast<int>(LevelColors.size());
+  return LevelColors[((level % n) + n) % n];
+}
+
+void LevelSystem::UpdateTheme(const Theme& theme) {
+  if (theme.CardColors.size() < LevelColors.size())
+    eng::Log::Warning(eng::Str("Level system: theme ", theme.ThemeName, " has ", theme.CardColors.size(),
+                               " card colours for ", LevelColors.size(), " levels; the others keep theirs"));
+  for (std::size_t i = 0; i < LevelColors.size() && i < theme.CardColors.size(); ++i)
+    LevelColors[i] = theme.CardColors[i];
+  if (LevelPanel)
+    LevelPanel->SetCurrentLevel(CurrentLevel, GetLevelColor(CurrentLevel - 1), GetLevelColor(CurrentLevel),
+                                theme.LevelSliderBG, theme.LevelSliderUI);
+}
+
+void LevelSystem::ShowLevelUpPanel(CardType type) {
+  bool showAdAfter = levelUpAdTimer <= currentLevelTimer;
+  currentLevelTimer = 0;
+  if (auto* popups = Singleton<PopupManager>::instance()) popups->ShowLevelUpPanel(type, showAdAfter);
+}
+
+void LevelSystem::AddPointsTowardsPowerUps(int points) {
+  if (CurrentLevel >= UndoUnlockLevel) undoPoints = SaturatingAdd(undoPoints, points);
+  if (CurrentLevel >= WildUnlockLevel) wildPoints = SaturatingAdd(wildPoints, points);
+  if (EnableBombCard && CurrentLevel >= BombyUnlockLevel) bombyPoints = SaturatingAdd(bombyPoints, points);
+}
+
+CardType LevelSystem::GetCardTypeToSpawn() {
+  GameManager* gm = GameManager::instance.get();
+  const std::int64_t m = gm ? gm->GetMultiplier() : 1;
+  const bool regular = Regular();
+  std::optional<ChallengePowerUps> c;
+  if (!regular && challenge) c = challenge->CurrentPowerUps();
+  auto tested = [&](bool ChallengePowerUps::*flag) { return regular || (c && (*c).*flag); };
+  auto reached = [&](int pool, int perUnit) { return pool >= static_cast<std::int64_t>(perUnit) * m; };
+  auto wins = [](float percentage) { return eng::rng().Value() <= percentage / 100.0f; };
+
+  if (tested(&ChallengePowerUps::enableUndoCard) && gm && CurrentLevel >= UndoUnlockLevel &&
+      reached(undoPoints, UndoSpawnInPoints) && !UndoSpawned && gm->GetAvailableUndo() < gm->MaxUndo &&
+      wins(UndoPercentage)) {
+    UndoSpawned = true;
+    undoPoints = 0;
+    return CardType::Undo;
+  }
+  if (tested(&ChallengePowerUps::enableWildCard) && CurrentLevel >= WildUnlockLevel &&
+      reached(wildPoints, WildSpawnInPoints) && wins(WildPercentage)) {
+    wildPoints = 0;
+    return CardType::Wild;
+  }
+  if (tested(&ChallengePowerUps::enableBombCard) && EnableBombCard && CurrentLevel >= BombyUnlockLevel &&
+      reached(bombyPoints, BombySpawnInPoints) && wins(BombyPercentage)) {
+    bombyPoints = 0;
+    return CardType::Bomby;
+  }
+  return CardType::Normal;
+}
+
+std::array<int, 5> LevelSystem::GetPowerupPoints() const {
+  return {undoPoints, wildPoints, rockyPoints, bombyPoints, diamondPoints};
+}
+
+void LevelSystem::SetPowerupPoints(const std::array<int, 5>& points) {
+  undoPoints = points[0];
+  wildPoints = points[1];
+  rockyPoints = points[2];
+  bombyPoints = points[3];
+  diamondPoints = points[4];
 }
 
 }  // namespace cascade

@@ -1,33 +1,84 @@
 #pragma once
-// Experience and level. Power-up pools and the level-up sequence grow here.
+// Experience and level: every move adds experience, a full level raises the
+// level and queues its panel, and from their unlock levels on the experience
+// also feeds the pools from which Undo, Wild and Bomby cards are dealt.
 #include <array>
+#include <string>
+#include <vector>
 
 #include "board/card_type.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
 
 namespace cascade {
 
+class LevelPanel;
+class LevelUpPanel;
+class LevelChallenge;
+class Theme;
+
+// One row of the experience table; lookups go by the row's position.
+struct LevelData {
+  int Level = 0;
+  double XP = 0;
+};
+
 class LevelSystem : public eng::Component {
  public:
-  int XPCount = 0;
-  int CurrentLevel = 1;
+  std::vector<eng::Color> LevelColors;
+  int UndoUnlockLevel = 2;
+  int WildUnlockLevel = 3;
+  int BombyUnlockLevel = 4;
+  int DiamondUnlockLevel = 10;
+  std::vector<LevelData> Levels;
+  // Points a pool must hold per unit of score multiplier before the card can come.
+  int UndoSpawnInPoints = 0, WildSpawnInPoints = 0, BombySpawnInPoints = 0;
+  // Percent chance per dealt card once the pool is large enough.
+  float UndoPercentage = 0, WildPercentage = 0, BombyPercentage = 0;
+  std::string UndoIcon, WildIcon, RockyIcon, BombyIcon, DiamondIcon;
+  // An Undo card has been dealt and has not merged yet.
   bool UndoSpawned = false;
+  int infiniteStartLevel = 20;
+  int incrementScore = 10000;
+  int CurrentLevel = 1;
+  int XPCount = 0;
+  eng::Ref<::cascade::LevelUpPanel> LevelUpPanel;
+  eng::Ref<::cascade::LevelPanel> LevelPanel;
+  // Challenge mode's settings and its progress bar; absent until a challenge
+  // manager provides them. It outlives the scene.
+  LevelChallenge* challenge = nullptr;
+  float levelUpAdTimer = 120;
+  float currentLevelTimer = 0;
+  bool TestMode = false;
+  bool EnableBombCard = true;
   eng::Event<> onLevelUp;
-  // undo, wild, rocky, bomby, diamond
-  std::array<int, 5> GetPowerupPoints() const { return powerupPoints_; }
-  void SetPowerupPoints(const std::array<int, 5>& points) { powerupPoints_ = points; }
+  int undoPoints = 0, wildPoints = 0, rockyPoints = 0, bombyPoints = 0, diamondPoints = 0;
 
-  void AddScore(int points) { XPCount += points; }
-  // Also stores the level and its colour for the lose screen.
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  void AddScore(double score);
+  int GetNextLevelXP() const;
   void SetCurrentLevel(int level);
-  // The type of the next dealt card; no power-up is unlocked yet.
-  CardType GetCardTypeToSpawn() { return CardType::Normal; }
-  eng::Color GetCurrentLevelColor() const;
+  void UpdateUI();
+  eng::Color GetLevelColor(int level) const;
+  eng::Color GetCurrentLevelColor() const { return GetLevelColor(CurrentLevel - 1); }
+  void UpdateTheme(const Theme& theme);
+  void ShowLevelUpPanel(CardType type);
+  void AddPointsTowardsPowerUps(int points);
+  CardType GetCardTypeToSpawn();
+  // The card type a level-up to that level presents (Normal: none).
+  CardType PresentedAt(int level) const;
+  // undo, wild, rocky, bomby, diamond
+  std::array<int, 5> GetPowerupPoints() const;
+  void SetPowerupPoints(const std::array<int, 5>& points);
 
  private:
-  std::array<int, 5> powerupPoints_{};
+  bool Regular() const;
 };
 
 }  // namespace cascade

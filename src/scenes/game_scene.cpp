@@ -27,6 +27,7 @@
 #include "progression/multiplier.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/scene_data.hpp"
+#include "themes/theme_components.hpp"
 #include "themes/theme_selector.hpp"
 #include "app/level_manager.hpp"
 #include "scenes/ui_builder.hpp"
@@ -222,7 +223,7 @@ void BuildColumnBase(GameObject& go, int column, const SceneData& data) {
   // The first card covers its slot; each later one hangs below the last.
   c.attachOffset = {0, 0, 0};
   go.AddComponent<CardSlot>();
-  AddSprite(go, "Slot", board.String("slotSprite", "ColumnSlot"), size, 0, board.Color("slotColor", {1, 1, 1, 0.25f}));
+  ThemeFG(AddSprite(go, "Slot", board.String("slotSprite", "ColumnSlot"), size, 0, board.Color("slotColor", {1, 1, 1, 0.25f})));
   auto& glow = AddSprite(go, "Glow", "OpenSlotGlow", size * card.Float("glowScale", 1.18f), 1);
   glow.SetEnabled(false);
   c.cardDropGlow = &glow;
@@ -252,9 +253,9 @@ void BuildDiscardPile(GameObject& go, const SceneData& data) {
     used.size = {0.42f, 0.42f};
     used.sortingOrder = 2;
     pile.sR.push_back(&used);
-    AddSprite(*slot, "Icon", "DiscardIcon", {0.3f, 0.3f}, 3, {1, 1, 1, 0.7f});
+    ThemeFG(AddSprite(*slot, "Icon", "DiscardIcon", {0.3f, 0.3f}, 3, {1, 1, 1, 0.7f}));
   }
-  AddSprite(go, "Icon", "DiscardIcon", {0.9f, 0.9f}, 2, {1, 1, 1, 0.8f}, {0, 0.35f, 0});
+  ThemeFG(AddSprite(go, "Icon", "DiscardIcon", {0.9f, 0.9f}, 2, {1, 1, 1, 0.8f}, {0, 0.35f, 0}));
   auto* label = eng::engine().CreateObject("Label", &go.transform());
   label->transform().localPosition = {0, -1.7f, 0};
   auto& text = label->AddComponent<eng::TextMesh>();
@@ -279,12 +280,14 @@ void BuildHud(GameManager& gm) {
 
   auto* canvas = ui::MakeCanvas("HUD Canvas", 0);
   auto* root = ui::Fill(canvas, "Root");
-  ui::MakeText(root, "ScoreCaption", "SCORE", 34, dim, {{0.5f, 1}, {0, -60}, {400, 50}});
-  hud.scoreText.push_back(&ui::MakeText(root, "Score", "0", 84, white, {{0.5f, 1}, {0, -125}, {600, 100}}));
-  ui::MakeText(root, "BestCaption", "BEST", 30, dim, {{0.5f, 1}, {0, -195}, {300, 44}});
-  hud.highScoreText.push_back(&ui::MakeText(root, "Best", "0", 40, dim, {{0.5f, 1}, {0, -232}, {400, 50}}));
-  ui::MakeButton(root, "PauseButton", slate, "Pause", "", {{0, 1}, {110, -110}, {120, 120}},
-                 [h] { h->DisplayPauseMenu(true); });
+  ThemeFG(ui::MakeText(root, "ScoreCaption", "SCORE", 34, dim, {{0.5f, 1}, {0, -60}, {400, 50}}));
+  hud.scoreText.push_back(&ThemeFG(ui::MakeText(root, "Score", "0", 84, white, {{0.5f, 1}, {0, -125}, {600, 100}})));
+  ThemeFG(ui::MakeText(root, "BestCaption", "BEST", 30, dim, {{0.5f, 1}, {0, -195}, {300, 44}}));
+  hud.highScoreText.push_back(&ThemeFG(ui::MakeText(root, "Best", "0", 40, dim, {{0.5f, 1}, {0, -232}, {400, 50}})));
+  auto& pause = ui::MakeButton(root, "PauseButton", {1, 1, 1, 0.14f}, "Pause", "", {{0, 1}, {110, -110}, {120, 120}},
+                               [h] { h->DisplayPauseMenu(true); });
+  ThemeFG(*pause.GetComponent<eng::Image>());
+  ThemeFG(*pause.transform().Find("Icon")->gameObject()->GetComponent<eng::Image>());
 
   auto& undoBtn = ui::MakeButton(root, "UndoButton", green, "", "", {{1, 1}, {-110, -110}, {130, 130}}, nullptr);
   auto& undo = undoBtn.gameObject()->AddComponent<UndoButton>();
@@ -295,34 +298,40 @@ void BuildHud(GameManager& gm) {
   undo.videoIcon->raycastTarget = false;
   undo.Count = &ui::MakeText(undoBtn.gameObject(), "Count", "0", 34, white, {{1, 0}, {-18, 20}, {50, 40}});
   gm.UndoButton = &undo;
+  BuildLevelUi(gm, root);
 
   // The offer at a dead end.
   auto* offer = ui::Fill(canvas, "SecondChance");
   ui::MakeImage(offer, "Dim", "white", {0, 0, 0, 0.55f}, {{0.5f, 0.5f}, {0, 0}, {4000, 4000}});
-  auto& box = ui::MakeImage(offer, "Panel", "rounded", panel, {{0.5f, 0.5f}, {0, 0}, {860, 620}});
-  ui::MakeText(box.gameObject(), "Title", "NO MOVES LEFT", 64, white, {{0.5f, 1}, {0, -90}, {800, 90}});
-  ui::MakeText(box.gameObject(), "Body", "Clear three cards from every column and keep going?", 40, dim,
-               {{0.5f, 1}, {0, -220}, {760, 140}});
-  ui::MakeButton(box.gameObject(), "ContinueButton", green, "Play", "CONTINUE", {{0.5f, 0}, {0, 230}, {560, 130}},
-                 [g] { g->UseSecondChanceToken(); });
-  ui::MakeButton(box.gameObject(), "NoThanksButton", slate, "", "NO THANKS", {{0.5f, 0}, {0, 85}, {420, 100}},
-                 [g] { g->EndGame(); });
+  auto& box = ThemeBG(ui::MakeImage(offer, "Panel", "rounded", panel, {{0.5f, 0.5f}, {0, 0}, {860, 620}}));
+  ThemeFG(ui::MakeText(box.gameObject(), "Title", "NO MOVES LEFT", 64, white, {{0.5f, 1}, {0, -90}, {800, 90}}));
+  ThemeFG(ui::MakeText(box.gameObject(), "Body", "Clear three cards from every column and keep going?", 40, dim,
+                       {{0.5f, 1}, {0, -220}, {760, 140}}));
+  ThemeButton(ui::MakeButton(box.gameObject(), "ContinueButton", green, "Play", "CONTINUE",
+                             {{0.5f, 0}, {0, 230}, {560, 130}}, [g] { g->UseSecondChanceToken(); }),
+              ButtonRole::play);
+  ThemeButton(ui::MakeButton(box.gameObject(), "NoThanksButton", slate, "", "NO THANKS",
+                             {{0.5f, 0}, {0, 85}, {420, 100}}, [g] { g->EndGame(); }),
+              ButtonRole::restart);
   hud.buySecondChanceContainer = offer;
   offer->SetActive(false);
 
   // Pause and lose share one panel; after a game over its play button starts anew.
   auto* menu = ui::Fill(canvas, "MenuPanel");
   ui::MakeImage(menu, "Dim", "white", {0, 0, 0, 0.6f}, {{0.5f, 0.5f}, {0, 0}, {4000, 4000}});
-  auto& levelBG = ui::MakeImage(menu, "LevelBG", "rounded", panel, {{0.5f, 0.5f}, {0, 120}, {860, 700}});
+  auto& levelBG = ThemeBG(ui::MakeImage(menu, "LevelBG", "rounded", panel, {{0.5f, 0.5f}, {0, 120}, {860, 700}}));
   hud.levelBG = &levelBG;
-  hud.levelText = &ui::MakeText(menu, "LevelText", "", 56, white, {{0.5f, 0.5f}, {0, 380}, {800, 90}});
+  hud.levelText = &ThemeFG(ui::MakeText(menu, "LevelText", "", 56, white, {{0.5f, 0.5f}, {0, 380}, {800, 90}}));
   auto* icons = ui::Fill(canvas, "MenuIcons");
-  ui::MakeButton(icons, "ResumeButton", green, "Play", "PLAY", {{0.5f, 0.5f}, {0, 120}, {560, 150}},
-                 [h] { h->DisplayPauseMenu(false); });
-  ui::MakeButton(icons, "RestartButton", slate, "Restart", "RESTART", {{0.5f, 0.5f}, {0, -70}, {560, 130}},
-                 [g] { g->RestartGame(); });
+  ThemeButton(ui::MakeButton(icons, "ResumeButton", green, "Play", "PLAY", {{0.5f, 0.5f}, {0, 120}, {560, 150}},
+                             [h] { h->DisplayPauseMenu(false); }),
+              ButtonRole::play);
+  ThemeButton(ui::MakeButton(icons, "RestartButton", slate, "Restart", "RESTART",
+                             {{0.5f, 0.5f}, {0, -70}, {560, 130}}, [g] { g->RestartGame(); }),
+              ButtonRole::restart);
   hud.menuPanel = menu;
   hud.MenuIcons = icons;
+  BuildThemeUi(gm, hud, root);
 }
 
 }  // namespace
@@ -353,6 +362,7 @@ void BuildGameScene(eng::Scene&) {
   camObj->tag = "MainCamera";
   camObj->transform().localPosition = data["camera"].V3("position", {0, 0, -10});
   camObj->AddComponent<eng::Camera>().orthographicSize = data["camera"].Float("orthographicSize", 9.6f);
+  camObj->AddComponent<eng::GradientBackground>().SetEnabled(false);  // themes with a gradient turn it on
   e.CreateObject("LevelManager")->AddComponent<LevelManager>();
 
   auto& levels = e.CreateObject("LevelSystem")->AddComponent<LevelSystem>();

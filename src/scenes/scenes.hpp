@@ -10,6 +10,13 @@ inline constexpr const char* kGameScene = "2_Game_Phone";
 void BuildAppRoot();
 void BuildGameScene(eng::Scene& scene);
 void BuildMainMenuScene(eng::Scene& scene);
+void BuildLevelUi(class GameManager& gm, eng::GameObject* hudCanvasRoot);
+// Theme list, locked-theme panel, unlock popup, decoration, banner strip, the
+// pause menu's theme button and the HUD's aspect targets (theme_ui.cpp).
+void BuildThemeUi(class GameManager& gm, class GUIMan& hud, eng::GameObject* hudCanvasRoot);
+// The main menu's decoration behind everything, and the banner strip.
+void BuildMenuDecal();
+void BuildBannerBackground();
 void RegisterScenes(eng::Engine& e);
 
 }  // namespace cascade

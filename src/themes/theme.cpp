@@ -2,9 +2,56 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/global.hpp"
+#include "app/singleton.hpp"
+#include "board/game_manager.hpp"
 #include "platform/core/log.hpp"
+#include "progression/level_system.hpp"
 
 namespace cascade {
+
+Theme Theme::CreateNew() {
+  Theme t;
+  t.UID = Global::GenerateUID();
+  t.CardSprites.assign(Global::cardsInDeck, std::string());
+  return t;
+}
+
+Theme Theme::Clone(bool deepCopy) const {
+  Theme copy = *this;
+  // The merged theme always draws card bodies opaque.
+  for (auto& c : copy.CardColors) c.a = 1;
+  if (deepCopy) copy.CardSprites.assign(Global::cardsInDeck, std::string());
+  return copy;
+}
+
+int Theme::GetCurrentUnlockValue() const {
+  GameManager* gm = GameManager::instance.get();
+  switch (UnlockRequirement.requirement) {
+    case UnlockType::session: return Global::GetGameSession();
+    case UnlockType::scoreTotal: return gm ? gm->totalScore : 0;
+    case UnlockType::scoreGame: return gm ? gm->GetScore() : 0;
+    case UnlockType::level: {
+      LevelSystem* lvl = gm && gm->lvlSys ? gm->lvlSys.get() : Singleton<LevelSystem>::instance();
+      return lvl ? lvl->CurrentLevel : 0;
+    }
+    case UnlockType::none:
+    case UnlockType::buy: break;
+  }
+  return 0;
+}
+
+bool Theme::IsLocked() const {
+  switch (UnlockRequirement.requirement) {
+    case UnlockType::none: return false;
+    case UnlockType::session:
+    case UnlockType::scoreTotal:
+    case UnlockType::scoreGame:
+    case UnlockType::level: return GetCurrentUnlockValue() < UnlockRequirement.value;
+    case UnlockType::buy: break;
+  }
+  return true;  // buy, and any value the catalogue should not hold
+}
 
 bool IsClear(const eng::Color& c) { return c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0; }
 

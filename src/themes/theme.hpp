@@ -116,6 +116,17 @@ class Theme {
   std::vector<eng::Color> CardColors;
   bool UseCustomSprites = false;
   std::vector<std::string> CardSprites;
+
+  // A fresh record as an author starts it: a new UID, four clear logo colours
+  // and one empty sprite slot per card value.
+  static Theme CreateNew();
+  // A field-by-field copy. CardColors is copied with every alpha made opaque;
+  // deepCopy also gives the copy a fresh set of empty card sprites.
+  Theme Clone(bool deepCopy) const;
+  // The unlock rule, read from the live game counters.
+  bool IsLocked() const;
+  // The player's value of the counter the rule watches (0 for none and buy).
+  int GetCurrentUnlockValue() const;
 };
 
 bool IsClear(const eng::Color& c);

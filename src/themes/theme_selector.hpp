@@ -1,11 +1,26 @@
 #pragma once
-// Holds the theme in force and tells everything themed when it changes.
+// Holds the theme in force, paints the scene with it and tells everything
+// themed when it changes. Also keeps the list of unlocked themes.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/routine.hpp"
 #include "themes/theme.hpp"
+#include "themes/ui_module.hpp"
+
+namespace eng {
+class Camera;
+class Text;
+class Image;
+class SpriteRenderer;
+class TextMesh;
+}  // namespace eng
 
 namespace cascade {
 
@@ -14,9 +29,12 @@ struct ThemeSettings {
   std::string defaultThemeUID;
   bool UnlockAllThemes = false;
 
-  // The theme with that UID, or nothing.
-  const Theme* GetTheme(const std::string& uid) const;
-  const Theme& GetDefaultTheme() const;
+  // The theme with that UID; an unknown UID gives the default theme (logged),
+  // and nothing only when the default itself is missing.
+  const Theme* GetTheme(const std::string& themeUID) const;
+  const Theme* GetDefaultTheme() const { return GetTheme(defaultThemeUID); }
+
+  static ThemeSettings FromJson(const nlohmann::json& j);
   // Loads the "ThemeSettings" catalogue; a broken or absent file gives a
   // built-in default theme so the game still draws.
   static ThemeSettings Load();
@@ -24,23 +42,62 @@ struct ThemeSettings {
 
 class ThemeSelector : public eng::Component {
  public:
-  // Raised 0.01 s after every SetTheme, once however often it was called.
+  // Background elements take PrimaryColor, foreground ones SecondaryColor.
+  std::vector<eng::Ref<eng::Text>> textBG;
+  std::vector<eng::Ref<eng::Image>> imageBG;
+  std::vector<eng::Ref<eng::SpriteRenderer>> spriteRenderBG;
+  std::vector<eng::Ref<eng::TextMesh>> meshTextBG;
+  std::vector<eng::Ref<eng::TextMesh>> richTextBG;
+  std::vector<eng::Ref<eng::Text>> richTextUIBG;
+  std::vector<eng::Ref<eng::Text>> textFG;
+  std::vector<eng::Ref<eng::Image>> imageFG;
+  std::vector<eng::Ref<eng::SpriteRenderer>> spriteRenderFG;
+  std::vector<eng::Ref<eng::TextMesh>> meshTextFG;
+  std::vector<eng::Ref<eng::TextMesh>> richTextFG;
+  std::vector<eng::Ref<eng::Text>> richTextUIFG;
+  eng::Ref<eng::Camera> Camera;
+  ThemeSettings themeSettings;
+  std::optional<Theme> currentTheme;
+  const Theme* defaultTheme = nullptr;
+  std::string saveKey = "Theme";
+  // Raised 0.01 s after every SetTheme, with the current theme.
   eng::Event<const Theme&> OnThemeSet;
+  std::vector<std::string> unlockedThemes;
+  bool UnlockAllThemes = false;
+  bool refreshTheme = false;
+  std::string currentSceneName;
 
   void Awake() override;
   void Start() override;
+  void Update() override;
 
   void SetTheme(const Theme& theme);
-  const Theme& GetCurrentTheme() const { return current_; }
-  const Theme& GetDefaultTheme() const { return settings_.GetDefaultTheme(); }
-  const ThemeSettings& settings() const { return settings_; }
+  // The merged theme; built from the stored selection on first use.
+  const Theme& GetCurrentTheme();
+  // Re-applies the current theme at the next frame tick, once per frame.
+  void Refresh() { refreshTheme = true; }
+  void AddModule(UIModule& uiMod);
+  void RemoveModule(UIModule& uiMod);
 
-  // The record merged over the default theme: every unset value falls back.
-  static Theme GenerateCurrentTheme(const Theme& record, const Theme& fallback);
+  const Theme* GetTheme(const std::string& themeUID) const { return themeSettings.GetTheme(themeUID); }
+  // Never null for callers: a catalogue without its default theme gives a
+  // built-in one.
+  const Theme& GetDefaultTheme() const;
+  const ThemeSettings& GetThemeSettings() const { return themeSettings; }
+  bool ThemeUnlocked(const Theme& theme) const;
+  // Records every theme whose rule is met now; regular games only.
+  void CheckNewThemeUnlocked();
+  static bool IsNewUnlockedTheme(const Theme& theme);
+
+  // Builds currentTheme from a record with every unset value filled.
+  void GenerateCurrentTheme(const Theme& newTheme);
+  // The merge itself: newTheme over the default theme d.
+  static Theme Merge(const Theme& newTheme, const Theme& d);
 
  private:
-  ThemeSettings settings_;
-  Theme current_;
+  eng::Routine DelayedThemeInvoke();
+  void PaintLists(const Theme& theme);
+  void PaintBanner(const Theme& theme);
 };
 
 }  // namespace cascade

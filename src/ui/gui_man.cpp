@@ -26,9 +26,11 @@ void GUIMan::Show(eng::Ref<eng::GameObject>& go, bool on) {
 
 void GUIMan::Start() {
   if (Global::instance) Global::instance->GUIMan = this;
+  ModifyCanvasAspect();
   Show(menuPanel, false);
   Show(MenuIcons, false);
   if (levelBG) levelBG->gameObject()->SetActive(false);
+  StartThemes();
 }
 
 void GUIMan::Update() {

@@ -11,9 +11,17 @@ namespace eng {
 class Text;
 class Image;
 class GameObject;
+class Canvas;
+class RectTransform;
 }  // namespace eng
 
 namespace cascade {
+
+class Theme;
+class ThemeSelector;
+class ThemesPanel;
+class ThemeLockedPanel;
+struct ThemeSettings;
 
 class GUIMan : public eng::Component {
  public:
@@ -32,6 +40,17 @@ class GUIMan : public eng::Component {
   eng::Ref<eng::GameObject> MenuIcons;
   eng::Ref<eng::Image> levelBG;
   eng::Ref<eng::Text> levelText;
+  // Theme UI and screen aspect; their operations are in themes/gui_man_themes.cpp.
+  eng::Ref<eng::Canvas> mainCanvas;
+  eng::Ref<eng::RectTransform> gamePanel;
+  eng::Ref<eng::RectTransform> pauseBottomButtons;
+  eng::Ref<eng::GameObject> multiplierAlt;
+  eng::Ref<::cascade::ThemesPanel> ThemesPanel;
+  eng::Ref<eng::GameObject> ThemesContainer;
+  eng::Ref<::cascade::ThemeLockedPanel> ThemeLockedPanel;
+  eng::Ref<ThemeSelector> themeSelector;
+  const ThemeSettings* themeSettings = nullptr;
+  std::vector<eng::Ref<eng::GameObject>> BackgroundUI;
   static eng::Event<bool> OnPause;
 
   void Start() override;
@@ -45,9 +64,16 @@ class GUIMan : public eng::Component {
   void DisplaySecondChance(bool display) { Show(secondChance, display); }
   void AdFreeDisplaySecondChance(bool display) { Show(adFreeSecondChance, display); }
   void BuyDisplaySecondChance(bool display) { Show(buySecondChanceContainer, display); }
+  void DisplayThemeUI(bool display);
+  void CloseThemeUI();
+  void DisplayThemeLockedPanel(const Theme& theme);
+  // Applies the "AspectRatioSettings" entry for this screen; nothing without the asset.
+  void ModifyCanvasAspect();
 
  private:
   static void Show(eng::Ref<eng::GameObject>& go, bool on);
+  // Start-step share of the themes: selector, theme list, the theme UI on request.
+  void StartThemes();
 };
 
 }  // namespace cascade

@@ -5,19 +5,63 @@
 #include "board/card.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "progression/level_panel.hpp"
+#include "themes/theme.hpp"
+#include "ui/gui_man.hpp"
+#include "ui/power_up_panel.hpp"
 
 namespace cascade {
 
 eng::Event<> PopupManager::OnPopupsCleared;
+
+void PopupManager::Awake() {
+  if (LevelUpPanel) LevelUpPanel->Type = PopupType::LevelUp;
+  if (PowerUpPanel) PowerUpPanel->Type = PopupType::PowerUP;
+  if (ThemeUnlockPanel) ThemeUnlockPanel->Type = PopupType::ThemeUnlock;
+  // Whatever the scene gave it, the result must be reachable from the queue.
+  if (ChallengePopupPanel) ChallengePopupPanel->Type = PopupType::ChallengeResult;
+}
+
+void PopupManager::OnEnable() {
+  if (!pauseSub_) pauseSub_ = GUIMan::OnPause.Subscribe([this](bool paused) { OnPause(paused); }, this);
+}
+
+void PopupManager::OnDisable() {
+  if (pauseSub_) GUIMan::OnPause.Unsubscribe(pauseSub_);
+  pauseSub_ = 0;
+}
+
+void PopupManager::Present(Popup* popup) {
+  onScreen_ = popup;
+  popup->Show();
+}
+
+void PopupManager::Celebrate(Card* card) {
+  celebrating_ = card;
+  card->Visualize2048();
+}
+
+void PopupManager::ShowLevelUpPanel(CardType type, bool showAdAfter) {
+  if (!EnableLevelUpPopups) return;
+  if (!LevelUpPanel) {
+    eng::Log::Warning("No level-up panel in this scene; the level-up is not shown");
+    return;
+  }
+  LevelUpPanel->SetData(type, showAdAfter);
+  bool wasIdle = idle();
+  PendingPopups.push_back(LevelUpPanel.get());
+  if (wasIdle) Present(LevelUpPanel.get());
+}
 
 void PopupManager::ShowPowerupPanel(CardType type) {
   if (!PowerUpPanel) {
     eng::Log::Warning(eng::Str("No power-up panel in this scene for type ", ToInt(type)));
     return;
   }
+  PowerUpPanel->Set(type);
   bool wasIdle = idle();
-  PendingPopups.push_back(PowerUpPanel);
-  if (wasIdle) PowerUpPanel->Show();
+  PendingPopups.push_back(PowerUpPanel.get());
+  if (wasIdle) Present(PowerUpPanel.get());
 }
 
 void PopupManager::ShowVisual2048(Card* card) {
@@ -25,13 +69,50 @@ void PopupManager::ShowVisual2048(Card* card) {
   card->DeactivateBox();
   bool wasIdle = idle();
   PendingVisualization.push_back(card);
-  if (wasIdle) card->Visualize2048();
+  if (wasIdle) Celebrate(card);
+}
+
+void PopupManager::ShowThemeUnlockPanel(const Theme& theme) {
+  if (!ThemeUnlockPanel) {
+    eng::Log::Warning("No theme unlock panel in this scene for " + theme.ThemeName);
+    return;
+  }
+  ThemeUnlockPanel->Set(theme);
+  bool wasIdle = idle();
+  PendingThemes.push_back(&theme);
+  PendingPopups.push_back(ThemeUnlockPanel.get());
+  if (wasIdle) Present(ThemeUnlockPanel.get());
+}
+
+void PopupManager::ShowChallengePanel(Challenge* challenge) {
+  if (!ChallengePopupPanel) {
+    eng::Log::Warning("No challenge result popup in this scene");
+    return;
+  }
+  ChallengePopupPanel->SetChallenge(challenge);
+  // Shown at once it stays out of the list, so the pause menu may still open.
+  if (idle())
+    Present(ChallengePopupPanel.get());
+  else
+    PendingPopups.push_back(ChallengePopupPanel.get());
+}
+
+void PopupManager::ShowInteractiveTutorial(TutorialType type) {
+  if (!InteractiveTutorialPanel) {
+    eng::Log::Warning(eng::Str("No tutorial panel in this scene for tutorial ", static_cast<int>(type)));
+    return;
+  }
+  InteractiveTutorialPanel->Set(type);
+  bool wasIdle = idle();
+  PendingPopups.push_back(InteractiveTutorialPanel.get());
+  if (wasIdle && !IsPaused) Present(InteractiveTutorialPanel.get());
 }
 
 void PopupManager::OnComplete(Card* card) {
   auto it = std::find_if(PendingVisualization.begin(), PendingVisualization.end(),
                          [&](const eng::Ref<Card>& c) { return c.get() == card; });
   if (it != PendingVisualization.end()) PendingVisualization.erase(it);
+  if (celebrating_.get() == card) celebrating_.reset();
   CheckQueue();
 }
 
@@ -42,6 +123,7 @@ void PopupManager::OnHide(Popup* popup) {
     eng::Log::Info(eng::Str("Removing: ", popup->gameObject()->name));
     PendingPopups.erase(it);
   }
+  if (onScreen_.get() == popup) onScreen_.reset();
   CheckQueue();
 }
 
@@ -50,20 +132,34 @@ void PopupManager::OnPause(bool paused) {
   if (!paused) CheckQueue();
 }
 
-void PopupManager::ShowFirstOf(PopupType type) {
+Popup* PopupManager::PanelFor(PopupType type) const {
+  Popup* panel = nullptr;
+  switch (type) {
+    case PopupType::LevelUp: panel = LevelUpPanel.get(); break;
+    case PopupType::ThemeUnlock: panel = ThemeUnlockPanel.get(); break;
+    case PopupType::PowerUP: panel = PowerUpPanel.get(); break;
+    case PopupType::InteractiveTutorial: panel = InteractiveTutorialPanel.get(); break;
+    case PopupType::ChallengeResult: panel = ChallengePopupPanel.get(); break;
+    case PopupType::Visual2048: break;
+  }
+  if (panel) return panel;
+  // A panel the scene did not wire into the manager is still shown by its entry.
   for (auto& p : PendingPopups)
-    if (p && p->Type == type) {
-      p->Show();
-      return;
-    }
+    if (p && p->Type == type) return p.get();
+  return nullptr;
 }
 
 void PopupManager::CheckQueue() {
-  // Celebrations whose card has gone in the meantime are dropped.
+  // Entries whose card or panel has gone in the meantime are dropped.
   std::erase_if(PendingVisualization, [](const eng::Ref<Card>& c) { return !c; });
   std::erase_if(PendingPopups, [](const eng::Ref<Popup>& p) { return !p; });
+  std::erase(PendingThemes, nullptr);
+  // What is already on screen is never started a second time (the end of a
+  // pause during a celebration, say); its own end advances the queue.
+  if (onScreen_) return;
   if (!PendingVisualization.empty()) {
-    PendingVisualization.front()->Visualize2048();
+    Card* first = PendingVisualization.front().get();
+    if (celebrating_.get() != first) Celebrate(first);
     return;
   }
   if (PendingPopups.empty()) {
@@ -73,11 +169,14 @@ void PopupManager::CheckQueue() {
   auto has = [&](PopupType t) {
     return std::any_of(PendingPopups.begin(), PendingPopups.end(), [&](auto& p) { return p->Type == t; });
   };
-  for (PopupType t : {PopupType::LevelUp, PopupType::ThemeUnlock, PopupType::PowerUP, PopupType::InteractiveTutorial})
-    if (has(t)) {
-      ShowFirstOf(t);
-      return;
-    }
+  for (PopupType t : {PopupType::LevelUp, PopupType::ThemeUnlock, PopupType::PowerUP, PopupType::InteractiveTutorial,
+                      PopupType::ChallengeResult}) {
+    if (!has(t)) continue;
+    if (t == PopupType::ThemeUnlock && ThemeUnlockPanel && !PendingThemes.empty())
+      ThemeUnlockPanel->Set(*PendingThemes.front());
+    if (Popup* panel = PanelFor(t)) Present(panel);
+    return;
+  }
 }
 
 }  // namespace cascade

@@ -1,6 +1,7 @@
 #pragma once
 // Shows one popup at a time: every waiting 2048 celebration first, in the
-// order the cards reached 2048, then the panels by priority.
+// order the cards reached 2048, then the panels by priority: level-ups,
+// theme unlocks, power-up introductions, tutorials, a challenge result.
 #include <vector>
 
 #include "board/card_type.hpp"
@@ -12,27 +13,56 @@
 namespace cascade {
 
 class Card;
+class Theme;
+class LevelUpPanel;
+class PowerUpPanel;
 
 class PopupManager : public eng::Component {
  public:
-  eng::Ref<Popup> PowerUpPanel;
+  eng::Ref<::cascade::LevelUpPanel> LevelUpPanel;
+  eng::Ref<ThemePopup> ThemeUnlockPanel;
+  eng::Ref<::cascade::PowerUpPanel> PowerUpPanel;
+  eng::Ref<TutorialPopup> InteractiveTutorialPanel;
+  eng::Ref<ChallengePopup> ChallengePopupPanel;
+  bool EnableDefaultThemePopups = false;
   bool EnableLevelUpPopups = true;
   bool IsPaused = false;
+  // Waiting popups and the one on screen; one entry per request.
   std::vector<eng::Ref<Popup>> PendingPopups;
   std::vector<eng::Ref<Card>> PendingVisualization;
+  // Catalogue records, which outlive the queue.
+  std::vector<const Theme*> PendingThemes;
   static eng::Event<> OnPopupsCleared;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
   bool CanPause() const { return PendingPopups.empty(); }
   bool idle() const { return PendingPopups.empty() && PendingVisualization.empty(); }
+  // The popup the queue last showed and that has not reported its Hide yet.
+  Popup* OnScreen() const { return onScreen_.get(); }
+  // The card whose celebration is running.
+  Card* Celebrating() const { return celebrating_.get(); }
+
+  void ShowLevelUpPanel(CardType type, bool showAdAfter);
   void ShowPowerupPanel(CardType type);
   void ShowVisual2048(Card* card);
+  void ShowThemeUnlockPanel(const Theme& theme);
+  void ShowChallengePanel(Challenge* challenge);
+  void ShowInteractiveTutorial(TutorialType type);
   void OnComplete(Card* card);
   void OnHide(Popup* popup);
   void OnPause(bool paused);
   void CheckQueue();
 
  private:
-  void ShowFirstOf(PopupType type);
+  void Present(Popup* popup);
+  void Celebrate(Card* card);
+  Popup* PanelFor(PopupType type) const;
+  eng::Ref<Popup> onScreen_;
+  eng::Ref<Card> celebrating_;
+  int pauseSub_ = 0;
 };
 
 }  // namespace cascade

@@ -1,0 +1,132 @@
+#include "progression/level_panel.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "app/global.hpp"
+#include "app/singleton.hpp"
+#include "board/game_manager.hpp"
+#include "feedback/feedback.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/i18n/localized_text.hpp"
+#include "platform/ui/ui.hpp"
+#include "progression/level_system.hpp"
+#include "themes/theme_selector.hpp"
+#include "ui/popup_manager.hpp"
+
+namespace cascade {
+
+// ---------------------------------------------------------------- level bar
+
+void LevelPanel::Update() {
+  if (!updating) return;
+  if (!Progress) {
+    updating = false;
+    return;
+  }
+  float v = Progress->value();
+  if (target > v && static_cast<double>(target) - static_cast<double>(v) > 0.005) {
+    float k = std::clamp(eng::time().deltaTime * damping, 0.0f, 1.0f);
+    Progress->SetValueWithoutNotify(v + (target - v) * k);
+  } else {
+    Progress->SetValueWithoutNotify(target);
+    updating = false;
+  }
+}
+
+void LevelPanel::SetCurrentLevel(int level, eng::Color current, eng::Color next) {
+  if (CurrentImage) CurrentImage->color = current;
+  if (ProgressImage) ProgressImage->color = current;
+  if (NextImage) NextImage->color = next;
+  if (CurrentLevel) CurrentLevel->text = std::to_string(level);
+  if (NextLevel) NextLevel->text = std::to_string(level + 1);
+}
+
+void LevelPanel::SetCurrentLevel(int level, eng::Color current, eng::Color next, eng::Color bgColor,
+                                 eng::Color uiColor) {
+  if (ProgressBackground) ProgressBackground->color = bgColor;
+  for (auto& f : BadgeFills)
+    if (f) f->color = bgColor;
+  if (CurrentLevel) CurrentLevel->color = uiColor;
+  if (NextLevel) NextLevel->color = uiColor;
+  SetCurrentLevel(level, current, next);
+}
+
+// ---------------------------------------------------------------- level-up popup
+
+namespace {
+GameManager* Game() { return GameManager::instance.get(); }
+}  // namespace
+
+void LevelUpPanel::Start() {
+  if (!anim && Container) anim = Container->GetComponent<eng::Animator>();
+  if (!anim) anim = GetComponent<eng::Animator>();
+  if (Global::instance && Global::instance->themes) {
+    auto* themes = Global::instance->themes.get();
+    themes->OnThemeSet.Subscribe([this](const Theme& t) { ThemeUpdate(t); }, this);
+    ThemeUpdate(themes->GetCurrentTheme());
+  }
+}
+
+void LevelUpPanel::OnDestroy() {
+  if (Global::instance && Global::instance->themes) Global::instance->themes->OnThemeSet.UnsubscribeOwner(this);
+}
+
+void LevelUpPanel::ThemeUpdate(const Theme& theme) {
+  for (auto* t : {TitleText.get(), BodyText.get(), PowerUpText.get(), LevelNumber.get()})
+    if (t) t->color = theme.LevelupUI;
+  if (BodyImage) BodyImage->color = theme.LevelupBG;
+  if (BodyBorder) BodyBorder->color = theme.LevelupBorder;
+  if (CloseOutline) CloseOutline->color = theme.LevelupBorder;
+  if (CloseFill) CloseFill->color = theme.LevelupBG;
+}
+
+void LevelUpPanel::SetData(CardType type, bool showAdAfter) {
+  localize = BodyText ? BodyText->gameObject()->GetComponent<eng::LocalizedText>() : nullptr;
+  showAd = showAdAfter;
+  if (PowerUpIcon) PowerUpIcon->color = eng::Color::White();
+  auto* lvl = Singleton<LevelSystem>::instance();
+  auto set = [&](const std::string* icon, const char* name, const char* term) {
+    if (PowerUpIcon && icon) PowerUpIcon->sprite = *icon;
+    if (PowerUpText) PowerUpText->text = name;
+    if (localize && term) localize->SetTerm(term);
+  };
+  switch (type) {
+    case CardType::Undo: set(lvl ? &lvl->UndoIcon : nullptr, "UNDO", "LevelUpUndo"); break;
+    case CardType::Wild: set(lvl ? &lvl->WildIcon : nullptr, "WILD CARD", "LevelUpWild"); break;
+    case CardType::Rocky: set(lvl ? &lvl->RockyIcon : nullptr, "ROCKY", nullptr); break;
+    case CardType::Bomby: set(lvl ? &lvl->BombyIcon : nullptr, "BOMBY", "LevelUpBomby"); break;
+    case CardType::Diamond: set(lvl ? &lvl->DiamondIcon : nullptr, "DIAMOND", "LevelUpDiamond"); break;
+    case CardType::Normal:
+      if (PowerUpIcon) PowerUpIcon->color = {1, 1, 1, 0};
+      set(nullptr, "", "LevelUpGeneral");
+      break;
+  }
+  if (BodyImage && lvl) BodyImage->color = lvl->GetLevelColor(lvl->CurrentLevel - 1);
+  if (LevelNumber) {
+    LevelNumber->text = lvl ? std::to_string(lvl->CurrentLevel) : "";
+    LevelNumber->SetEnabled(type == CardType::Normal);
+  }
+}
+
+void LevelUpPanel::Show() {
+  if (Container) Container->SetActive(true);
+  if (anim && anim->HasState(ShowState)) anim->Play(ShowState);
+  if (auto* gm = Game()) gm->BlockInput = true;
+  if (auto* s = Sound()) s->LevelUp();
+}
+
+void LevelUpPanel::Hide() {
+  if (auto* gm = Game()) gm->BlockInput = false;
+  if (Container) Container->SetActive(false);
+  if (auto* popups = Singleton<PopupManager>::instance()) popups->OnHide(this);
+}
+
+void LevelUpPanel::PlayExplosion() {
+  if (!ExplosionTemplate) return;
+  eng::Transform* parent = ExplosionParent ? &ExplosionParent->transform() : nullptr;
+  eng::engine().Instantiate(ExplosionTemplate, {}, parent);
+}
+
+}  // namespace cascade

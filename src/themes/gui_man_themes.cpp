@@ -1,0 +1,54 @@
+// The HUD's theme UI and screen aspect operations, kept beside the themes
+// they drive.
+#include "app/global.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/ui/ui.hpp"
+#include "themes/aspect_ratio.hpp"
+#include "themes/theme_panels.hpp"
+#include "themes/theme_selector.hpp"
+#include "ui/gui_man.hpp"
+
+namespace cascade {
+
+void GUIMan::ModifyCanvasAspect() {
+  auto settings = AspectRatioSettings::Load();
+  if (!settings) return;
+  settings->UpdateUI(eng::Camera::main(), mainCanvas.get(), gamePanel.get(), pauseBottomButtons.get(),
+                     multiplierAlt ? &multiplierAlt->transform() : nullptr);
+}
+
+void GUIMan::StartThemes() {
+  themeSelector = Global::instance ? Global::instance->themes : nullptr;
+  themeSettings = themeSelector ? &themeSelector->GetThemeSettings() : nullptr;
+  Show(ThemesContainer, false);
+  if (ThemeLockedPanel) ThemeLockedPanel->gameObject()->SetActive(false);
+  if (ThemesPanel) ThemesPanel->InitializeThemes(themeSettings ? &themeSettings->Themes : nullptr);
+  if (Global::instance && Global::instance->startGameWithThemeUI) {
+    Global::instance->startGameWithThemeUI = false;
+    DisplayThemeUI(true);
+  }
+}
+
+void GUIMan::DisplayThemeUI(bool display) {
+  // The parts behind come back when the UI is closed, whichever way.
+  for (auto& go : BackgroundUI)
+    if (go) go->SetActive(!display);
+  Show(ThemesContainer, display);
+  if (!ThemesPanel) return;
+  if (display) ThemesPanel->UpdatePanel();
+  ThemesPanel->gameObject()->SetActive(display);
+}
+
+void GUIMan::CloseThemeUI() {
+  for (auto& go : BackgroundUI)
+    if (go) go->SetActive(true);
+  Show(ThemesContainer, false);
+  if (ThemeLockedPanel) ThemeLockedPanel->gameObject()->SetActive(false);
+}
+
+void GUIMan::DisplayThemeLockedPanel(const Theme& theme) {
+  if (ThemeLockedPanel) ThemeLockedPanel->Show(&theme);
+}
+
+}  // namespace cascade

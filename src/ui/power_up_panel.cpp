@@ -1,0 +1,75 @@
+#include "ui/power_up_panel.hpp"
+
+#include "app/global.hpp"
+#include "app/singleton.hpp"
+#include "board/game_manager.hpp"
+#include "feedback/feedback.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/i18n/localized_text.hpp"
+#include "platform/store/player_prefs.hpp"
+#include "platform/ui/ui.hpp"
+#include "themes/theme_selector.hpp"
+#include "ui/popup_manager.hpp"
+
+namespace cascade {
+
+bool PowerUpPanel::UndoIntroduced() { return eng::PlayerPrefs::GetInt("UndoIntroduced", 0) == 1; }
+bool PowerUpPanel::WildIntroduced() { return eng::PlayerPrefs::GetInt("WildIntroduced", 0) == 1; }
+bool PowerUpPanel::BombIntroduced() { return eng::PlayerPrefs::GetInt("BombIntroduced", 0) == 1; }
+
+void PowerUpPanel::Start() {
+  if (Global::instance && Global::instance->themes) {
+    auto* themes = Global::instance->themes.get();
+    themes->OnThemeSet.Subscribe([this](const Theme& t) { ThemeUpdate(t); }, this);
+    ThemeUpdate(themes->GetCurrentTheme());
+  }
+}
+
+void PowerUpPanel::OnDestroy() {
+  if (Global::instance && Global::instance->themes) Global::instance->themes->OnThemeSet.UnsubscribeOwner(this);
+}
+
+void PowerUpPanel::Show() {
+  if (Container) Container->SetActive(true);
+  struct Intro {
+    CardType type;
+    const std::string& sprite;
+    const char* title;
+    const char* body;
+  };
+  const Intro intros[] = {{CardType::Bomby, BombSprite, "BombCard", "TutBombCard"},
+                          {CardType::Wild, WildSprite, "WildCard", "TutWildCard"},
+                          {CardType::Undo, UndoSprite, "UndoCard", "TutUndoCard"}};
+  // Any other type keeps what the panel showed last.
+  for (const Intro& in : intros) {
+    if (in.type != PowerUpType) continue;
+    if (PowerUpImage) PowerUpImage->sprite = in.sprite;
+    if (TitleLocalize) TitleLocalize->SetTerm(in.title);
+    if (BodyLocalize) BodyLocalize->SetTerm(in.body);
+    currentType = PowerUpType;
+  }
+  if (auto* s = Sound()) s->IntroducePowerUp();
+  if (auto* gm = GameManager::instance.get()) gm->BlockInput = true;
+}
+
+void PowerUpPanel::Hide() {
+  const char* key = currentType == CardType::Bomby  ? "BombIntroduced"
+                    : currentType == CardType::Wild ? "WildIntroduced"
+                    : currentType == CardType::Undo ? "UndoIntroduced"
+                                                    : nullptr;
+  if (key) eng::PlayerPrefs::SetInt(key, 1);
+  if (auto* gm = GameManager::instance.get()) gm->BlockInput = false;
+  if (Container) Container->SetActive(false);
+  if (auto* popups = Singleton<PopupManager>::instance()) popups->OnHide(this);
+}
+
+void PowerUpPanel::ThemeUpdate(const Theme& theme) {
+  for (auto* outline : {CloseOutline.get(), BodyOutline.get(), TitleOutline.get()})
+    if (outline) outline->color = theme.PowerupBorder;
+  for (auto* fill : {BodyFill.get(), TitleFill.get(), CloseFill.get()})
+    if (fill) fill->color = theme.PowerupBG;
+  for (auto* text : {BodyText.get(), TitleText.get()})
+    if (text) text->color = theme.PowerupUI;
+}
+
+}  // namespace cascade
