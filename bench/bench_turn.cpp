@@ -9,6 +9,7 @@
 
 #include "board/game_manager.hpp"
 #include "devtools/driver.hpp"
+#include "progression/level_system.hpp"
 #include "platform/core/log.hpp"
 
 namespace {
@@ -37,6 +38,7 @@ void BM_TurnThreeMergeChain(benchmark::State& state) {
       state.SkipWithError("the game did not start");
       return;
     }
+    d.game()->lvlSys->Levels[0].XP = 1e9;  // no level-up panel in the way of the turns
     const std::vector<std::string> cols{",4,3,2", "", "", ""}, types{",-1,-1,-1", "", "", ""};
     double frames = 0;
     for (auto _ : state) {

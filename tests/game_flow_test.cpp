@@ -19,6 +19,7 @@
 #include "platform/store/player_prefs.hpp"
 #include "progression/discard_button.hpp"
 #include "progression/level_system.hpp"
+#include "progression/radial_timer.hpp"
 #include "scenes/scenes.hpp"
 
 using namespace cascade;
@@ -299,4 +300,40 @@ TEST_F(GameFlowTest, OneAppRootAcrossSceneLoads) {
   EXPECT_EQ(d.engine().FindObjectsOfType<Global>(true).size(), 1u);
   ASSERT_TRUE(Global::instance->sound);
   EXPECT_EQ(Global::instance->sound->gameObject(), root->gameObject());
+}
+
+TEST_F(GameFlowTest, DiscardPileCoolsDownForASecondAfterEachDiscard) {
+  Driver& d = Launch();
+  ASSERT_TRUE(d.SetBoard({"", "", "", ""}, {"", "", "", ""}, ",4,2", ",-1,-1"));
+  ASSERT_TRUE(d.Drag(-1));
+  ASSERT_TRUE(d.Drag(-1));  // well within the second
+  d.Settle();
+  EXPECT_EQ(d.State()["discard"], 1);
+  EXPECT_EQ(DeckFaces(d.State()).front(), 4);  // the refused card went back
+  d.Seconds(1);
+  ASSERT_TRUE(d.Drag(-1));
+  d.Settle();
+  EXPECT_EQ(d.State()["discard"], 2);
+}
+
+TEST_F(GameFlowTest, CountdownRingCompletesOnceAndResumesWhereItStopped) {
+  Driver& d = Launch();
+  auto* go = d.engine().CreateObject("Ring");
+  go->SetActive(false);
+  auto& ring = go->AddComponent<RadialTimer>();
+  ring.timer = 1;
+  int completed = 0;
+  ring.onTimerComplete.Subscribe([&] { ++completed; });
+  go->SetActive(true);
+  d.Seconds(0.5f);
+  ring.DeactivateTimer();
+  d.Seconds(2);
+  EXPECT_EQ(completed, 0);
+  ring.ReactivateTimer();
+  d.Seconds(0.4f);
+  EXPECT_EQ(completed, 0);
+  d.Seconds(0.2f);
+  EXPECT_EQ(completed, 1);
+  d.Seconds(2);
+  EXPECT_EQ(completed, 1);
 }

@@ -30,4 +30,12 @@ void SoundSystem::RestartBGM() {
   bgmSource->Play();
 }
 
+void SoundSystem::ToggleSound() {
+  bool on = !playSFX;
+  playSFX = on;
+  playBGM = on;
+  eng::PlayerPrefs::SetInt(SaveKey, on ? 1 : 0);
+  RestartBGM();
+}
+
 }  // namespace cascade

@@ -38,6 +38,7 @@ class SoundSystem : public eng::Component {
   void BombSound() { PlaySound(Bomb); }
   void IntroducePowerUp() { PlaySound(PowerUpIntro); }
   void RestartBGM();
+  void ToggleSound();
 };
 
 }  // namespace cascade

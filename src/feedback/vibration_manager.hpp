@@ -21,6 +21,7 @@ class VibrationManager : public eng::Component {
   void Start() override;
   bool CanVibrate();
   bool IsVibrationHigh() const { return vibrationSetting == VibrationSetting::high; }
+  void CycleVibration();
   void Vibrate(HapticKind kind);
   void VibrateNoMerge() { Pick(hVibrateNoMerge, lVibrateNoMerge); }
   void VibrateDiscard() { Pick(hVibrateDiscard, lVibrateDiscard); }

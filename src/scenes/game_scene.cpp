@@ -33,6 +33,8 @@
 #include "scenes/ui_builder.hpp"
 #include "services/language_manager.hpp"
 #include "services/social_man.hpp"
+#include "platform/i18n/localized_text.hpp"
+#include "ui/game_over_manager.hpp"
 #include "ui/gui_man.hpp"
 #include "ui/popup_manager.hpp"
 
@@ -322,7 +324,46 @@ void BuildHud(GameManager& gm) {
   auto& levelBG = ThemeBG(ui::MakeImage(menu, "LevelBG", "rounded", panel, {{0.5f, 0.5f}, {0, 120}, {860, 700}}));
   hud.levelBG = &levelBG;
   hud.levelText = &ThemeFG(ui::MakeText(menu, "LevelText", "", 56, white, {{0.5f, 0.5f}, {0, 380}, {800, 90}}));
+  auto& over = menu->AddComponent<GameOverManager>();
+  over.LevelBG = &levelBG;
+  over.LevelText = hud.levelText.get();
+  auto& levelTerm = hud.levelText->gameObject()->AddComponent<eng::LocalizedText>();
+  levelTerm.onModifyLocalization = [](std::string& text) { GameOverManager::OnModifyLocalization(text); };
+  levelTerm.SetTerm("LevelReached");
+  ui::MakeText(menu, "ScoreCaption", "SCORE", 34, dim, {{0.5f, 0.5f}, {-200, 300}, {360, 50}});
+  over.score = &ui::MakeText(menu, "LoseScore", "0", 56, white, {{0.5f, 0.5f}, {-200, 245}, {380, 70}});
+  ui::MakeText(menu, "BestCaption", "BEST", 34, dim, {{0.5f, 0.5f}, {200, 300}, {360, 50}});
+  over.highScore = &ui::MakeText(menu, "LoseBest", "0", 56, white, {{0.5f, 0.5f}, {200, 245}, {380, 70}});
   auto* icons = ui::Fill(canvas, "MenuIcons");
+  // The settings row under the panel: a toggle, then the buttons it shows.
+  auto settingsButton = [&](const char* name, const char* icon, float x, std::function<void()> click) {
+    auto& b = ui::MakeButton(icons, name, slate, icon, "", {{0.5f, 0.5f}, {x, -330}, {130, 130}}, std::move(click));
+    return &b;
+  };
+  settingsButton("SettingsButton", "Info", -380, [h] {
+    h->MenuVibrate();
+    h->ToggleDisplayMenu();
+  });
+  hud.InfoBtn = settingsButton("InfoButton", "Hand", -190, [h] { h->DisplayTutorial(true); });
+  hud.SoundBtn = settingsButton("SoundButton", "SoundOn", 0, [h] { h->ToggleSound(); });
+  hud.soundBtn = hud.SoundBtn;
+  hud.vibrationBtn = settingsButton("VibrationButton", "VibrationHigh", 190, [h] { h->CycleVibration(); });
+  hud.LeaderboardBtn = settingsButton("LeaderboardButton", "Leaderboard", 380, [h] { h->DisplayLeaderBoard(); });
+  hud.GdprBtn = settingsButton("ConsentButton", "Consent", 380, [h] { h->DisplayGDPR(); });
+  // Help: how to play, over everything, closed by a tap anywhere.
+  auto* help = ui::Fill(canvas, "TutorialPanel");
+  ui::MakeButton(help, "TutorialClose", {0, 0, 0, 0.75f}, "", "", {{0.5f, 0.5f}, {0, 0}, {4000, 4000}},
+                 [h] { h->DisplayTutorial(false); });
+  auto& helpBox = ThemeBG(ui::MakeImage(help, "Panel", "rounded", panel, {{0.5f, 0.5f}, {0, 0}, {900, 900}}));
+  helpBox.raycastTarget = false;
+  ThemeFG(ui::MakeText(help, "Title", "HOW TO PLAY", 60, white, {{0.5f, 0.5f}, {0, 360}, {820, 90}}));
+  ThemeFG(ui::MakeText(help, "Body",
+                       "Drag the front card onto a column. Equal cards merge into one of double value, and the "
+                       "merge runs on up the column.\n\nA 2048 clears its column and raises your score "
+                       "multiplier for good.\n\nThe discard pile takes a card you cannot use. Undo takes back "
+                       "your last moves.",
+                       40, dim, {{0.5f, 0.5f}, {0, -40}, {800, 640}}));
+  hud.tutorialPanel = help;
   ThemeButton(ui::MakeButton(icons, "ResumeButton", green, "Play", "PLAY", {{0.5f, 0.5f}, {0, 120}, {560, 150}},
                              [h] { h->DisplayPauseMenu(false); }),
               ButtonRole::play);

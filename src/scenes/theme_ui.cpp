@@ -310,7 +310,7 @@ void BuildBannerBackground() {
   go->AddComponent<eng::Canvas>().sortingOrder = 2;
   auto& scaler = go->AddComponent<eng::CanvasScaler>();
   scaler.referenceResolution = {1080, 1920};
-  scaler.matchWidthOrHeight = 0;
+  scaler.matchWidthOrHeight = 1;  // as tall on a tablet as on a phone
   go->AddComponent<BannerBackgroundDontDestroy>();
   // The strip under the advert banner, along the bottom edge.
   auto* strip = eng::engine().CreateObject("Strip", &go->transform());

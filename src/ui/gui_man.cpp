@@ -15,6 +15,12 @@
 #include "platform/ui/ui.hpp"
 #include "services/number_display.hpp"
 #include "ui/popup_manager.hpp"
+#include "board/templates.hpp"
+#include "feedback/sound_system.hpp"
+#include "feedback/vibration_manager.hpp"
+#include "platform/services/leaderboard.hpp"
+#include "platform/services/publisher.hpp"
+#include "themes/theme_selector.hpp"
 
 namespace cascade {
 
@@ -31,6 +37,118 @@ void GUIMan::Start() {
   Show(MenuIcons, false);
   if (levelBG) levelBG->gameObject()->SetActive(false);
   StartThemes();
+  menuButtons = {InfoBtn, SoundBtn, vibrationBtn, LeaderboardBtn, GdprBtn};
+  // The consent rules decide whether the consent button is there at all.
+  bool consent = eng::PublisherSdk::Get().ConsentApplies();
+  if (GdprBtn) GdprBtn->interactable = consent;
+  UpdateButton();
+  if (GdprBtn && !consent) GdprBtn->gameObject()->SetActive(false);
+  Show(CrossPromo, false);
+  Show(tutorialPanel, false);
+  CheckVibrationEnabled();
+  if (Global::IsGameModeChallenge()) {
+    Show(highscore, false);
+    Invoke("TurnOffGameCurrencyUI", [this] { TurnOffGameCurrencyUI(); }, 0.3f);
+  } else {
+    Show(m_timerContainer, false);
+  }
+  if (Global::instance && Global::instance->themes) {
+    Global::instance->themes->OnThemeSet.Subscribe([this](const Theme& t) { OnThemeSet(t); }, this);
+  }
+}
+
+void GUIMan::ToggleDisplayMenu() {
+  displayMenu = !displayMenu;
+  UpdateButton();
+}
+
+namespace {
+void SetIcon(eng::Button* b, const std::string& sprite) {
+  if (!b) return;
+  if (auto* icon = b->gameObject()->transform().Find("Icon"))
+    if (auto* img = icon->gameObject()->GetComponent<eng::Image>()) img->sprite = sprite;
+}
+}  // namespace
+
+void GUIMan::UpdateButton() {
+  if (vibrationBtn && Global::instance && Global::instance->vibration) {
+    auto v = Global::instance->vibration->vibrationSetting;
+    SetIcon(vibrationBtn.get(), v == VibrationManager::VibrationSetting::off   ? vibrationOffSprite
+                                : v == VibrationManager::VibrationSetting::low ? vibrationLowSprite
+                                                                               : vibrationHighSprite);
+  }
+  for (auto& b : menuButtons)
+    if (b) b->gameObject()->SetActive(displayMenu);
+  if (soundBtn && Global::instance && Global::instance->sound)
+    SetIcon(soundBtn.get(), Global::instance->sound->playSFX ? sfxOn : sfxOff);
+  if (LeaderboardBtn) LeaderboardBtn->gameObject()->SetActive(false);
+}
+
+void GUIMan::CheckVibrationEnabled() {
+  auto* v = Global::instance ? Global::instance->vibration.get() : nullptr;
+  if (v && !v->CanVibrate() && vibrationBtn) vibrationBtn->gameObject()->SetActive(false);
+}
+
+void GUIMan::CycleVibration() {
+  if (Global::instance && Global::instance->vibration) Global::instance->vibration->CycleVibration();
+  UpdateButton();
+}
+
+void GUIMan::ToggleSound() {
+  if (Global::instance && Global::instance->sound) Global::instance->sound->ToggleSound();
+  UpdateButton();
+}
+
+void GUIMan::RestartBGM() {
+  if (Global::instance && Global::instance->sound) Global::instance->sound->RestartBGM();
+}
+
+void GUIMan::MenuVibrate() {
+  if (Global::instance && Global::instance->vibration) Global::instance->vibration->VibrateMenu();
+}
+
+void GUIMan::DisplayCrossPromo(bool status) {
+  auto& sdk = eng::PublisherSdk::Get();
+  if (status) {
+    Show(CrossPromo, true);
+    sdk.ShowCrossPromo();
+  } else {
+    sdk.HideCrossPromo();
+    Show(CrossPromo, false);
+  }
+}
+
+void GUIMan::DisplayGDPR() {
+  DisplayCrossPromo(false);
+  // Offline there is no consent form to open; the promotion comes back at once.
+  DisplayCrossPromo(true);
+}
+
+void GUIMan::DisplayLeaderBoard() { eng::LeaderboardService::Get().ShowLeaderboard(); }
+
+void GUIMan::DisplayTutorial(bool display) {
+  Show(tutorialPanel, display);
+  DisplayCrossPromo(!display);
+}
+
+void GUIMan::DisplayChallengesUI(bool display) {
+  Show(ChallengesUIContainer, display);
+  DisplayCrossPromo(!display);
+}
+
+void GUIMan::OnThemeSet(const Theme& theme) {
+  if (currentParticleSystem) eng::engine().Destroy(currentParticleSystem.get());
+  currentParticleSystem.reset();
+  if (theme.ParticleSystem.empty() || !ParticleSystemPosition) return;
+  if (auto tmpl = Templates::Find(theme.ParticleSystem))
+    currentParticleSystem = eng::engine().Instantiate(tmpl, ParticleSystemPosition->transform().position());
+}
+
+void GUIMan::OnModifyLevelLocalization(std::string& text) {
+  if (text.empty()) return;
+  std::string level = std::to_string(eng::PlayerPrefs::GetInt("Level", 1));
+  for (std::size_t at = text.find("{LEVEL}"); at != std::string::npos; at = text.find("{LEVEL}", at + level.size()))
+    text.replace(at, 7, level);
 }
 
 void GUIMan::Update() {
@@ -75,6 +193,7 @@ void GUIMan::DisplayPauseMenu(bool displayMenu) {
   if (displayMenu && popups && !popups->CanPause()) return;
   Show(menuPanel, displayMenu);
   Show(MenuIcons, displayMenu);
+  DisplayCrossPromo(displayMenu);
   OnPause.Invoke(displayMenu);
 }
 
@@ -87,6 +206,7 @@ void GUIMan::DisplayLoseMenu() {
     levelBG->gameObject()->SetActive(true);
   }
   Show(menuPanel, true);
+  DisplayCrossPromo(true);
   Show(MenuIcons, true);
 }
 

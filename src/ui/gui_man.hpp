@@ -1,6 +1,7 @@
 #pragma once
 // The game scene's interface: the rolling score, the pause and lose menus
 // (one panel), and the second-chance panels.
+#include <string>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -12,6 +13,7 @@ class Text;
 class Image;
 class GameObject;
 class Canvas;
+class Button;
 class RectTransform;
 }  // namespace eng
 
@@ -51,6 +53,23 @@ class GUIMan : public eng::Component {
   eng::Ref<ThemeSelector> themeSelector;
   const ThemeSettings* themeSettings = nullptr;
   std::vector<eng::Ref<eng::GameObject>> BackgroundUI;
+  eng::Ref<eng::GameObject> tutorialPanel;
+  eng::Ref<eng::GameObject> CrossPromo;
+  eng::Ref<eng::Button> InfoBtn, SoundBtn, LeaderboardBtn, GdprBtn;
+  std::vector<eng::Ref<eng::Button>> menuButtons;
+  bool displayMenu = false;
+  eng::Ref<eng::Button> vibrationBtn;
+  std::string vibrationHighSprite = "VibrationHigh", vibrationLowSprite = "VibrationLow",
+              vibrationOffSprite = "VibrationOff";
+  eng::Ref<eng::Button> soundBtn;
+  std::string sfxOn = "SoundOn", sfxOff = "SoundOff";
+  eng::Ref<eng::GameObject> m_timerContainer;
+  eng::Ref<eng::Text> m_timerText;
+  eng::Ref<eng::GameObject> highscore;
+  eng::Ref<eng::GameObject> inGameCurrency;
+  eng::Ref<eng::GameObject> ChallengesUIContainer;
+  eng::Ref<eng::GameObject> ParticleSystemPosition;
+  eng::Ref<eng::GameObject> currentParticleSystem;
   static eng::Event<bool> OnPause;
 
   void Start() override;
@@ -64,6 +83,22 @@ class GUIMan : public eng::Component {
   void DisplaySecondChance(bool display) { Show(secondChance, display); }
   void AdFreeDisplaySecondChance(bool display) { Show(adFreeSecondChance, display); }
   void BuyDisplaySecondChance(bool display) { Show(buySecondChanceContainer, display); }
+  void ToggleDisplayMenu();
+  void UpdateButton();
+  void CheckVibrationEnabled();
+  void CycleVibration();
+  void ToggleSound();
+  void RestartBGM();
+  void MenuVibrate();
+  void DisplayCrossPromo(bool status);
+  void DisplayGDPR();
+  void DisplayLeaderBoard();
+  void DisplayTutorial(bool display);
+  void DisplayChallengesUI(bool display);
+  void TurnOffGameCurrencyUI() { Show(inGameCurrency, false); }
+  void OnThemeSet(const Theme& theme);
+  // The "{LEVEL}" substitution in the lose menu's level text.
+  static void OnModifyLevelLocalization(std::string& text);
   void DisplayThemeUI(bool display);
   void CloseThemeUI();
   void DisplayThemeLockedPanel(const Theme& theme);
