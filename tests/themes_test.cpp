@@ -103,7 +103,8 @@ json TestCatalogue() {
   ab["ABTestName"] = "SomeCohort";
   themes.push_back(ab);
   json grad = Record("Gradient", "grad", 0, 0);
-  grad.update({{"UseGradientBackground", true},
+  grad.update({{"PlayButtonBG", "#AA5500"},
+               {"UseGradientBackground", true},
                {"GradientType", 2},
                {"RadialOriginX", 0.5},
                {"RadialOriginY", 0.7},
@@ -503,6 +504,10 @@ TEST_F(ThemeTest, ThemeSwitchRecoloursBackgroundGradientAndBanner) {
   EXPECT_EQ(gradient->type, eng::GradientType::Radial);
   EXPECT_EQ(gradient->colors, (std::vector<eng::Color>{Hex("#FF0000"), Hex("#0000FF")}));
   EXPECT_EQ(gradient->radialOrigin, (eng::Vec2{0.5f, 0.7f}));
+  // The pause menu, hidden through the switch, opens in the new colours.
+  ASSERT_TRUE(d.TapObject("PauseButton"));
+  EXPECT_EQ(Find("ResumeButton")->GetComponent<eng::Image>()->color, Hex("#AA5500"));
+  ASSERT_TRUE(d.TapObject("ResumeButton"));
 
   ASSERT_TRUE(d.SelectTheme("t500"));
   EXPECT_FALSE(gradient->enabled());

@@ -64,7 +64,10 @@ void GameManager::Awake() {
   instance = this;
   for (int i = 0; i < kColumns; ++i) defaultSlots[i] = slots[i];
   if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->SetMultiplier(1);
+  GUIMan::OnPause.Subscribe([this](bool paused) { OnPause(paused); }, this);
 }
+
+void GameManager::OnDisable() { GUIMan::OnPause.UnsubscribeOwner(this); }
 
 GUIMan* GameManager::Hud() const { return Global::instance ? Global::instance->GUIMan.get() : nullptr; }
 

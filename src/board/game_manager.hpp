@@ -109,6 +109,7 @@ class GameManager : public eng::Component {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+  void OnDisable() override;
 
   void OnPause(bool pause) { BlockInput = pause; }
   void UpdateTheme(const Theme& theme);

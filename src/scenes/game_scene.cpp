@@ -323,7 +323,7 @@ void BuildHud(GameManager& gm) {
   ui::MakeImage(menu, "Dim", "white", {0, 0, 0, 0.6f}, {{0.5f, 0.5f}, {0, 0}, {4000, 4000}});
   auto& levelBG = ThemeBG(ui::MakeImage(menu, "LevelBG", "rounded", panel, {{0.5f, 0.5f}, {0, 120}, {860, 700}}));
   hud.levelBG = &levelBG;
-  hud.levelText = &ThemeFG(ui::MakeText(menu, "LevelText", "", 56, white, {{0.5f, 0.5f}, {0, 380}, {800, 90}}));
+  hud.levelText = &ui::MakeText(menu, "LevelText", "", 56, white, {{0.5f, 0.5f}, {0, 380}, {800, 90}});
   auto& over = menu->AddComponent<GameOverManager>();
   over.LevelBG = &levelBG;
   over.LevelText = hud.levelText.get();
@@ -338,6 +338,7 @@ void BuildHud(GameManager& gm) {
   // The settings row under the panel: a toggle, then the buttons it shows.
   auto settingsButton = [&](const char* name, const char* icon, float x, std::function<void()> click) {
     auto& b = ui::MakeButton(icons, name, slate, icon, "", {{0.5f, 0.5f}, {x, -330}, {130, 130}}, std::move(click));
+    ThemeButton(b, ButtonRole::restart);  // the menu's secondary colours
     return &b;
   };
   settingsButton("SettingsButton", "Info", -380, [h] {

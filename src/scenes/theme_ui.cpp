@@ -351,7 +351,7 @@ void BuildThemeUi(GameManager& gm, GUIMan& hud, GameObject* hudRoot) {
 
   // The theme button of the pause menu, in its bottom row.
   if (hud.MenuIcons) {
-    auto* row = ui::Node(hud.MenuIcons.get(), "PauseBottomButtons", {{0.5f, 0}, {0, 380}, {1000, 140}});
+    auto* row = ui::Node(hud.MenuIcons.get(), "PauseBottomButtons", {{0.5f, 0}, {0, 440}, {1000, 140}});
     GUIMan* h = &hud;
     auto& button = ui::MakeButton(row, "ThemesButton", kWhite, "Themes", "THEMES", {{0.5f, 0.5f}, {0, 0}, {480, 130}},
                                   [h] {

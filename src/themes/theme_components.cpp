@@ -23,8 +23,9 @@ void Pair(eng::Ref<eng::Image>& bg, eng::Ref<eng::Image>& icon, eng::Ref<eng::Te
 
 }  // namespace
 
-void ButtonTheme::Awake() {
-  // Menus built hidden wake when first shown: paint them before that frame draws.
+void ButtonTheme::OnEnable() {
+  // A menu that was hidden missed the theme changes meanwhile: paint it before
+  // the frame it comes back in draws.
   if (auto* s = Selector()) UpdateTheme(s->GetCurrentTheme());
 }
 

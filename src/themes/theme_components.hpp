@@ -28,7 +28,7 @@ class ButtonTheme : public eng::Component {
   // Our buttons also carry a caption, drawn in the icon's colour.
   eng::Ref<eng::Text> playCaption, restartCaption, themeCaption, shopCaption, challengesCaption;
 
-  void Awake() override;
+  void OnEnable() override;
   void Start() override;
   void UpdateTheme(const Theme& theme);
 };

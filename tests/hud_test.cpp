@@ -1,0 +1,102 @@
+// The game screen's interface as a player uses it: pause, resume, the rolling
+// score and the settings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/global.hpp"
+#include "board/game_manager.hpp"
+#include "devtools/driver.hpp"
+#include "feedback/sound_system.hpp"
+#include "platform/store/player_prefs.hpp"
+#include "platform/ui/ui.hpp"
+#include "progression/level_system.hpp"
+#include "ui/gui_man.hpp"
+#include "ui/popup_manager.hpp"
+
+using namespace cascade;
+
+namespace {
+
+class HudTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::Log::SetConsole(false);
+    char tmpl[] = "/tmp/cascade-hud-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    d_ = std::make_unique<Driver>(dir_, 2);
+    ASSERT_TRUE(d_->Start());
+    hud_ = Global::instance->GUIMan.get();
+    ASSERT_NE(hud_, nullptr);
+  }
+  void TearDown() override {
+    d_.reset();
+    std::filesystem::remove_all(dir_);
+    eng::Log::SetConsole(true);
+  }
+  bool MenuShown() { return hud_->menuPanel && hud_->menuPanel->activeSelf(); }
+  std::string dir_;
+  std::unique_ptr<Driver> d_;
+  GUIMan* hud_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HudTest, PauseBlocksTheBoardAndResumeReleasesIt) {
+  ASSERT_TRUE(d_->TapObject("PauseButton"));
+  EXPECT_TRUE(MenuShown());
+  EXPECT_TRUE(d_->game()->BlockInput);
+  ASSERT_TRUE(d_->Drag(0));  // the board takes no input
+  d_->Settle();
+  EXPECT_TRUE(d_->State()["columns"][0]["cards"].empty());
+  ASSERT_TRUE(d_->TapObject("ResumeButton"));
+  EXPECT_FALSE(MenuShown());
+  EXPECT_FALSE(d_->game()->BlockInput);
+}
+
+TEST_F(HudTest, PauseRefusesToOpenWhileAPopupWaits) {
+  auto* popups = d_->engine().FindObjectOfType<PopupManager>(true);
+  ASSERT_NE(popups, nullptr);
+  popups->ShowPowerupPanel(CardType::Wild);
+  ASSERT_FALSE(popups->CanPause());
+  hud_->DisplayPauseMenu(true);
+  EXPECT_FALSE(MenuShown());
+  ASSERT_TRUE(d_->ClosePopup());
+  hud_->DisplayPauseMenu(true);
+  EXPECT_TRUE(MenuShown());
+}
+
+TEST_F(HudTest, ResumeAfterAGameOverStartsANewGame) {
+  d_->game()->lvlSys->Levels[0].XP = 1e9;
+  std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
+  ASSERT_TRUE(d_->SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));
+  ASSERT_TRUE(d_->TapObject("NoThanksButton"));
+  d_->Seconds(10);
+  ASSERT_TRUE(MenuShown());
+  ASSERT_TRUE(d_->TapObject("ResumeButton"));
+  d_->Frames(2);  // the scene reloads at the end of the frame
+  ASSERT_TRUE(d_->Settle());
+  auto s = d_->State();
+  for (auto& c : s["columns"]) EXPECT_TRUE(c["cards"].empty());
+  EXPECT_FALSE(d_->game()->endGame);
+}
+
+TEST_F(HudTest, RollingScoreReachesItsTargetAndBestNeverShowsLess) {
+  d_->game()->ChangeScore(12345);
+  d_->Seconds(0.2f);
+  EXPECT_EQ(hud_->currentScore, 12345 * d_->game()->GetMultiplier());
+  EXPECT_FALSE(hud_->updateScore);
+  EXPECT_EQ(hud_->scoreText[0]->text, hud_->highScoreText[0]->text);
+}
+
+TEST_F(HudTest, SoundToggleFlipsEffectsAndMusicAndIsRemembered) {
+  auto* sound = Global::instance->sound.get();
+  ASSERT_TRUE(sound->playSFX);
+  hud_->ToggleSound();
+  EXPECT_FALSE(sound->playSFX);
+  EXPECT_FALSE(sound->playBGM);
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("Sound", -1), 0);
+  ASSERT_TRUE(d_->Relaunch(2));
+  EXPECT_FALSE(Global::instance->sound->playSFX);
+}
