@@ -27,6 +27,7 @@ struct Options {
   std::string script;
   std::string screenshot;
   int width = 1080, height = 1920;
+  bool sized = false;
   std::uint64_t seed = 0;
   bool seeded = false;
   bool help = false;
@@ -60,6 +61,7 @@ Options Parse(int argc, char** argv) {
       std::string s = next();
       if (std::sscanf(s.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
         o.error = "bad --size " + s + " (want WxH)";
+      o.sized = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -107,7 +109,10 @@ int RunScreenshot(const Options& o) {
     driver.engine().LoadSceneNow(kMainMenuScene);
     driver.Seconds(0.5f);
   }
-  if (!eng::sdl::RenderToPng(driver.engine(), o.screenshot, o.width, o.height)) {
+  // Without --size, a script's own "size" line decides.
+  eng::Vec2 screen = driver.engine().screenSize;
+  int w = o.sized ? o.width : static_cast<int>(screen.x), h = o.sized ? o.height : static_cast<int>(screen.y);
+  if (!eng::sdl::RenderToPng(driver.engine(), o.screenshot, w, h)) {
     std::fprintf(stderr, "cascade: could not write %s\n", o.screenshot.c_str());
     return 1;
   }

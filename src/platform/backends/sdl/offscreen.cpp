@@ -51,7 +51,11 @@ std::vector<std::uint8_t> OffscreenTarget::Pixels() const {
 
 bool OffscreenTarget::SavePng(const std::string& path) const {
   if (!ok()) return false;
-  if (IMG_SavePNG(surface_, path.c_str()) != 0) {
+  // A screen has no alpha: save what it would show, opaque.
+  SDL_Surface* opaque = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGB24, 0);
+  int rc = IMG_SavePNG(opaque ? opaque : surface_, path.c_str());
+  if (opaque) SDL_FreeSurface(opaque);
+  if (rc != 0) {
     Log::Error(Str("Screenshot: cannot write ", path, ": ", IMG_GetError()));
     return false;
   }
