@@ -77,35 +77,30 @@ const char* kUsage =
     "       cascade --autoplay N [--seed S]        play N games with a simple policy\n"
     "       cascade --screenshot FILE [--size WxH] [--script FILE]\n";
 
+// Runs the script file, or standard input when there is none; -1 when the file cannot be read.
+int RunScriptOf(const Options& o, Driver& driver, bool stdinWhenNone) {
+  if (o.script.empty()) return stdinWhenNone ? driver.RunScript(std::cin, std::cout) : 0;
+  std::ifstream in(o.script);
+  if (!in) {
+    std::fprintf(stderr, "cascade: cannot read script %s\n", o.script.c_str());
+    return -1;
+  }
+  return driver.RunScript(in, std::cout);
+}
+
 int RunHeadless(const Options& o) {
   eng::Log::SetConsole(false);
   Driver driver("", o.seeded ? o.seed : 1);
-  int failures = 0;
-  if (!o.script.empty()) {
-    std::ifstream in(o.script);
-    if (!in) {
-      std::fprintf(stderr, "cascade: cannot read script %s\n", o.script.c_str());
-      return 2;
-    }
-    failures = driver.RunScript(in, std::cout);
-  } else {
-    failures = driver.RunScript(std::cin, std::cout);
-  }
-  return failures == 0 ? 0 : 1;
+  int failures = RunScriptOf(o, driver, true);
+  return failures < 0 ? 2 : failures == 0 ? 0 : 1;
 }
 
 int RunScreenshot(const Options& o) {
   eng::Log::SetConsole(false);
   Driver driver("", o.seeded ? o.seed : 1);
-  int failures = 0;
-  if (!o.script.empty()) {
-    std::ifstream in(o.script);
-    if (!in) {
-      std::fprintf(stderr, "cascade: cannot read script %s\n", o.script.c_str());
-      return 2;
-    }
-    failures = driver.RunScript(in, std::cout);
-  } else {
+  int failures = RunScriptOf(o, driver, false);
+  if (failures < 0) return 2;
+  if (o.script.empty()) {
     driver.engine().LoadSceneNow(kMainMenuScene);
     driver.Seconds(0.5f);
   }

@@ -16,6 +16,7 @@
 #include "scenes/scene_data.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_builder.hpp"
+#include "ui/ui_burst.hpp"
 #include "themes/theme.hpp"
 #include "ui/popup_manager.hpp"
 #include "ui/power_up_panel.hpp"
@@ -28,33 +29,6 @@ using eng::Color;
 using eng::GameObject;
 using eng::Vec2;
 
-// A burst of stars flying out from the popup's title, fading as they go.
-class UiBurst : public eng::Component {
- public:
-  struct Piece {
-    eng::Ref<eng::RectTransform> rect;
-    eng::Ref<eng::Image> image;
-    Vec2 velocity;
-    float spin = 0;
-  };
-  std::vector<Piece> pieces;
-  float lifetime = 0.9f;
-
-  void Update() override {
-    age_ += eng::time().deltaTime;
-    float t = std::min(1.0f, age_ / lifetime);
-    for (auto& p : pieces) {
-      if (!p.rect || !p.image) continue;
-      p.rect->anchoredPosition = p.velocity * (1 - (1 - t) * (1 - t)) * lifetime;
-      p.image->color.a = 1 - t * t;
-      p.rect->transform().localRotation = {0, 0, p.spin * t};
-    }
-    if (t >= 1) eng::engine().Destroy(gameObject());
-  }
-
- private:
-  float age_ = 0;
-};
 
 eng::PrefabRef MakeBurst(const SceneData& d, Vec2 at) {
   int count = d.Int("count", 14);

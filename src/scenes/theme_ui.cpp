@@ -17,6 +17,7 @@
 #include "scenes/scene_data.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_builder.hpp"
+#include "ui/ui_burst.hpp"
 #include "themes/theme_components.hpp"
 #include "themes/theme_panels.hpp"
 #include "themes/theme_selector.hpp"
@@ -52,33 +53,6 @@ namespace {
 
 // ---------------------------------------------------------------- effects
 
-// Stars and sparks flying out of the unlock popup's icon.
-class ThemeSparkle : public eng::Component {
- public:
-  struct Piece {
-    eng::Ref<eng::RectTransform> rect;
-    eng::Ref<eng::Image> image;
-    Vec2 velocity;
-    float spin = 0;
-  };
-  std::vector<Piece> pieces;
-  float lifetime = 1.1f;
-
-  void Update() override {
-    age_ += eng::time().deltaTime;
-    float t = std::min(1.0f, age_ / lifetime);
-    for (auto& p : pieces) {
-      if (!p.rect || !p.image) continue;
-      p.rect->anchoredPosition = p.velocity * (1 - (1 - t) * (1 - t)) * lifetime;
-      p.image->color.a = 1 - t * t;
-      p.rect->transform().localRotation = eng::Quat::Euler({0, 0, p.spin * t});
-    }
-    if (t >= 1) eng::engine().Destroy(gameObject());
-  }
-
- private:
-  float age_ = 0;
-};
 
 void RegisterEffects() {
   if (Templates::Find("ThemeUnlockSparkle")) return;
@@ -86,7 +60,8 @@ void RegisterEffects() {
                         auto& rt = go.AddComponent<eng::RectTransform>();
                         rt.SetAnchor({0.5f, 0.5f});
                         rt.sizeDelta = {0, 0};
-                        auto& fx = go.AddComponent<ThemeSparkle>();
+                        auto& fx = go.AddComponent<UiBurst>();
+                        fx.lifetime = 1.1f;
                         const int count = 18;
                         for (int i = 0; i < count; ++i) {
                           float a = 2 * std::numbers::pi_v<float> * (i + 0.25f) / count;

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/render/sdf.hpp"
 #include "platform/render/sprites.hpp"
 #include "themes/theme_selector.hpp"
 
@@ -18,50 +19,7 @@ using eng::SpriteImage;
 // ------------------------------------------------------------ shapes
 // Signed distances (negative inside) in a frame centred on the image, y up.
 
-struct V {
-  float x = 0, y = 0;
-};
-V operator+(V a, V b) { return {a.x + b.x, a.y + b.y}; }
-V operator-(V a, V b) { return {a.x - b.x, a.y - b.y}; }
-V operator*(V a, float s) { return {a.x * s, a.y * s}; }
-float Dot(V a, V b) { return a.x * b.x + a.y * b.y; }
-float Len(V a) { return std::sqrt(Dot(a, a)); }
-V Rot(V p, float deg) {
-  float r = deg * std::numbers::pi_v<float> / 180, c = std::cos(r), s = std::sin(r);
-  return {p.x * c - p.y * s, p.x * s + p.y * c};
-}
-
-float Circle(V p, V c, float r) { return Len(p - c) - r; }
-float Box(V p, V c, V half, float r) {
-  V q{std::abs(p.x - c.x) - half.x + r, std::abs(p.y - c.y) - half.y + r};
-  V o{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
-  return Len(o) + std::min(std::max(q.x, q.y), 0.0f) - r;
-}
-float Segment(V p, V a, V b, float r) {
-  V pa = p - a, ba = b - a;
-  float h = std::clamp(Dot(pa, ba) / std::max(Dot(ba, ba), 1e-9f), 0.0f, 1.0f);
-  return Len(pa - ba * h) - r;
-}
-float Polygon(V p, const std::vector<V>& v) {
-  float d = Dot(p - v[0], p - v[0]);
-  float s = 1;
-  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
-    V e = v[j] - v[i], w = p - v[i];
-    V b = w - e * std::clamp(Dot(w, e) / Dot(e, e), 0.0f, 1.0f);
-    d = std::min(d, Dot(b, b));
-    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
-    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-  }
-  return s * std::sqrt(d);
-}
-float Union(float a, float b) { return std::min(a, b); }
-float Cut(float a, float b) { return std::max(a, -b); }
-std::vector<V> Star(V c, float outer, float inner, int points, float rotDeg) {
-  std::vector<V> v;
-  for (int i = 0; i < points * 2; ++i)
-    v.push_back(c + Rot({i % 2 ? inner : outer, 0}, rotDeg + 180.0f * static_cast<float>(i) / static_cast<float>(points)));
-  return v;
-}
+using namespace eng::sdf;
 
 // Unit-sized suit pips centred on 0 (about 1.1 tall).
 float Heart(V p) {

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/core/log.hpp"
+#include "platform/render/sdf.hpp"
 
 namespace eng {
 
@@ -21,46 +22,7 @@ namespace {
 // image, y up; the painter turns them into coverage, which is what keeps the
 // edges smooth at any scale.
 
-struct V {
-  float x = 0, y = 0;
-};
-V operator+(V a, V b) { return {a.x + b.x, a.y + b.y}; }
-V operator-(V a, V b) { return {a.x - b.x, a.y - b.y}; }
-V operator*(V a, float s) { return {a.x * s, a.y * s}; }
-float Dot(V a, V b) { return a.x * b.x + a.y * b.y; }
-float Len(V a) { return std::sqrt(Dot(a, a)); }
-V Rot(V p, float deg) {
-  float r = deg * std::numbers::pi_v<float> / 180, c = std::cos(r), s = std::sin(r);
-  return {p.x * c - p.y * s, p.x * s + p.y * c};
-}
-V Polar(float r, float deg) { return Rot({r, 0}, deg); }
-
-float Circle(V p, V c, float r) { return Len(p - c) - r; }
-
-float Box(V p, V c, V half, float r) {
-  V q{std::abs(p.x - c.x) - half.x + r, std::abs(p.y - c.y) - half.y + r};
-  V outside{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
-  return Len(outside) + std::min(std::max(q.x, q.y), 0.0f) - r;
-}
-
-float Segment(V p, V a, V b, float r) {
-  V pa = p - a, ba = b - a;
-  float h = std::clamp(Dot(pa, ba) / std::max(Dot(ba, ba), 1e-9f), 0.0f, 1.0f);
-  return Len(pa - ba * h) - r;
-}
-
-float Polygon(V p, const std::vector<V>& v) {
-  float d = Dot(p - v[0], p - v[0]);
-  float s = 1;
-  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
-    V e = v[j] - v[i], w = p - v[i];
-    V b = w - e * std::clamp(Dot(w, e) / Dot(e, e), 0.0f, 1.0f);
-    d = std::min(d, Dot(b, b));
-    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
-    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-  }
-  return s * std::sqrt(d);
-}
+using namespace sdf;
 
 // A ring from a0 to a1 degrees (counter-clockwise, a1 > a0) with round ends.
 float Arc(V p, V c, float radius, float thick, float a0, float a1) {
@@ -73,14 +35,6 @@ float Arc(V p, V c, float radius, float thick, float a0, float a1) {
   return std::min(Len(p - e0), Len(p - e1)) - thick;
 }
 
-// Points alternate between the outer and inner radius.
-std::vector<V> StarPoints(V c, float outer, float inner, int points, float rotDeg) {
-  std::vector<V> v;
-  for (int i = 0; i < points * 2; ++i)
-    v.push_back(c + Polar(i % 2 ? inner : outer, rotDeg + 180.0f * static_cast<float>(i) / static_cast<float>(points)));
-  return v;
-}
-
 std::vector<V> ArrowHead(V tip, V dir, float length, float halfWidth) {
   float l = Len(dir);
   V t = dir * (1 / l), n{-t.y, t.x};
@@ -88,8 +42,6 @@ std::vector<V> ArrowHead(V tip, V dir, float length, float halfWidth) {
   return {tip, base + n * halfWidth, base - n * halfWidth};
 }
 
-float Union(float a, float b) { return std::min(a, b); }
-float Cut(float a, float b) { return std::max(a, -b); }
 
 // ------------------------------------------------------------ painter
 
@@ -310,7 +262,7 @@ float LockShape(V p) {
   return Cut(d, hole);
 }
 
-float StarShape(V p) { return Polygon(p, StarPoints({0, -0.04f}, 0.8f, 0.36f, 5, 90)) - 0.04f; }
+float StarShape(V p) { return Polygon(p, Star({0, -0.04f}, 0.8f, 0.36f, 5, 90)) - 0.04f; }
 
 float CloseShape(V p) {
   return Union(Segment(p, {-0.5f, -0.5f}, {0.5f, 0.5f}, 0.12f), Segment(p, {-0.5f, 0.5f}, {0.5f, -0.5f}, 0.12f));
@@ -356,7 +308,7 @@ float BombyShape(V p) {
   float d = Circle(p, {-0.06f, -0.14f}, 0.56f);
   d = Union(d, Box(Rot(p - V{0.3f, 0.33f}, -45), {}, {0.15f, 0.11f}, 0.03f));
   d = Union(d, Arc(p, {0.58f, 0.4f}, 0.2f, 0.045f, 95, 200));
-  d = Union(d, Polygon(p, StarPoints({0.62f, 0.66f}, 0.18f, 0.06f, 4, 0)));
+  d = Union(d, Polygon(p, Star({0.62f, 0.66f}, 0.18f, 0.06f, 4, 0)));
   return Cut(d, Arc(p, {-0.06f, -0.14f}, 0.37f, 0.05f, 115, 160));
 }
 
@@ -381,11 +333,11 @@ float DiscardIconShape(V p) {
 
 SpriteImage WildIcon() {
   Paint p(kIcon);
-  auto star = [](V q) { return Polygon(q, StarPoints({-0.05f, -0.05f}, 0.72f, 0.2f, 4, 90)) - 0.02f; };
+  auto star = [](V q) { return Polygon(q, Star({-0.05f, -0.05f}, 0.72f, 0.2f, 4, 90)) - 0.02f; };
   p.Glow(star, {1, 1, 1, 0.35f}, 0.07f);
   p.Fill(star, kWhite);
-  p.Fill([](V q) { return Polygon(q, StarPoints({0.52f, 0.52f}, 0.24f, 0.07f, 4, 90)); }, kWhite);
-  p.Fill([](V q) { return Polygon(q, StarPoints({-0.58f, 0.5f}, 0.15f, 0.045f, 4, 90)); }, kWhite);
+  p.Fill([](V q) { return Polygon(q, Star({0.52f, 0.52f}, 0.24f, 0.07f, 4, 90)); }, kWhite);
+  p.Fill([](V q) { return Polygon(q, Star({-0.58f, 0.5f}, 0.15f, 0.045f, 4, 90)); }, kWhite);
   p.Fill([](V q) { return Circle(q, {0.55f, -0.55f}, 0.06f); }, kWhite);
   return p.Done();
 }
@@ -424,7 +376,7 @@ SpriteImage CardBack() {
       line);
   p.Fill([](V q) { return std::abs(Circle(q, {}, 0.36f)) - 0.05f; }, line);
   p.Fill([](V q) { return Circle(q, {}, 0.3f); }, kWhite);
-  p.Fill([](V q) { return Polygon(q, StarPoints({}, 0.22f, 0.08f, 4, 90)); }, line);
+  p.Fill([](V q) { return Polygon(q, Star({}, 0.22f, 0.08f, 4, 90)); }, line);
   return p.Done();
 }
 
