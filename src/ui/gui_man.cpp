@@ -136,6 +136,11 @@ void GUIMan::DisplayChallengesUI(bool display) {
   DisplayCrossPromo(!display);
 }
 
+void GUIMan::DisplayDevPanel(bool display) {
+  Show(devPanel, display);
+  DisplayCrossPromo(!display);
+}
+
 void GUIMan::OnThemeSet(const Theme& theme) {
   if (currentParticleSystem) eng::engine().Destroy(currentParticleSystem.get());
   currentParticleSystem.reset();

@@ -54,6 +54,7 @@ class GUIMan : public eng::Component {
   const ThemeSettings* themeSettings = nullptr;
   std::vector<eng::Ref<eng::GameObject>> BackgroundUI;
   eng::Ref<eng::GameObject> tutorialPanel;
+  eng::Ref<eng::GameObject> devPanel;  // the developer panel, when the scene has one
   eng::Ref<eng::GameObject> CrossPromo;
   eng::Ref<eng::Button> InfoBtn, SoundBtn, LeaderboardBtn, GdprBtn;
   std::vector<eng::Ref<eng::Button>> menuButtons;
@@ -95,6 +96,7 @@ class GUIMan : public eng::Component {
   void DisplayLeaderBoard();
   void DisplayTutorial(bool display);
   void DisplayChallengesUI(bool display);
+  void DisplayDevPanel(bool display);
   void TurnOffGameCurrencyUI() { Show(inGameCurrency, false); }
   void OnThemeSet(const Theme& theme);
   // The "{LEVEL}" substitution in the lose menu's level text.
