@@ -43,6 +43,9 @@ void BM_TurnThreeMergeChain(benchmark::State& state) {
     double frames = 0;
     for (auto _ : state) {
       state.PauseTiming();
+      // Each turn starts from nothing, so no score-driven theme unlock pops up.
+      d.game()->targetScore = {};
+      d.game()->totalScore = 0;
       bool set = d.SetBoard(cols, types, ",2,1", ",-1,-1");
       float t0 = d.engine().time().time;
       state.ResumeTiming();
