@@ -5,6 +5,14 @@
 namespace eng {
 
 Camera* Camera::main() {
+  // Asked every frame by input and drawing: remember it while it lives.
+  static Ref<Camera> cached;
+  if (cached && cached->isActiveAndEnabled() && cached->gameObject()->CompareTag("MainCamera")) return cached.get();
+  cached = FindMain();
+  return cached.get();
+}
+
+Camera* Camera::FindMain() {
   auto& e = Engine::Get();
   for (auto* go : e.FindGameObjectsWithTag("MainCamera"))
     if (auto* c = go->GetComponent<Camera>(); c && c->isActiveAndEnabled()) return c;

@@ -14,6 +14,11 @@ class Camera : public Component {
   // The camera tagged "MainCamera", else the first camera found; null if none.
   static Camera* main();
 
+ private:
+  static Camera* FindMain();
+
+ public:
+
   float aspect() const;  // width / height of the screen
   Vec3 ScreenToWorldPoint(Vec3 screen) const;  // screen.z is the distance in front of the camera
   Vec3 WorldToScreenPoint(Vec3 world) const;
