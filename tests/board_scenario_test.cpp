@@ -15,6 +15,7 @@
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
 #include "devtools/driver.hpp"
+#include "platform/store/player_prefs.hpp"
 #include "progression/level_system.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"
@@ -77,6 +78,8 @@ class BoardTest : public ::testing::Test {
 
   // Level-up panels block the board; the rules under test are not about them.
   bool Start() {
+    // The first-time introductions of power-up cards would stop the board too.
+    for (const char* key : {"UndoIntroduced", "WildIntroduced", "BombIntroduced"}) eng::PlayerPrefs::SetInt(key, 1);
     if (!d->Start()) return false;
     d->game()->lvlSys->Levels[0].XP = 1e9;
     return true;

@@ -307,6 +307,7 @@ TEST_F(LevelPools, OneUndoCardAtATimeAndNoneWhileTheUndoChargesAreFull) {
   Launch();
   ASSERT_TRUE(driver_->SetBoard({"", "", "", ""}, {"", "", "", ""}, ",3,2", ",-1,-1"));
   eng::PlayerPrefs::SetInt("Multiplier", 1);
+  eng::PlayerPrefs::SetInt("UndoIntroduced", 1);  // its introduction is not under test here
   lvl().SetCurrentLevel(2);
   lvl().UndoSpawnInPoints = 100;
   lvl().UndoPercentage = 100;

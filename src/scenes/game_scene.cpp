@@ -337,7 +337,7 @@ void BuildHud(GameManager& gm) {
   auto* icons = ui::Fill(canvas, "MenuIcons");
   // The settings row under the panel: a toggle, then the buttons it shows.
   auto settingsButton = [&](const char* name, const char* icon, float x, std::function<void()> click) {
-    auto& b = ui::MakeButton(icons, name, slate, icon, "", {{0.5f, 0.5f}, {x, -250}, {130, 130}}, std::move(click));
+    auto& b = ui::MakeButton(icons, name, slate, icon, "", {{0.5f, 0.5f}, {x, -305}, {130, 130}}, std::move(click));
     ThemeButton(b, ButtonRole::restart);  // the menu's secondary colours
     return &b;
   };
