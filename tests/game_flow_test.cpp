@@ -2,6 +2,8 @@
 // the second chance, the app root across scene loads.
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,16 +48,11 @@ std::vector<int> DeckFaces(const json& state) {
 class GameFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::Log::SetConsole(false);
-    char tmpl[] = "/tmp/cascade-flow-XXXXXX";
-    dir_ = mkdtemp(tmpl);
     Global::GameMode = eGameMode::regular;
     GameManager::customSpawnCard = false;
   }
   void TearDown() override {
     driver_.reset();
-    std::filesystem::remove_all(dir_);
-    eng::Log::SetConsole(true);
   }
   // A launch of the app on the same data folder; the previous one quits first.
   Driver& Launch(std::uint64_t seed = 7) {
@@ -65,7 +62,9 @@ class GameFlowTest : public ::testing::Test {
     return *driver_;
   }
   GameManager& gm() { return *driver_->game(); }
-  std::string dir_;
+  testsupport::QuietLog quiet_;
+  testsupport::TempDir temp_{"cascade-flow"};
+  const std::string& dir_ = temp_.path();
   std::unique_ptr<Driver> driver_;
 };
 

@@ -2,6 +2,8 @@
 // score and the settings.
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include <filesystem>
 #include <memory>
 
@@ -22,9 +24,6 @@ namespace {
 class HudTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::Log::SetConsole(false);
-    char tmpl[] = "/tmp/cascade-hud-XXXXXX";
-    dir_ = mkdtemp(tmpl);
     d_ = std::make_unique<Driver>(dir_, 2);
     ASSERT_TRUE(d_->Start());
     hud_ = Global::instance->GUIMan.get();
@@ -32,11 +31,11 @@ class HudTest : public ::testing::Test {
   }
   void TearDown() override {
     d_.reset();
-    std::filesystem::remove_all(dir_);
-    eng::Log::SetConsole(true);
   }
   bool MenuShown() { return hud_->menuPanel && hud_->menuPanel->activeSelf(); }
-  std::string dir_;
+  testsupport::QuietLog quiet_;
+  testsupport::TempDir temp_{"cascade-hud"};
+  const std::string& dir_ = temp_.path();
   std::unique_ptr<Driver> d_;
   GUIMan* hud_ = nullptr;
 };

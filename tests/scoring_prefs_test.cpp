@@ -1,6 +1,8 @@
 // Scores, merge points and the lasting keys, as a player and the next launch see them.
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include <filesystem>
 #include <memory>
 
@@ -20,9 +22,6 @@ namespace {
 class ScoringTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::Log::SetConsole(false);
-    char tmpl[] = "/tmp/cascade-score-XXXXXX";
-    dir_ = mkdtemp(tmpl);
     driver_ = std::make_unique<Driver>(dir_, 3);
     ASSERT_TRUE(driver_->Start());
     // Keep the player on level 1, so experience reads as the points earned.
@@ -31,8 +30,6 @@ class ScoringTest : public ::testing::Test {
   void TearDown() override {
     Global::GameMode = eGameMode::regular;
     driver_.reset();
-    std::filesystem::remove_all(dir_);
-    eng::Log::SetConsole(true);
   }
   GameManager& gm() { return *driver_->game(); }
   // Drops the front card (value exponent v) on a column built from the string.
@@ -44,7 +41,9 @@ class ScoringTest : public ::testing::Test {
     EXPECT_TRUE(driver_->Settle());
     return gm().lvlSys->XPCount - xp;
   }
-  std::string dir_;
+  testsupport::QuietLog quiet_;
+  testsupport::TempDir temp_{"cascade-score"};
+  const std::string& dir_ = temp_.path();
   std::unique_ptr<Driver> driver_;
 };
 
