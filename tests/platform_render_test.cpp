@@ -20,6 +20,7 @@
 #include "platform/particles/particle_system.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/renderers.hpp"
+#include "platform/render/sdf.hpp"
 #include "platform/render/sprites.hpp"
 #include "platform/render/text.hpp"
 #include "platform/ui/ui.hpp"
@@ -183,6 +184,15 @@ TEST(SpritesLibrary, UnknownNamesWarnOnceAndThemesCanAddSprites) {
   lib.Register("ThemeBroken", broken);
   EXPECT_EQ(lib.Get("ThemeBroken"), nullptr);
   EXPECT_TRUE(log.Contains("Sprite ThemeBroken has no pixels"));
+
+  SpriteImage wide;
+  wide.w = wide.h = 4;
+  wide.rgba.assign(64, 255);
+  wide.slice = {3, 0, 3, 0};  // more than the sprite is wide
+  lib.Register("ThemeOverSliced", wide);
+  ASSERT_NE(lib.Get("ThemeOverSliced"), nullptr);
+  EXPECT_FALSE(lib.Get("ThemeOverSliced")->slice.any()) << "drawn stretched instead";
+  EXPECT_TRUE(log.Contains("Sprite ThemeOverSliced has a slice border larger than itself"));
 }
 
 // ------------------------------------------------------------ world
@@ -393,6 +403,105 @@ TEST_F(RenderTest, CanvasDrawsOverTheWorld) {
   EXPECT_TRUE(IsBackground(At(840 - 20, 460)));
   EXPECT_GT(CountNonBackground(240, 1500, 840, 1620), 2000);
   EXPECT_EQ(CountNonBackground(0, 1640, W, H), 0);
+}
+
+// A canvas image centred on the screen, on a canvas drawn at 1080 / refWidth
+// pixels per reference unit.
+Image& CentredImage(Engine& e, float refWidth, Vec2 size, const std::string& sprite, Color c) {
+  GameObject* canvas = e.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  canvas->AddComponent<CanvasScaler>().referenceResolution = {refWidth, refWidth * 16 / 9};
+  GameObject* go = e.CreateObject("img", &canvas->transform());
+  go->AddComponent<RectTransform>().sizeDelta = size;
+  auto& img = go->AddComponent<Image>();
+  img.sprite = sprite;
+  img.color = c;
+  return img;
+}
+
+TEST_F(RenderTest, SlicedRoundedImagesKeepCircularCornersAtAnySize) {
+  // "rounded" is a 128 px box, inset one pixel, with corners of radius 25.6 px
+  // and a 28 px slice border.
+  const float kRadius = 25.6f, kInset = 1, kBorder = 28;
+  struct Case {
+    const char* what;
+    float refWidth;
+    Vec2 size;  // reference units
+    Color color;
+  };
+  const Case cases[] = {
+      {"wide button", 1080, {900, 150}, kGreen},
+      {"canvas at half scale", 2160, {1000, 200}, kGreen},
+      // Patch edges off whole pixels (20.16 px borders) must leave no gaps or doubled seams.
+      {"translucent at a fractional scale", 1500, {900, 150}, {0, 1, 0, 0.5f}},
+      {"bar thinner than two borders: round ends", 1080, {600, 33}, kGreen},
+      {"tall panel", 1080, {200, 700}, kYellow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (GameObject* old = e.Find("Canvas")) e.Destroy(old);
+    e.Frame(0.01f);
+    CentredImage(e, c.refWidth, c.size, "rounded", c.color);
+    Render();
+    const float scale = 1080 / c.refWidth;
+    const float shrink = std::min({1.0f, c.size.x / (2 * kBorder), c.size.y / (2 * kBorder)});
+    const float radius = kRadius * scale * shrink, inset = kInset * scale * shrink;
+    const Vec2 half = c.size * (scale / 2);
+    const Color bg = cam->backgroundColor;
+    const Color fill = Color::Lerp(bg, {c.color.r, c.color.g, c.color.b, 1}, c.color.a);
+    int wrongInside = 0, wrongOutside = 0, inside = 0;
+    for (int y = static_cast<int>(960 - half.y) - 3; y < static_cast<int>(960 + half.y) + 3; ++y)
+      for (int x = static_cast<int>(540 - half.x) - 3; x < static_cast<int>(540 + half.x) + 3; ++x) {
+        const float d = sdf::Box({x + 0.5f - 540, y + 0.5f - 960}, {}, {half.x - inset, half.y - inset}, radius);
+        if (d < -1.2f) {
+          ++inside;
+          wrongInside += !Near(At(x, y), fill);
+        } else if (d > 1.2f) {
+          wrongOutside += !IsBackground(At(x, y));
+        }
+      }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(wrongInside, 0) << "filled inside the circular-cornered box";
+    EXPECT_EQ(wrongOutside, 0) << "background outside it";
+    // The same probes at the four corners agree: inset a quarter radius along
+    // the diagonal is cut away, inset half a radius is filled.
+    const float x0 = 540 - half.x, x1 = 540 + half.x, y0 = 960 - half.y, y1 = 960 + half.y;
+    for (auto [sx, sy] : {std::pair{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) {
+      const float cx = sx > 0 ? x0 : x1, cy = sy > 0 ? y0 : y1;
+      auto probe = [&](float k) {
+        return At(static_cast<int>(cx + sx * k * radius), static_cast<int>(cy + sy * k * radius));
+      };
+      EXPECT_TRUE(IsBackground(probe(0.25f))) << sx << "," << sy;
+      EXPECT_TRUE(Near(probe(0.5f), fill)) << sx << "," << sy;
+    }
+    EXPECT_TRUE(Near(At(static_cast<int>(x0 + 2 * inset + 1), 960), fill)) << "the middle of the left edge";
+  }
+}
+
+TEST_F(RenderTest, SlicedImageAtItsOwnSizeAndFilledSlicedImagesDrawAsBefore) {
+  // At its own size a sliced sprite is the sprite, pixel for pixel.
+  Image& square = CentredImage(e, 1080, {128, 128}, "rounded", kGreen);
+  Render();
+  const SpriteImage* sprite = SpriteLibrary::Instance().Get("rounded");
+  ASSERT_NE(sprite, nullptr);
+  int mismatched = 0;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      Color want = Color::Lerp(cam->backgroundColor, kGreen, sprite->AlphaAt(x, y));
+      mismatched += !Near(At(476 + x, 960 + 63 - y), want, 2);
+    }
+  EXPECT_EQ(mismatched, 0);
+
+  // Fill amounts keep the whole sprite stretched: a wide bar's corners are
+  // long ellipses, so just past where a sliced corner would end is still cut.
+  square.rectTransform()->sizeDelta = {900, 150};
+  square.fillMethod = FillMethod::Horizontal;
+  square.fillAmount = 0.5f;
+  Render();
+  EXPECT_TRUE(Near(At(100, 960), kGreen));
+  EXPECT_TRUE(Near(At(530, 960), kGreen));
+  EXPECT_TRUE(IsBackground(At(550, 960))) << "the unfilled half";
+  EXPECT_TRUE(IsBackground(At(90 + 30, 1035 - 4))) << "stretched corner";
 }
 
 TEST_F(RenderTest, RenderToPngWritesTheFrame) {

@@ -231,6 +231,36 @@ void Renderer::DrawRadial(const Tex& base, const Affine& a, float x0, float y0, 
                      static_cast<int>(idx.size()));
 }
 
+void Renderer::DrawSliced(const Tex& t, const SpriteImage& img, const Affine& a, float x0, float y0, float x1,
+                          float y1, Vec2 scale, Color c) {
+  const SliceBorder& b = img.slice;
+  const float w = x1 - x0, h = y1 - y0;
+  if (c.a <= 0 || w <= 0 || h <= 0 || t.w <= 0 || t.h <= 0) return;
+  float l = static_cast<float>(b.left) * scale.x, r = static_cast<float>(b.right) * scale.x;
+  float bo = static_cast<float>(b.bottom) * scale.y, tp = static_cast<float>(b.top) * scale.y;
+  // One factor for both axes, so a thin bar still gets round (not squashed) ends.
+  float k = 1;
+  if (l + r > w) k = std::min(k, w / (l + r));
+  if (bo + tp > h) k = std::min(k, h / (bo + tp));
+  float xs[4] = {x0, x0 + l * k, x1 - r * k, x1};
+  float ys[4] = {y0, y0 + bo * k, y1 - tp * k, y1};
+  Affine at = a;
+  if (a.m01 == 0 && a.m10 == 0 && a.m00 == 1 && a.m11 == 1) {
+    // Unturned: patch edges on whole pixels, or the software renderer's
+    // rounding leaves hairline gaps (or double-blended seams) between them.
+    for (float& x : xs) x = std::round(x + a.origin.x);
+    for (float& y : ys) y = std::round(y + a.origin.y);
+    at.origin = {};
+  }
+  const float us[4] = {0, static_cast<float>(b.left) / static_cast<float>(t.w),
+                       1 - static_cast<float>(b.right) / static_cast<float>(t.w), 1};
+  const float vs[4] = {0, static_cast<float>(b.bottom) / static_cast<float>(t.h),
+                       1 - static_cast<float>(b.top) / static_cast<float>(t.h), 1};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      DrawQuad(t, at, xs[i], ys[j], xs[i + 1], ys[j + 1], c, us[i], vs[j], us[i + 1], vs[j + 1]);
+}
+
 // ------------------------------------------------------------ frame
 
 void Renderer::DrawFrame(Engine& e) {
@@ -414,7 +444,10 @@ void Renderer::DrawCanvases() {
       ++stats_.images;
       switch (img->fillMethod) {
         case FillMethod::None:
-          DrawQuad(*tex, a, shown.min.x, shown.min.y, shown.max.x, shown.max.y, c);
+          if (tex->image && tex->image->slice.any())
+            DrawSliced(*tex, *tex->image, a, shown.min.x, shown.min.y, shown.max.x, shown.max.y, d.scale, c);
+          else
+            DrawQuad(*tex, a, shown.min.x, shown.min.y, shown.max.x, shown.max.y, c);
           break;
         case FillMethod::Horizontal:
         case FillMethod::Vertical: {

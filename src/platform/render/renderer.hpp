@@ -65,6 +65,11 @@ class Renderer {
                 float v0 = 0, float u1 = 1, float v1 = 1);
   void DrawRadial(const Tex& t, const Affine& a, float x0, float y0, float x1, float y1, Color c, float startDeg,
                   float sweepDeg);
+  // Nine patches: the sprite's slice margins at scale (pixels per sprite
+  // pixel, per axis), shrunk together when the rect is too small for them;
+  // edges stretch along one axis, the middle along both.
+  void DrawSliced(const Tex& t, const SpriteImage& img, const Affine& a, float x0, float y0, float x1, float y1,
+                  Vec2 scale, Color c);
   void DrawGradient(Engine& e);
   void DrawWorld(Engine& e);
   void DrawCanvases();

@@ -468,8 +468,13 @@ SpriteImage White() {
 
 SpriteImage Rounded() {
   Paint p(128);
-  p.Fill([&](V q) { return Box(q, {}, {1 - 1 / p.unit(), 1 - 1 / p.unit()}, 0.4f); }, kWhite);
-  return p.Done();
+  const float radius = 0.4f;
+  p.Fill([&](V q) { return Box(q, {}, {1 - 1 / p.unit(), 1 - 1 / p.unit()}, radius); }, kWhite);
+  SpriteImage img = p.Done();
+  // The one-pixel inset, the corner and its smooth edge; past that the edges are straight.
+  const int border = static_cast<int>(std::ceil(1 + radius * p.unit() + 1));
+  img.slice = {border, border, border, border};
+  return img;
 }
 
 }  // namespace
@@ -545,6 +550,12 @@ const SpriteImage* SpriteLibrary::Get(const std::string& name) {
     if (e.image.empty() || e.image.rgba.size() != static_cast<std::size_t>(e.image.w * e.image.h * 4)) {
       Log::Warning(Str("Sprite ", name, " has no pixels"));
       e.image = SpriteImage{};
+    }
+    SliceBorder& b = e.image.slice;
+    if (b.left < 0 || b.bottom < 0 || b.right < 0 || b.top < 0 || b.left + b.right > e.image.w ||
+        b.bottom + b.top > e.image.h) {
+      Log::Warning(Str("Sprite ", name, " has a slice border larger than itself; drawn stretched"));
+      b = {};
     }
   }
   return e.image.empty() ? nullptr : &e.image;

@@ -13,10 +13,19 @@
 
 namespace eng {
 
+// Margins in sprite pixels that a canvas image keeps at their own size (times
+// the canvas scale) while the middle stretches: corners stay round on a wide
+// button. All zero: the whole sprite stretches.
+struct SliceBorder {
+  int left = 0, bottom = 0, right = 0, top = 0;
+  bool any() const { return left > 0 || bottom > 0 || right > 0 || top > 0; }
+};
+
 struct SpriteImage {
   int w = 0, h = 0;
   std::vector<std::uint8_t> rgba;  // straight alpha, rows top to bottom
   std::uint64_t version = 0;       // set by the library; a renderer re-uploads when it changes
+  SliceBorder slice;               // world sprites ignore it
 
   bool empty() const { return w <= 0 || h <= 0; }
   float aspect() const { return h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f; }
