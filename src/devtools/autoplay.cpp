@@ -54,7 +54,9 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
     GameManager* gm = driver.game();
     AutoplayGame result;
     int clearsSeen = 0;
-    for (int move = 0; move < options.maxMoves && gm; ++move) {
+    // Closing popups and waiting are not moves; the step cap only guards
+    // against a board that never yields one.
+    for (int step = 0; result.moves < options.maxMoves && gm && step < options.maxMoves * 4; ++step) {
       if (gm->IsDeadEnd) {
         result.finished = true;
         break;
