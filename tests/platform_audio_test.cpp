@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -14,6 +16,8 @@
 using namespace eng;
 
 namespace {
+
+using cascade::testsupport::EnvVar;
 
 // Every clip the game asks for by name.
 const std::vector<std::string> kGameClips = {"place", "merge", "merge_wild", "bomb", "2048", "discard", "outer_glow",
@@ -165,16 +169,6 @@ TEST_F(AudioTest, PlayOnAwakeStartsAtStart) {
   EXPECT_TRUE(src.isPlaying());
 }
 
-// Sets or unsets an environment variable for one scope.
-struct EnvVar {
-  std::string name;
-  std::optional<std::string> old;
-  EnvVar(std::string n, const char* value) : name(std::move(n)) {
-    if (const char* v = std::getenv(name.c_str())) old = v;
-    value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
-  }
-  ~EnvVar() { old ? ::setenv(name.c_str(), old->c_str(), 1) : ::unsetenv(name.c_str()); }
-};
 
 TEST(AudioDevice, WithoutADeviceItSaysSoOnceAndPlaysSilently) {
   LogCapture log;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "test_support.hpp"
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -18,35 +20,9 @@ using namespace eng;
 
 namespace {
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "cascade_files_XXXXXX").string();
-    path = ::mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& name) const { return files::Join(path, name); }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(path)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-};
+using cascade::testsupport::EnvVar;
+using TempDir = cascade::testsupport::TempDir;
 
-// Sets or unsets an environment variable for one scope.
-struct EnvVar {
-  std::string name;
-  std::optional<std::string> old;
-  EnvVar(std::string n, const char* value) : name(std::move(n)) {
-    if (const char* v = std::getenv(name.c_str())) old = v;
-    value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
-  }
-  ~EnvVar() { old ? ::setenv(name.c_str(), old->c_str(), 1) : ::unsetenv(name.c_str()); }
-};
 
 class FilesTest : public ::testing::Test {
  protected:
@@ -119,7 +95,7 @@ TEST_F(FilesTest, ReadExistsAndRemove) {
   std::string path = dir / "a.txt";
   EXPECT_FALSE(files::Exists(path));
   EXPECT_EQ(files::ReadAll(path), std::nullopt);
-  EXPECT_EQ(files::ReadAll(dir.path), std::nullopt);  // a folder is not a file
+  EXPECT_EQ(files::ReadAll(dir.path()), std::nullopt);  // a folder is not a file
   ASSERT_TRUE(files::AtomicWrite(path, "hello"));
   EXPECT_TRUE(files::Exists(path));
   EXPECT_TRUE(files::Remove(path));

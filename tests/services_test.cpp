@@ -2,6 +2,8 @@
 // labels, in which language, and which scores the next launch still has.
 #include <gtest/gtest.h>
 
+#include "test_support.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -31,33 +33,12 @@ using namespace cascade;
 
 namespace {
 
+using cascade::testsupport::EnvVar;
+using TempDir = cascade::testsupport::TempDir;
+
 constexpr float kDt = 1.0f / 120.0f;
 const std::string kNnbsp = "\xE2\x80\xAF";  // U+202F, the French group separator
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "cascade_services_XXXXXX").string();
-    path = ::mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& name) const { return eng::files::Join(path, name); }
-  void Write(const std::string& name, const std::string& text) const { eng::files::AtomicWrite(*this / name, text); }
-};
-
-// Sets or unsets an environment variable for one scope.
-struct EnvVar {
-  std::string name;
-  std::optional<std::string> old;
-  EnvVar(std::string n, const char* value) : name(std::move(n)) {
-    if (const char* v = std::getenv(name.c_str())) old = v;
-    value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
-  }
-  ~EnvVar() { old ? ::setenv(name.c_str(), old->c_str(), 1) : ::unsetenv(name.c_str()); }
-};
 
 void Frames(eng::Engine& e, float seconds) {
   for (int i = 0, n = static_cast<int>(std::lround(seconds / kDt)); i < n; ++i) e.Frame(kDt);
@@ -292,7 +273,7 @@ TEST(LocalizationFallback, MissingTermsFallBackToEnglishThenToTheTermWarningOnce
   TempDir dir;
   dir.Write("en.json", R"({"Play": "Play", "Best": "Best", "Odd": 7})");
   dir.Write("fr.json", R"({"Play": "Jouer", "Best": ""})");
-  eng::Localization loc(dir.path);
+  eng::Localization loc(dir.path());
   eng::LogCapture log;
   ASSERT_TRUE(loc.SetCurrentLanguage("fr"));
 
@@ -315,7 +296,7 @@ TEST(LocalizationFallback, BrokenLanguageFileLogsAnErrorAndLeavesEnglish) {
   dir.Write("de.json", R"({"Play": "Spielen"})");
   dir.Write("fr.json", R"({"Play": "Jouer",)");
   dir.Write("es.json", R"(["Jugar"])");
-  auto owned = std::make_unique<eng::Localization>(dir.path);
+  auto owned = std::make_unique<eng::Localization>(dir.path());
   eng::Localization& loc = *owned;
   eng::Localization::Set(std::move(owned));
   eng::LogCapture log;
@@ -462,7 +443,7 @@ class SocialManTest : public ::testing::Test {
  protected:
   SocialManTest() {
     eng::Log::SetConsole(false);
-    eng::files::SetDataFolder(data.path);
+    eng::files::SetDataFolder(data.path());
   }
   ~SocialManTest() override {
     eng::LeaderboardService::Set(nullptr);
