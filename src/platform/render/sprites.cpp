@@ -6,6 +6,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/render/sdf.hpp"
+#include "platform/render/sprite_paint.hpp"
 
 namespace eng {
 
@@ -45,104 +46,6 @@ std::vector<V> ArrowHead(V tip, V dir, float length, float halfWidth) {
 
 // ------------------------------------------------------------ painter
 
-class Paint {
- public:
-  // unit: pixels per shape unit; the shape frame's origin is the image centre.
-  Paint(int w, int h, float unit) : w_(w), h_(h), unit_(unit), px_(static_cast<std::size_t>(w * h) * 4, 0.0f) {}
-  Paint(int size) : Paint(size, size, size / 2.0f) {}
-
-  template <class F>
-  void Fill(F&& sdf, Color c) {
-    Each([&](V p, float* px) { Over(px, c, Coverage(sdf(p))); });
-  }
-  // A soft halo: full inside, gaussian falloff outside (sigma in shape units).
-  template <class F>
-  void Glow(F&& sdf, Color c, float sigma, bool hollow = false) {
-    Each([&](V p, float* px) {
-      float d = sdf(p);
-      if (hollow) d = std::abs(d);
-      float a = d <= 0 ? 1.0f : std::exp(-(d * d) / (2 * sigma * sigma));
-      Over(px, c, a);
-    });
-  }
-  template <class F>
-  void Erase(F&& sdf) {
-    Each([&](V p, float* px) {
-      float k = 1 - Coverage(sdf(p));
-      for (int i = 0; i < 4; ++i) px[i] *= k;
-    });
-  }
-  // Per-pixel colour and coverage from a function of the point.
-  template <class F>
-  void Shade(F&& fn) {
-    Each([&](V p, float* px) {
-      Color c = fn(p);
-      Over(px, c, 1);
-    });
-  }
-
-  SpriteImage Done() const {
-    SpriteImage img;
-    img.w = w_;
-    img.h = h_;
-    img.rgba.resize(px_.size());
-    for (std::size_t i = 0; i < px_.size(); i += 4) {
-      float a = px_[i + 3];
-      for (int k = 0; k < 3; ++k) {
-        float c = a > 0 ? px_[i + k] / a : 0;
-        img.rgba[i + k] = static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255));
-      }
-      img.rgba[i + 3] = static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
-    }
-    Bleed(img);
-    return img;
-  }
-
-  float unit() const { return unit_; }
-
- private:
-  // Filtering blends in the colour of transparent pixels too: give them their
-  // neighbours' colour (white when none) so scaled edges do not darken.
-  static void Bleed(SpriteImage& img) {
-    std::vector<std::uint8_t> src = img.rgba;
-    for (int y = 0; y < img.h; ++y)
-      for (int x = 0; x < img.w; ++x) {
-        std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.w) + static_cast<std::size_t>(x)) * 4];
-        if (p[3] != 0) continue;
-        int sum[3] = {0, 0, 0}, n = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= img.w || ny >= img.h) continue;
-            const std::uint8_t* q = &src[(static_cast<std::size_t>(ny) * static_cast<std::size_t>(img.w) + static_cast<std::size_t>(nx)) * 4];
-            if (q[3] == 0) continue;
-            for (int k = 0; k < 3; ++k) sum[k] += q[k];
-            ++n;
-          }
-        for (int k = 0; k < 3; ++k) p[k] = n ? static_cast<std::uint8_t>(sum[k] / n) : 255;
-      }
-  }
-
-  float Coverage(float d) const { return std::clamp(0.5f - d * unit_, 0.0f, 1.0f); }
-  static void Over(float* px, Color c, float coverage) {
-    float a = c.a * coverage;
-    px[0] = c.r * a + px[0] * (1 - a);
-    px[1] = c.g * a + px[1] * (1 - a);
-    px[2] = c.b * a + px[2] * (1 - a);
-    px[3] = a + px[3] * (1 - a);
-  }
-  template <class F>
-  void Each(F&& fn) {
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) {
-        V p{(static_cast<float>(x) + 0.5f - w_ / 2.0f) / unit_, (h_ / 2.0f - static_cast<float>(y) - 0.5f) / unit_};
-        fn(p, &px_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)) * 4]);
-      }
-  }
-  int w_, h_;
-  float unit_;
-  std::vector<float> px_;  // premultiplied
-};
 
 constexpr Color kWhite = Color::White();
 constexpr int kIcon = 192;
