@@ -59,6 +59,17 @@ class Global : public eng::Component {
   static bool UseAB(const std::string& abName);
   void StartGameWithThemeUI();
 
+  // The registry, each read as absent when the app root or the manager is gone.
+  static ThemeSelector* Themes() { return instance ? instance->themes.get() : nullptr; }
+  static SoundSystem* Sounds() { return instance ? instance->sound.get() : nullptr; }
+  static VibrationManager* Vibrations() { return instance ? instance->vibration.get() : nullptr; }
+  static SocialMan* Social() { return instance ? instance->socialMan.get() : nullptr; }
+  static CurrencyManager* Currency() { return instance ? instance->currencyManager.get() : nullptr; }
+  static ::cascade::GUIMan* Hud() { return instance ? instance->GUIMan.get() : nullptr; }
+  static GameManager* Game() { return instance ? instance->gameManger.get() : nullptr; }
+  static LevelManager* Scenes() { return instance ? instance->levelManager.get() : nullptr; }
+  static ChallengeManager* Challenges() { return instance ? instance->challenges.get() : nullptr; }
+
  private:
   eng::Routine NetworkAdCheck();
 };

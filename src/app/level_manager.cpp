@@ -27,7 +27,7 @@ void LevelManager::Start() {
 }
 
 void LevelManager::LoadMainMenu() {
-  auto* gm = Global::instance ? Global::instance->gameManger.get() : nullptr;
+  auto* gm = Global::Game();
   if (gm && Global::IsGameModeRegular() && gm->m_saving) return;
   LoadScene(mainSceneName);
 }

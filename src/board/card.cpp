@@ -30,12 +30,12 @@ constexpr int kBoardLayer = 8;
 GameManager* GM() { return GameManager::instance.get(); }
 
 const Theme* CurrentTheme() {
-  if (Global::instance && Global::instance->themes) return &Global::instance->themes->GetCurrentTheme();
+  if (Global::Themes()) return &Global::Themes()->GetCurrentTheme();
   return nullptr;
 }
 
 const Theme* DefaultTheme() {
-  if (Global::instance && Global::instance->themes) return &Global::instance->themes->GetDefaultTheme();
+  if (Global::Themes()) return &Global::Themes()->GetDefaultTheme();
   return nullptr;
 }
 
@@ -60,10 +60,10 @@ void Card::Awake() {
 }
 
 void Card::Start() {
-  if (Global::instance) m_currencyManager = Global::instance->currencyManager;
-  if (Global::instance && Global::instance->themes) {
-    Global::instance->themes->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
-    UpdateTheme(Global::instance->themes->GetCurrentTheme());
+  m_currencyManager = Global::Currency();
+  if (Global::Themes()) {
+    Global::Themes()->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
+    UpdateTheme(Global::Themes()->GetCurrentTheme());
   }
   SetValue(value);
 }

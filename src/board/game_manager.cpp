@@ -69,7 +69,7 @@ void GameManager::Awake() {
 
 void GameManager::OnDisable() { GUIMan::OnPause.UnsubscribeOwner(this); }
 
-GUIMan* GameManager::Hud() const { return Global::instance ? Global::instance->GUIMan.get() : nullptr; }
+GUIMan* GameManager::Hud() const { return Global::Hud(); }
 
 void GameManager::Start() {
   auto& sdk = eng::PublisherSdk::Get();
@@ -84,17 +84,17 @@ void GameManager::Start() {
         this);
   if (Global::instance) Global::instance->gameManger = this;
   if (auto* hud = Hud()) hud->DisplaySecondChance(false);
-  if (Global::instance && Global::instance->themes)
-    Global::instance->themes->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
+  if (Global::Themes())
+    Global::Themes()->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
   sdk.GameStarted("");
-  if (Global::instance && Global::instance->themes) Global::instance->themes->CheckNewThemeUnlocked();
-  if (Global::instance && Global::instance->themes)
-    sdk.DesignEvent("Theme:" + Global::instance->themes->GetCurrentTheme().ThemeName);
+  if (Global::Themes()) Global::Themes()->CheckNewThemeUnlocked();
+  if (Global::Themes())
+    sdk.DesignEvent("Theme:" + Global::Themes()->GetCurrentTheme().ThemeName);
   deckCardSlot.clear();
   for (auto* d : eng::engine().FindObjectsOfType<Deck>()) deckCardSlot.push_back(d);
   discardB = eng::engine().FindObjectOfType<DiscardButton>();
   if (IsRegularGame()) LoadSaveGame();
-  if (Global::instance && Global::instance->themes) UpdateTheme(Global::instance->themes->GetCurrentTheme());
+  if (Global::Themes()) UpdateTheme(Global::Themes()->GetCurrentTheme());
   InitMultiplierUI();
   highestValue = 1;
   bool challenge = !IsRegularGame();
@@ -620,7 +620,7 @@ void GameManager::ChangeScore(int s) {
     eng::PlayerPrefs::SetInt("HighScore", highScore);
   }
   if (auto* hud = Hud()) hud->UpdateScore(now);
-  if (Global::instance && Global::instance->themes) Global::instance->themes->CheckNewThemeUnlocked();
+  if (Global::Themes()) Global::Themes()->CheckNewThemeUnlocked();
 }
 
 int GameManager::GetMergePoints(Card* placedCard, Card* above) {
@@ -706,8 +706,8 @@ void GameManager::WiggleMultiplier() {
 
 void GameManager::InitMultiplierUI() {
   if (GameLogoOverlay) {
-    if (Global::instance && Global::instance->themes)
-      GameLogoOverlay->color = Global::instance->themes->GetCurrentTheme().GameLogoPlaceHolderBG;
+    if (Global::Themes())
+      GameLogoOverlay->color = Global::Themes()->GetCurrentTheme().GameLogoPlaceHolderBG;
     GameLogoOverlay->SetEnabled(true);
   }
   if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->SetMultiplier(GetMultiplier());
@@ -781,7 +781,7 @@ void GameManager::EndGame() {
     hud->BuyDisplaySecondChance(false);
   }
   eng::PublisherSdk::Get().GameFinished(GetScore());
-  if (Global::instance && Global::instance->socialMan) Global::instance->socialMan->UploadHighScore(GetScore());
+  if (Global::Social()) Global::Social()->UploadHighScore(GetScore());
   if (lvlSys) lvlSys->SetCurrentLevel(lvlSys->CurrentLevel);
   ResetGame();
   Global::GameSessionComplete();
@@ -804,7 +804,7 @@ eng::Routine GameManager::RandomExplode() {
 
 void GameManager::RestartGame() {
   if (IsRegularGame()) ResetGame();
-  if (Global::instance && Global::instance->levelManager) Global::instance->levelManager->LoadGame();
+  if (Global::Scenes()) Global::Scenes()->LoadGame();
   eng::PublisherSdk::Get().GameFinished(GetScore());
 }
 

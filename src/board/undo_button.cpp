@@ -9,9 +9,9 @@
 namespace cascade {
 
 void UndoButton::Start() {
-  if (Global::instance && Global::instance->themes) {
-    Global::instance->themes->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
-    UpdateTheme(Global::instance->themes->GetCurrentTheme());
+  if (Global::Themes()) {
+    Global::Themes()->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
+    UpdateTheme(Global::Themes()->GetCurrentTheme());
   }
   if (undoButton) undoButton->onClick.Subscribe([this] { UseUndo(); }, this);
   UpdateUI(undoAvailable);

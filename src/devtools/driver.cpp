@@ -273,7 +273,7 @@ bool Driver::TapObject(const std::string& name) {
 }
 
 bool Driver::SelectTheme(const std::string& uid) {
-  ThemeSelector* themes = Global::instance ? Global::instance->themes.get() : nullptr;
+  ThemeSelector* themes = Global::Themes();
   if (!themes) return false;
   for (auto& t : themes->GetThemeSettings().Themes)
     if (t.UID == uid) {
@@ -382,7 +382,7 @@ nlohmann::json Driver::State() {
   nlohmann::json files;
   for (const char* name : {"MainSave", "FirstUndo", "SecondUndo"}) files[name] = SaveGameSystem::DoesSaveGameExist(name);
   j["saveFiles"] = files;
-  if (ThemeSelector* themes = Global::instance ? Global::instance->themes.get() : nullptr) {
+  if (ThemeSelector* themes = Global::Themes()) {
     const Theme& t = themes->GetCurrentTheme();
     j["theme"] = {{"UID", t.UID}, {"ThemeName", t.ThemeName}};
     j["unlockedThemes"] = themes->unlockedThemes;

@@ -6,7 +6,7 @@
 
 namespace cascade {
 
-inline SoundSystem* Sound() { return Global::instance ? Global::instance->sound.get() : nullptr; }
-inline VibrationManager* Haptics() { return Global::instance ? Global::instance->vibration.get() : nullptr; }
+inline SoundSystem* Sound() { return Global::Sounds(); }
+inline VibrationManager* Haptics() { return Global::Vibrations(); }
 
 }  // namespace cascade

@@ -15,8 +15,8 @@ void CardBack::StartExplode(int order, eng::Color eCol) {
   anim = GetComponent<eng::Animator>();
   SetOrder(order);
   explodeCol = eCol;
-  if (cardBackSprite && Global::instance && Global::instance->themes)
-    cardBackSprite->color = Global::instance->themes->GetCurrentTheme().CardBackColor;
+  if (cardBackSprite && Global::Themes())
+    cardBackSprite->color = Global::Themes()->GetCurrentTheme().CardBackColor;
   if (anim) anim->SetTrigger("Explode");
 }
 
@@ -28,8 +28,8 @@ void CardBack::SetOrder(int order) {
 }
 
 void CardBack::Burst(bool attract) {
-  std::string name = Global::instance && Global::instance->themes
-                         ? Global::instance->themes->GetCurrentTheme().CardExplosion
+  std::string name = Global::Themes()
+                         ? Global::Themes()->GetCurrentTheme().CardExplosion
                          : std::string("CardExplosion");
   if (auto tmpl = Templates::Find(name)) {
     auto* fx = eng::engine().Instantiate(tmpl, transform().position());

@@ -35,9 +35,9 @@ void DiscardButton::Start() {
     if (gm->lvlSys) gm->lvlSys->onLevelUp.Subscribe([this] { OnLevelUp(); }, this);
     gm->onGameReset.Subscribe([this] { OnGameReset(); }, this);
   }
-  if (Global::instance && Global::instance->themes) {
-    Global::instance->themes->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
-    UpdateTheme(Global::instance->themes->GetCurrentTheme());
+  if (Global::Themes()) {
+    Global::Themes()->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
+    UpdateTheme(Global::Themes()->GetCurrentTheme());
   }
   if (eng::PlayerPrefs::HasKey(rewardAdWatchedID)) rewardAdWatched = eng::PlayerPrefs::GetInt(rewardAdWatchedID);
   RewardLimitCheck();
@@ -170,7 +170,7 @@ void DiscardButton::DisplayDiscardSlot(int slot, bool status) {
 void DiscardButton::OnContactBegin2D(eng::Collider2D&) {
   if (count >= limit) return;
   if (cardDropGlow) cardDropGlow->SetEnabled(true);
-  if (Global::instance && Global::instance->sound) Global::instance->sound->OuterGlow();
+  if (Global::Sounds()) Global::Sounds()->OuterGlow();
 }
 
 void DiscardButton::OnContactEnd2D(eng::Collider2D&) {

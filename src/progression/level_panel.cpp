@@ -62,15 +62,15 @@ GameManager* Game() { return GameManager::instance.get(); }
 void LevelUpPanel::Start() {
   if (!anim && Container) anim = Container->GetComponent<eng::Animator>();
   if (!anim) anim = GetComponent<eng::Animator>();
-  if (Global::instance && Global::instance->themes) {
-    auto* themes = Global::instance->themes.get();
+  if (Global::Themes()) {
+    auto* themes = Global::Themes();
     themes->OnThemeSet.Subscribe([this](const Theme& t) { ThemeUpdate(t); }, this);
     ThemeUpdate(themes->GetCurrentTheme());
   }
 }
 
 void LevelUpPanel::OnDestroy() {
-  if (Global::instance && Global::instance->themes) Global::instance->themes->OnThemeSet.UnsubscribeOwner(this);
+  if (Global::Themes()) Global::Themes()->OnThemeSet.UnsubscribeOwner(this);
 }
 
 void LevelUpPanel::ThemeUpdate(const Theme& theme) {

@@ -41,8 +41,8 @@ bool LevelSystem::Regular() const { return Global::IsGameModeRegular(); }
 void LevelSystem::Awake() { UndoSpawned = false; }
 
 void LevelSystem::Start() {
-  if (Global::instance && Global::instance->themes)
-    Global::instance->themes->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
+  if (Global::Themes())
+    Global::Themes()->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
   if (static_cast<int>(Levels.size()) < infiniteStartLevel)
     eng::Log::Error(eng::Str("Level system: the experience table has ", Levels.size(), " rows but needs ",
                              infiniteStartLevel, "; its last row stands in for the missing ones"));
@@ -84,7 +84,7 @@ void LevelSystem::Start() {
 void LevelSystem::Update() { currentLevelTimer += eng::time().deltaTime; }
 
 void LevelSystem::OnDestroy() {
-  if (Global::instance && Global::instance->themes) Global::instance->themes->OnThemeSet.UnsubscribeOwner(this);
+  if (Global::Themes()) Global::Themes()->OnThemeSet.UnsubscribeOwner(this);
 }
 
 int LevelSystem::GetNextLevelXP() const {
@@ -112,7 +112,7 @@ void LevelSystem::AddScore(double score) {
     XPCount = 0;  // the surplus is dropped: one call raises at most one level
     SetCurrentLevel(CurrentLevel);
     ShowLevelUpPanel(PresentedAt(CurrentLevel));
-    if (Global::instance && Global::instance->themes) Global::instance->themes->CheckNewThemeUnlocked();
+    if (Global::Themes()) Global::Themes()->CheckNewThemeUnlocked();
     onLevelUp.Invoke();
     if (auto* gm = GameManager::instance.get()) gm->UpdateGameLogoColor();
   }

@@ -12,7 +12,7 @@ void Multiplier::Awake() { score = gameObject()->GetComponentInChildren<eng::Tex
 
 void Multiplier::Activate(int value) {
   colors.clear();
-  if (Global::instance && Global::instance->themes) colors = Global::instance->themes->GetCurrentTheme().CardColors;
+  if (Global::Themes()) colors = Global::Themes()->GetCurrentTheme().CardColors;
   if (score) score->text = eng::Str(value, " x");
   ChangeColor(value);
 }

@@ -19,7 +19,7 @@ void GUIMan::ModifyCanvasAspect() {
 }
 
 void GUIMan::StartThemes() {
-  themeSelector = Global::instance ? Global::instance->themes : nullptr;
+  themeSelector = Global::Themes();
   themeSettings = themeSelector ? &themeSelector->GetThemeSettings() : nullptr;
   Show(ThemesContainer, false);
   if (ThemeLockedPanel) ThemeLockedPanel->gameObject()->SetActive(false);

@@ -11,7 +11,7 @@ namespace cascade {
 
 namespace {
 
-ThemeSelector* Selector() { return Global::instance ? Global::instance->themes.get() : nullptr; }
+ThemeSelector* Selector() { return Global::Themes(); }
 
 void Pair(eng::Ref<eng::Image>& bg, eng::Ref<eng::Image>& icon, eng::Ref<eng::Text>& caption, eng::Color bgColor,
           eng::Color iconColor) {

@@ -21,7 +21,7 @@ namespace cascade {
 
 namespace {
 
-ThemeSelector* Selector() { return Global::instance ? Global::instance->themes.get() : nullptr; }
+ThemeSelector* Selector() { return Global::Themes(); }
 
 std::string Progress(int current, int target) { return ToDisplay(current) + " / " + ToDisplay(target); }
 
@@ -119,7 +119,7 @@ void ThemesPanel::OnThemeClicked(ThemePanelItem& item) {
     return;
   }
   eng::Log::Info("Calling Show theme locked UI");
-  if (Global::instance && Global::instance->GUIMan) Global::instance->GUIMan->DisplayThemeLockedPanel(theme);
+  if (Global::Hud()) Global::Hud()->DisplayThemeLockedPanel(theme);
 }
 
 void ThemePanelItem::Start() {

@@ -413,13 +413,13 @@ void UIModule::OnDestroy() {
 }
 
 void UIModule::AddToThemeSelector() {
-  if (!Global::instance || !Global::instance->themes) return;
-  Global::instance->themes->AddModule(*this);
-  Global::instance->themes->Refresh();
+  if (!Global::Themes()) return;
+  Global::Themes()->AddModule(*this);
+  Global::Themes()->Refresh();
 }
 
 void UIModule::RemoveFromThemeSelector() {
-  if (Global::instance && Global::instance->themes) Global::instance->themes->RemoveModule(*this);
+  if (Global::Themes()) Global::Themes()->RemoveModule(*this);
 }
 
 namespace {

@@ -52,8 +52,8 @@ void GUIMan::Start() {
   } else {
     Show(m_timerContainer, false);
   }
-  if (Global::instance && Global::instance->themes) {
-    Global::instance->themes->OnThemeSet.Subscribe([this](const Theme& t) { OnThemeSet(t); }, this);
+  if (Global::Themes()) {
+    Global::Themes()->OnThemeSet.Subscribe([this](const Theme& t) { OnThemeSet(t); }, this);
   }
 }
 
@@ -71,40 +71,40 @@ void SetIcon(eng::Button* b, const std::string& sprite) {
 }  // namespace
 
 void GUIMan::UpdateButton() {
-  if (vibrationBtn && Global::instance && Global::instance->vibration) {
-    auto v = Global::instance->vibration->vibrationSetting;
+  if (vibrationBtn && Global::Vibrations()) {
+    auto v = Global::Vibrations()->vibrationSetting;
     SetIcon(vibrationBtn.get(), v == VibrationManager::VibrationSetting::off   ? vibrationOffSprite
                                 : v == VibrationManager::VibrationSetting::low ? vibrationLowSprite
                                                                                : vibrationHighSprite);
   }
   for (auto& b : menuButtons)
     if (b) b->gameObject()->SetActive(displayMenu);
-  if (soundBtn && Global::instance && Global::instance->sound)
-    SetIcon(soundBtn.get(), Global::instance->sound->playSFX ? sfxOn : sfxOff);
+  if (soundBtn && Global::Sounds())
+    SetIcon(soundBtn.get(), Global::Sounds()->playSFX ? sfxOn : sfxOff);
   if (LeaderboardBtn) LeaderboardBtn->gameObject()->SetActive(false);
 }
 
 void GUIMan::CheckVibrationEnabled() {
-  auto* v = Global::instance ? Global::instance->vibration.get() : nullptr;
+  auto* v = Global::Vibrations();
   if (v && !v->CanVibrate() && vibrationBtn) vibrationBtn->gameObject()->SetActive(false);
 }
 
 void GUIMan::CycleVibration() {
-  if (Global::instance && Global::instance->vibration) Global::instance->vibration->CycleVibration();
+  if (Global::Vibrations()) Global::Vibrations()->CycleVibration();
   UpdateButton();
 }
 
 void GUIMan::ToggleSound() {
-  if (Global::instance && Global::instance->sound) Global::instance->sound->ToggleSound();
+  if (Global::Sounds()) Global::Sounds()->ToggleSound();
   UpdateButton();
 }
 
 void GUIMan::RestartBGM() {
-  if (Global::instance && Global::instance->sound) Global::instance->sound->RestartBGM();
+  if (Global::Sounds()) Global::Sounds()->RestartBGM();
 }
 
 void GUIMan::MenuVibrate() {
-  if (Global::instance && Global::instance->vibration) Global::instance->vibration->VibrateMenu();
+  if (Global::Vibrations()) Global::Vibrations()->VibrateMenu();
 }
 
 void GUIMan::DisplayCrossPromo(bool status) {

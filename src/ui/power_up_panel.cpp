@@ -18,15 +18,15 @@ bool PowerUpPanel::WildIntroduced() { return eng::PlayerPrefs::GetInt("WildIntro
 bool PowerUpPanel::BombIntroduced() { return eng::PlayerPrefs::GetInt("BombIntroduced", 0) == 1; }
 
 void PowerUpPanel::Start() {
-  if (Global::instance && Global::instance->themes) {
-    auto* themes = Global::instance->themes.get();
+  if (Global::Themes()) {
+    auto* themes = Global::Themes();
     themes->OnThemeSet.Subscribe([this](const Theme& t) { ThemeUpdate(t); }, this);
     ThemeUpdate(themes->GetCurrentTheme());
   }
 }
 
 void PowerUpPanel::OnDestroy() {
-  if (Global::instance && Global::instance->themes) Global::instance->themes->OnThemeSet.UnsubscribeOwner(this);
+  if (Global::Themes()) Global::Themes()->OnThemeSet.UnsubscribeOwner(this);
 }
 
 void PowerUpPanel::Show() {
