@@ -1,3 +1,164 @@
-#include "app/app_main.hpp"
+// The command line: play in a window, the headless driver, autoplay, screenshot.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "devtools/autoplay.hpp"
+#include "devtools/driver.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/backends/sdl/offscreen.hpp"
+#include "platform/backends/sdl/sdl_audio.hpp"
+#include "platform/backends/sdl/sdl_backend.hpp"
+#include "platform/store/player_prefs.hpp"
+#include "scenes/scenes.hpp"
+#include "platform/core/log.hpp"
+#include "platform/files/files.hpp"
+
+namespace cascade {
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  int autoplay = 0;
+  std::string script;
+  std::string screenshot;
+  int width = 1080, height = 1920;
+  bool sized = false;
+  std::uint64_t seed = 0;
+  bool seeded = false;
+  bool help = false;
+  std::string error;
+};
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 < argc) return argv[++i];
+      o.error = "missing value after " + a;
+      return "";
+    };
+    if (a == "--data") {
+      eng::files::SetDataFolder(next());
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = std::atoi(next().c_str());
+      if (o.autoplay <= 0) o.error = "--autoplay wants a number of games";
+    } else if (a == "--script") {
+      o.script = next();
+    } else if (a == "--seed") {
+      o.seed = std::strtoull(next().c_str(), nullptr, 10);
+      o.seeded = true;
+    } else if (a == "--screenshot") {
+      o.screenshot = next();
+    } else if (a == "--size") {
+      std::string s = next();
+      if (std::sscanf(s.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
+        o.error = "bad --size " + s + " (want WxH)";
+      o.sized = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else {
+      o.error = "unknown option " + a;
+    }
+  }
+  return o;
+}
+
+const char* kUsage =
+    "usage: cascade [--data DIR] [--seed S]\n"
+    "       cascade --headless [--script FILE]   play from commands on stdin or a file\n"
+    "       cascade --autoplay N [--seed S]        play N games with a simple policy\n"
+    "       cascade --screenshot FILE [--size WxH] [--script FILE]\n";
+
+// Runs the script file, or standard input when there is none; -1 when the file cannot be read.
+int RunScriptOf(const Options& o, Driver& driver, bool stdinWhenNone) {
+  if (o.script.empty()) return stdinWhenNone ? driver.RunScript(std::cin, std::cout) : 0;
+  std::ifstream in(o.script);
+  if (!in) {
+    std::fprintf(stderr, "cascade: cannot read script %s\n", o.script.c_str());
+    return -1;
+  }
+  return driver.RunScript(in, std::cout);
+}
+
+int RunHeadless(const Options& o) {
+  eng::Log::SetConsole(false);
+  Driver driver("", o.seeded ? o.seed : 1);
+  int failures = RunScriptOf(o, driver, true);
+  return failures < 0 ? 2 : failures == 0 ? 0 : 1;
+}
+
+int RunScreenshot(const Options& o) {
+  eng::Log::SetConsole(false);
+  Driver driver("", o.seeded ? o.seed : 1);
+  int failures = RunScriptOf(o, driver, false);
+  if (failures < 0) return 2;
+  if (o.script.empty()) {
+    driver.engine().LoadSceneNow(kMainMenuScene);
+    driver.Seconds(0.5f);
+  }
+  // Without --size, a script's own "size" line decides.
+  eng::Vec2 screen = driver.engine().screenSize;
+  int w = o.sized ? o.width : static_cast<int>(screen.x), h = o.sized ? o.height : static_cast<int>(screen.y);
+  if (!eng::sdl::RenderToPng(driver.engine(), o.screenshot, w, h)) {
+    std::fprintf(stderr, "cascade: could not write %s\n", o.screenshot.c_str());
+    return 1;
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+int RunWindow(const Options& o) {
+  std::string reason;
+  if (!eng::sdl::SdlBackend::DisplayAvailable(&reason)) {
+    std::fprintf(stderr,
+                 "cascade: no display here (%s). Play headless with `cascade --headless`, or take a picture "
+                 "with `cascade --screenshot FILE`.\n",
+                 reason.c_str());
+    return 1;
+  }
+  eng::Engine engine;
+  if (o.seeded) engine.random().Seed(o.seed);
+  eng::sdl::SdlBackend backend;
+  if (!backend.Open()) return 1;
+  eng::Audio::Set(std::make_unique<eng::sdl::MixerAudioDevice>());
+  RegisterScenes(engine);
+  engine.LoadSceneNow(kMainMenuScene);
+  engine.Run(backend);
+  eng::Audio::Set(nullptr);
+  eng::PlayerPrefs::Close();
+  return 0;
+}
+
+int RunApp(int argc, char** argv) {
+  Options o = Parse(argc, argv);
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!o.error.empty()) {
+    std::fprintf(stderr, "cascade: %s\n%s", o.error.c_str(), kUsage);
+    return 2;
+  }
+  if (o.headless) return RunHeadless(o);
+  if (o.autoplay > 0) {
+    eng::Log::SetConsole(false);
+    AutoplayOptions ao;
+    ao.games = o.autoplay;
+    ao.seed = o.seeded ? o.seed : 1;
+    Autoplay(ao, &std::cout);
+    return 0;
+  }
+  if (!o.screenshot.empty()) return RunScreenshot(o);
+  return RunWindow(o);
+}
+
+}  // namespace
+}  // namespace cascade
 
 int main(int argc, char** argv) { return cascade::RunApp(argc, argv); }

@@ -1,5 +1,7 @@
 #include "devtools/driver.hpp"
 
+#include "devtools/class_state.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <istream>
@@ -44,7 +46,9 @@ const char* TypeName(CardType t) {
   return "Normal";
 }
 
-std::optional<int> TypeFromName(std::string s) {
+}  // namespace
+
+std::optional<int> Driver::TypeFromName(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   static const std::pair<const char*, int> names[] = {{"normal", -1}, {"undo", 0},  {"wild", 1},
                                                       {"rocky", 2},   {"bomby", 3}, {"diamond", 4}};
@@ -53,6 +57,8 @@ std::optional<int> TypeFromName(std::string s) {
   if (auto v = ParseInt(s)) return v;
   return std::nullopt;
 }
+
+namespace {
 
 const char* PopupTypeName(PopupType t) {
   switch (t) {
@@ -119,14 +125,7 @@ Driver::~Driver() {
 }
 
 void Driver::Boot(std::uint64_t seed) {
-  // What a fresh process starts with: nothing class-wide carries over.
-  eng::PlayerPrefs::Close();
-  Global::instance.reset();
-  Global::GameMode = eGameMode::regular;
-  Global::gameSessions = 0;
-  GameManager::instance.reset();
-  GameManager::customSpawnCard = false;
-  GameManager::customSpawnCount = 0;
+  ResetClassState();
   engine_ = std::make_unique<eng::Engine>();
   engine_->SetBackend(&backend_);
   engine_->random().Seed(seed);
@@ -158,6 +157,24 @@ bool Driver::Start() {
   engine_->LoadSceneNow(kGameScene);
   Frames(1);
   return Settle();
+}
+
+bool Driver::Menu() {
+  engine_->LoadSceneNow(kMainMenuScene);
+  return Settle();
+}
+
+bool Driver::AddExperience(double points) {
+  if (!game() || !game()->lvlSys) return false;
+  game()->lvlSys->AddScore(points);
+  return true;
+}
+
+bool Driver::Introduce(CardType type) {
+  auto* popups = engine_->FindObjectOfType<PopupManager>(true);
+  if (!popups) return false;
+  popups->ShowPowerupPanel(type);
+  return true;
 }
 
 void Driver::SetDeals(const std::vector<int>& values, const std::vector<int>& types) {
@@ -397,156 +414,12 @@ nlohmann::json Driver::State() {
   return j;
 }
 
-bool Driver::Exec(const std::string& line, std::ostream& out) {
-  std::istringstream in(line);
-  std::string cmd;
-  in >> cmd;
-  if (cmd.empty() || cmd[0] == '#') return true;
-  if (cmd == "seed") {
-    std::uint64_t s = 1;
-    in >> s;
-    Seed(s);
-    return true;
-  }
-  if (cmd == "start") return Start();
-  if (cmd == "menu") {
-    engine_->LoadSceneNow(kMainMenuScene);
-    return Settle();
-  }
-  if (cmd == "deal") {
-    std::vector<int> values, types;
-    bool typed = false;
-    for (std::string tok; in >> tok;) {
-      auto colon = tok.find(':');
-      auto v = ParseInt(tok.substr(0, colon));
-      std::optional<int> t = colon == std::string::npos ? std::optional<int>(-1) : TypeFromName(tok.substr(colon + 1));
-      if (!v || !t) {
-        eng::Log::Error("Driver: bad deal " + tok);
-        return false;
-      }
-      typed = typed || colon != std::string::npos;
-      values.push_back(*v);
-      types.push_back(*t);
-    }
-    SetDeals(values, typed ? types : std::vector<int>{});
-    return true;
-  }
-  if (cmd == "board") {
-    // board col0 col1 col2 col3 deck [types0 types1 types2 types3 decktypes]; "-" is an empty column.
-    std::vector<std::string> parts;
-    for (std::string tok; in >> tok;) parts.push_back(tok == "-" ? "" : tok);
-    if (parts.size() != 5 && parts.size() != 10) {
-      eng::Log::Error("Driver: board wants 4 columns and a deck, optionally followed by their type strings");
-      return false;
-    }
-    std::vector<std::string> cols(parts.begin(), parts.begin() + 4), types;
-    std::string deckTypes;
-    if (parts.size() == 10) {
-      types.assign(parts.begin() + 5, parts.begin() + 9);
-      deckTypes = parts[9];
-    } else {
-      for (auto& c : cols) {
-        std::string t;
-        for (std::size_t k = 1; k < SplitPieces(c).size(); ++k) t += ",-1";
-        types.push_back(t);
-      }
-      for (std::size_t k = 1; k < SplitPieces(parts[4]).size(); ++k) deckTypes += ",-1";
-    }
-    return SetBoard(cols, types, parts[4], deckTypes);
-  }
-  if (cmd == "drag") {
-    std::string target;
-    in >> target;
-    if (target == "discard") return Drag(-1);
-    auto c = ParseInt(target);
-    return c && Drag(*c);
-  }
-  if (cmd == "tap") {
-    std::string name;
-    std::getline(in >> std::ws, name);
-    return name.empty() || name == "front" ? TapFront() : TapObject(name);
-  }
-  if (cmd == "frames") {
-    int n = 1;
-    in >> n;
-    Frames(n);
-    return true;
-  }
-  if (cmd == "seconds") {
-    float s = 0;
-    in >> s;
-    Seconds(s);
-    return true;
-  }
-  if (cmd == "settle") return Settle();
-  if (cmd == "theme") {
-    std::string uid;
-    in >> uid;
-    return SelectTheme(uid);
-  }
-  if (cmd == "size") {
-    // "size 1080x2340" in pixels, or "size 9:19.5" as an aspect 1080 pixels wide.
-    std::string arg;
-    in >> arg;
-    float w = 0, h = 0;
-    char sep = 0;
-    std::istringstream parse(arg);
-    if (!(parse >> w >> sep >> h) || w <= 0 || h <= 0 || (sep != 'x' && sep != ':')) {
-      eng::Log::Error("Driver: size wants WxH or W:H, not " + arg);
-      return false;
-    }
-    if (sep == ':') {
-      h = 1080 * h / w;
-      w = 1080;
-    }
-    SetScreenSize(static_cast<int>(w + 0.5f), static_cast<int>(h + 0.5f));
-    return true;
-  }
-  if (cmd == "xp") {
-    // Experience as a move would add it.
-    double points = 0;
-    in >> points;
-    if (!game() || !game()->lvlSys) return false;
-    game()->lvlSys->AddScore(points);
-    return true;
-  }
-  if (cmd == "introduce") {
-    // The power-up introduction of a type, as the first such card would ask for it.
-    std::string name;
-    in >> name;
-    auto t = TypeFromName(name);
-    auto* popups = engine_->FindObjectOfType<PopupManager>(true);
-    if (!t || !popups) return false;
-    popups->ShowPowerupPanel(static_cast<CardType>(*t));
-    return true;
-  }
-  if (cmd == "close") return ClosePopup();
-  if (cmd == "pause") {
-    Pause(true);
-    return true;
-  }
-  if (cmd == "resume") {
-    Pause(false);
-    return true;
-  }
-  if (cmd == "relaunch") {
-    std::uint64_t s = 1;
-    in >> s;
-    return Relaunch(s);
-  }
-  if (cmd == "state") {
-    out << State().dump() << "\n";
-    out.flush();
-    return true;
-  }
-  eng::Log::Error("Driver: unknown command " + cmd);
-  return false;
-}
-
 int Driver::RunScript(std::istream& in, std::ostream& out) {
   int failures = 0;
   for (std::string line; std::getline(in, line);) {
-    if (line == "quit") break;
+    std::istringstream words(line);
+    std::string cmd;
+    if (words >> cmd && cmd == "quit") break;
     if (!Exec(line, out)) ++failures;
   }
   return failures;

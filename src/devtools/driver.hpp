@@ -2,8 +2,10 @@
 // Drives the real game with no window: a fixed clock, touches at the objects'
 // screen positions, and the state as JSON. Scenario tests, tools and the
 // `--headless` command line all go through it.
+#include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,12 +13,25 @@
 
 #include "platform/backends/headless/headless_backend.hpp"
 #include "platform/core/engine.hpp"
+#include "board/card_type.hpp"
 #include "platform/core/log.hpp"
 
 namespace cascade {
 
 class GameManager;
 class Card;
+
+class Driver;
+
+// One line of the command language: the usage as the README shows it (its
+// first word is the command), what it does, and its handler, which reads the
+// rest of the line.
+struct DriverCommand {
+  std::string usage;
+  std::string does;
+  std::function<bool(Driver&, std::istream& args, std::ostream& out)> run;
+  std::string name() const { return usage.substr(0, usage.find(' ')); }
+};
 
 class Driver {
  public:
@@ -32,6 +47,7 @@ class Driver {
   // Commands; each returns false (and logs why) when it cannot be done.
   void Seed(std::uint64_t seed);
   bool Start();
+  bool Menu();
   void SetDeals(const std::vector<int>& values, const std::vector<int>& types);
   bool SetBoard(const std::vector<std::string>& columns, const std::vector<std::string>& columnTypes,
                 const std::string& deck, const std::string& deckTypes);
@@ -41,6 +57,10 @@ class Driver {
   bool TapFront();
   // Touches the object with that name at its screen position.
   bool TapObject(const std::string& name);
+  // Experience as a move would add it.
+  bool AddExperience(double points);
+  // The power-up introduction of a type, as the first such card would ask for it.
+  bool Introduce(CardType type);
   bool PopupOnScreen() const;
   // Taps the close control of the popup on screen.
   bool ClosePopup();
@@ -60,6 +80,10 @@ class Driver {
   bool AtRest() const;
 
   nlohmann::json State();
+  // The command language, in the order `help` lists it.
+  static const std::vector<DriverCommand>& Commands();
+  // A card type by name ("wild") or number ("1").
+  static std::optional<int> TypeFromName(std::string s);
   // Runs one script line; output (state prints) goes to out.
   bool Exec(const std::string& line, std::ostream& out);
   // Runs every line of a script; stops at "quit".

@@ -1,0 +1,25 @@
+#include "devtools/class_state.hpp"
+
+#include "app/global.hpp"
+#include "board/game_manager.hpp"
+#include "platform/store/player_prefs.hpp"
+#include "themes/theme_components.hpp"
+
+namespace cascade {
+
+void ResetClassState() {
+  eng::PlayerPrefs::Close();
+  Global::instance.reset();
+  Global::GameMode = eGameMode::regular;
+  Global::gameSessions = 0;
+  Global::MarloxAdAvailable = false;
+  BannerBackgroundDontDestroy::instance.reset();
+  GameManager::instance.reset();
+  GameManager::highestValue = 1;
+  GameManager::customSpawnCard = false;
+  GameManager::customSpawnCount = 0;
+  GameManager::customSpawnCards.clear();
+  GameManager::customSpawnCardTypes.reset();
+}
+
+}  // namespace cascade
