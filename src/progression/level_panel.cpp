@@ -25,14 +25,18 @@ void LevelPanel::Update() {
     updating = false;
     return;
   }
-  float v = Progress->value();
+  updating = EaseBarUp(*Progress, target, damping);
+}
+
+bool EaseBarUp(eng::Slider& bar, float target, float damping) {
+  float v = bar.value();
   if (target > v && static_cast<double>(target) - static_cast<double>(v) > 0.005) {
     float k = std::clamp(eng::time().deltaTime * damping, 0.0f, 1.0f);
-    Progress->SetValueWithoutNotify(v + (target - v) * k);
-  } else {
-    Progress->SetValueWithoutNotify(target);
-    updating = false;
+    bar.SetValueWithoutNotify(v + (target - v) * k);
+    return true;
   }
+  bar.SetValueWithoutNotify(target);
+  return false;
 }
 
 void LevelPanel::SetCurrentLevel(int level, eng::Color current, eng::Color next) {

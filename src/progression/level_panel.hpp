@@ -23,6 +23,10 @@ namespace cascade {
 
 class Theme;
 
+// One frame of a progress bar that eases up towards its target and drops at
+// once; false when it has arrived.
+bool EaseBarUp(eng::Slider& bar, float target, float damping);
+
 class LevelPanel : public eng::Component {
  public:
   eng::Ref<eng::Text> CurrentLevel;

@@ -1,0 +1,116 @@
+#include "challenges/challenge_manager.hpp"
+
+#include <algorithm>
+
+#include "app/singleton.hpp"
+#include "challenges/challenge_panels.hpp"
+#include "platform/core/log.hpp"
+#include "platform/files/resources.hpp"
+#include "platform/store/player_prefs.hpp"
+#include "services/player_prefs_manager.hpp"
+#include "ui/popup_manager.hpp"
+
+namespace cascade {
+
+void ChallengeManager::Awake() {
+  if (!eng::PlayerPrefs::HasKey(PlayerPrefsManager::challengeKey)) {
+    completedChallenges.clear();
+    eng::Log::Info("No completed challenges found");
+    return;
+  }
+  completedChallenges = PlayerPrefsManager::GetCompletedChallenges();
+}
+
+void ChallengeManager::LoadCatalogue(const std::string& asset) {
+  auto j = eng::resources::LoadJson(asset);
+  if (!j || !j->is_object() || !j->contains("challenges") || !(*j)["challenges"].is_array()) {
+    eng::Log::Error("Challenge catalogue " + asset + " missing or unreadable: no challenges");
+    return;
+  }
+  std::vector<Challenge> loaded;
+  for (auto& entry : (*j)["challenges"]) {
+    try {
+      loaded.push_back(entry.get<Challenge>());
+    } catch (const nlohmann::json::exception& e) {
+      eng::Log::Error(std::string("Challenge catalogue: an entry skipped: ") + e.what());
+    }
+  }
+  currentChallenge = nullptr;
+  challenges = std::move(loaded);
+  if (j->contains("challengeActive") && (*j)["challengeActive"].is_boolean())
+    challengeActive = (*j)["challengeActive"].get<bool>();
+}
+
+Challenge* ChallengeManager::GetChallenge(const std::string& UID) {
+  for (auto& c : challenges)
+    if (c.UID == UID) return &c;
+  return nullptr;
+}
+
+bool ChallengeManager::CheckChallengeComplete(const Challenge& challenge) const {
+  return std::find(completedChallenges.begin(), completedChallenges.end(), challenge.UID) !=
+         completedChallenges.end();
+}
+
+void ChallengeManager::CheckChallengesCompleted() {
+  if (!currentChallenge) return;
+  std::vector<std::string> done;
+  for (auto& c : challenges)
+    if (currentChallenge->IsComplete()) {
+      eng::Log::Info(c.challengeName + "Challenge Completed");
+      done.push_back(currentChallenge->UID);
+    }
+  bool added = false;
+  for (auto& uid : done) {
+    if (std::find(completedChallenges.begin(), completedChallenges.end(), uid) != completedChallenges.end()) continue;
+    completedChallenges.push_back(uid);
+    added = true;
+    eng::Log::Info("Showing Challenge Completed Popup");
+    if (auto* popups = Singleton<PopupManager>::instance()) popups->ShowChallengePanel(GetChallenge(uid));
+  }
+  if (added) PlayerPrefsManager::SetCompletedChallenge(completedChallenges);
+}
+
+float ChallengeManager::GetProgress(int _score) const {
+  if (!currentChallenge || _score <= 0) return 0;
+  switch (currentChallenge->challengeType) {
+    case Challenge::ChallengeType::score:
+    case Challenge::ChallengeType::time:
+      // A target of 0 is reached by any score: the bar shows full.
+      return currentChallenge->challengeRequirement > 0
+                 ? static_cast<float>(_score) / static_cast<float>(currentChallenge->challengeRequirement)
+                 : 1.0f;
+  }
+  return 0;
+}
+
+std::optional<ChallengePowerUps> ChallengeManager::CurrentPowerUps() const {
+  if (!currentChallenge) return std::nullopt;
+  const Challenge& c = *currentChallenge;
+  ChallengePowerUps p;
+  p.enablePowerups = c.enablePowerups;
+  p.enableBombCard = c.enableBombCard;
+  p.bombSpawnProbability = c.bombSpawnProbability;
+  p.bombSpawnScore = c.bombSpawnScore;
+  p.enableWildCard = c.enableWildCard;
+  p.wildSpawnProbability = c.wildSpawnProbability;
+  p.wildSpawnScore = c.wildSpawnScore;
+  p.enableUndoCard = c.enableUndoCard;
+  p.undoSpawnProbability = c.undoSpawnProbability;
+  p.undoSpawnScore = c.undoSpawnScore;
+  return p;
+}
+
+void ChallengeManager::ShowProgressBar(bool show) {
+  if (auto* panel = progressPanel.get()) panel->gameObject()->SetActive(show);
+}
+
+void ChallengeManager::SetProgress(float progress) {
+  if (auto* panel = progressPanel.get()) panel->SetProgress(progress);
+}
+
+void ChallengeManager::UpdateColors(eng::Color levelColor) {
+  if (auto* panel = progressPanel.get()) panel->UpdateColors(levelColor);
+}
+
+}  // namespace cascade

@@ -1,0 +1,221 @@
+#include "challenges/challenge_panels.hpp"
+
+#include <algorithm>
+
+#include "app/global.hpp"
+#include "app/level_manager.hpp"
+#include "app/singleton.hpp"
+#include "board/game_manager.hpp"
+#include "challenges/challenge.hpp"
+#include "challenges/challenge_manager.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/i18n/localization.hpp"
+#include "platform/i18n/localized_text.hpp"
+#include "platform/services/publisher.hpp"
+#include "platform/ui/ui.hpp"
+#include "progression/level_panel.hpp"
+#include "services/number_display.hpp"
+#include "themes/theme_selector.hpp"
+#include "ui/popup_manager.hpp"
+
+namespace cascade {
+
+namespace {
+void Substitute(std::string& text, const std::string& mark, const std::string& value) {
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+    text.replace(at, mark.size(), value);
+}
+}  // namespace
+
+std::string ChallengeGoalText(const Challenge& challenge) {
+  bool timed = challenge.challengeType == Challenge::ChallengeType::time;
+  std::string text = eng::Localization::Get().GetTranslation(timed ? "ChallengeGoalTime" : "ChallengeGoalScore");
+  Substitute(text, "{SCORE}", ToDisplay(challenge.challengeRequirement));
+  Substitute(text, "{CARDS}", std::to_string(challenge.maxSpawnCount));
+  Substitute(text, "{TIME}", std::to_string(challenge.challengeTime));
+  return text;
+}
+
+// ---------------------------------------------------------------- list
+
+void ChallengesPanel::Update() {
+  // Whatever else asks for it, the promotion stays away while the list is open.
+  if (m_challanegesOpen) eng::PublisherSdk::Get().HideCrossPromo();
+}
+
+void ChallengesPanel::InitializeChallenges(std::vector<Challenge>* challenges) {
+  DeleteUIContent();
+  if (challenges)
+    for (auto& c : *challenges) Add(c);
+  AdjustContentSize();
+}
+
+void ChallengesPanel::DeleteUIContent() {
+  for (auto& item : ChallengeUIItems)
+    if (item) {
+      item->gameObject()->SetActive(false);
+      eng::engine().Destroy(item->gameObject());
+    }
+  ChallengeUIItems.clear();
+}
+
+void ChallengesPanel::Add(Challenge& challenge) {
+  if (!ItemTemplate || !Content) return;
+  eng::GameObject* go = eng::engine().Instantiate(ItemTemplate, {}, &Content->gameObject()->transform());
+  auto* item = go ? go->GetComponent<ChallengeUIItem>() : nullptr;
+  if (!item) {
+    eng::Log::Error("Challenge item template has no ChallengeUIItem");
+    return;
+  }
+  ChallengeUIItems.push_back(item);
+  go->name = "ChallengeItem " + std::to_string(ChallengeUIItems.size());
+  item->Challenge = &challenge;
+  item->UpdateItem(static_cast<int>(ChallengeUIItems.size()));
+}
+
+void ChallengesPanel::AdjustContentSize() {
+  if (!Content || !ItemGrid) return;
+  int rows = (static_cast<int>(ChallengeUIItems.size()) + 2) / 3;
+  float height = ItemGrid->padding.top + ItemGrid->padding.bottom + static_cast<float>(rows) * ItemGrid->cellSize.y +
+                 static_cast<float>(std::max(rows - 1, 0)) * ItemGrid->spacing.y;
+  ItemGrid->SetEnabled(false);
+  Content->sizeDelta.y = height;
+  ItemGrid->SetEnabled(true);
+}
+
+void ChallengesPanel::Show() {
+  int done = Global::Challenges() ? Global::Challenges()->GetCompletedChallengesCount() : 0;
+  if (UnlockText) UnlockText->text = std::to_string(done) + "/" + std::to_string(ChallengeUIItems.size());
+  for (std::size_t i = 0; i < ChallengeUIItems.size(); ++i)
+    if (ChallengeUIItems[i]) ChallengeUIItems[i]->UpdateItem(static_cast<int>(i + 1));
+  gameObject()->SetActive(true);
+  if (auto* themes = Global::Themes()) themes->Refresh();
+  eng::PublisherSdk::Get().HideCrossPromo();
+  m_challanegesOpen = true;
+}
+
+void ChallengesPanel::Hide() {
+  gameObject()->SetActive(false);
+  eng::PublisherSdk::Get().ShowCrossPromo();
+  m_challanegesOpen = false;
+}
+
+void ChallengesPanel::OnChallengeClicked(ChallengeUIItem& item) {
+  if (ChallengeInfoPanel && item.Challenge) ChallengeInfoPanel->Show(item.Challenge);
+}
+
+void ChallengeUIItem::Start() {
+  auto* button = GetComponent<eng::Button>();
+  auto* list = eng::engine().FindObjectOfType<ChallengesPanel>(true);
+  if (!button || !list) return;
+  eng::Ref<ChallengesPanel> panel = list;
+  button->onClick.Subscribe(
+      [this, panel] {
+        if (!panel) return;
+        eng::Log::Info("START: " + panel->gameObject()->name);
+        panel->OnChallengeClicked(*this);
+      },
+      this);
+}
+
+void ChallengeUIItem::UpdateItem(int number) {
+  if (!Challenge) return;
+  ChallengeManager* manager = Global::Challenges();
+  Done = manager && manager->CheckChallengeComplete(*Challenge);
+  ThemeSelector* themes = Global::Themes();
+  if (Star) {
+    Star->SetEnabled(Done);
+    if (Done && themes) Star->color = themes->GetCurrentTheme().SecondaryColor;
+  }
+  if (Number) {
+    if (themes) Number->color = Done ? themes->GetCurrentTheme().PrimaryColor : themes->GetCurrentTheme().SecondaryColor;
+    Number->text = std::to_string(number);
+  }
+}
+
+// ---------------------------------------------------------------- info panel
+
+void ChallengeInfoPanel::Show(::cascade::Challenge* challenge) {
+  Challenge = challenge;
+  if (challenge && challengeText) challengeText->SetTerm(challenge->challengeText);
+  if (challenge && goalText) goalText->text = ChallengeGoalText(*challenge);
+  gameObject()->SetActive(true);
+}
+
+void ChallengeInfoPanel::Close() { gameObject()->SetActive(false); }
+
+void ChallengeInfoPanel::StartChallenge() {
+  if (!Challenge) return;
+  if (Global::instance) Global::instance->SetGameModeChallenge();
+  if (auto* manager = Global::Challenges()) manager->SetCurrentChallenge(Challenge);
+  LevelManager* scenes = levelManager ? levelManager.get() : Global::Scenes();
+  if (scenes) scenes->LoadGame();
+}
+
+// ---------------------------------------------------------------- result popup
+
+void ChallengesPopupPanel::Awake() {
+  Type = PopupType::ChallengeResult;
+  if (!Container) Container = gameObject();
+}
+
+void ChallengesPopupPanel::Show() {
+  shown_ = true;
+  if (Container) Container->SetActive(true);
+  challengeCompleted = challenge && challenge->IsComplete();
+  if (completed) completed->SetActive(challengeCompleted);
+  if (failed) failed->SetActive(!challengeCompleted);
+  if (callToAction)
+    for (auto* image : callToAction->gameObject()->GetComponentsInChildren<eng::Image>(true))
+      if (image->gameObject() != callToAction->gameObject()) image->sprite = challengeCompleted ? playSprite : restartSprite;
+  GameManager* gm = GameManager::instance.get();
+  if (gm) gm->BlockInput = true;
+  if (scoreText && gm) scoreText->text = ToDisplay(gm->GetScore()) + " / " + ToDisplay(challenge ? challenge->challengeRequirement : 0);
+  if (closeWindow) closeWindow->gameObject()->SetActive(!challengeCompleted);
+}
+
+void ChallengesPopupPanel::Hide() {
+  shown_ = false;
+  if (Container) Container->SetActive(false);
+  if (auto* popups = Singleton<PopupManager>::instance()) popups->OnHide(this);
+  if (auto* gm = GameManager::instance.get()) gm->BlockInput = false;
+}
+
+void ChallengesPopupPanel::OnClose() {
+  Hide();
+  if (auto* scenes = Global::Scenes()) scenes->LoadMainMenu();
+}
+
+void ChallengesPopupPanel::OnCTAPress() {
+  bool won = challengeCompleted;
+  Hide();
+  LevelManager* scenes = Global::Scenes();
+  if (!scenes) return;
+  if (!won) {
+    scenes->LoadGame();
+    return;
+  }
+  if (Global::instance) Global::instance->m_cameFromChallenge = true;
+  scenes->LoadMainMenu();
+}
+
+// ---------------------------------------------------------------- progress bar
+
+void ChallengeProgressPanel::Update() {
+  if (!updating) return;
+  updating = ProgressSlider && EaseBarUp(*ProgressSlider, target, damping);
+}
+
+void ChallengeProgressPanel::SetProgress(float progress) {
+  target = std::clamp(progress, 0.0f, 1.0f);
+  updating = true;
+}
+
+void ChallengeProgressPanel::UpdateColors(eng::Color fill) {
+  if (ProgressFill) ProgressFill->color = fill;
+  if (LeftSquare) LeftSquare->color = fill;
+  if (ProgressBackground) ProgressBackground->color = {fill.r, fill.g, fill.b, 0.2f};
+}
+
+}  // namespace cascade
