@@ -115,7 +115,12 @@ nlohmann::json CardJson(const Card* c) {
 
 Driver::Driver(const std::string& dataFolder, std::uint64_t seed) {
   if (!dataFolder.empty()) eng::files::SetDataFolder(dataFolder);
-  sink_ = eng::Log::AddSink([this](const eng::LogLine& l) { logs_.push_back(l); });
+  sink_ = eng::Log::AddSink([this](const eng::LogLine& l) {
+    // Only the lines since the last state print are wanted; a long run that
+    // never prints keeps the newest.
+    if (logs_.size() >= kMaxLogLines) logs_.erase(logs_.begin(), logs_.begin() + kMaxLogLines / 2);
+    logs_.push_back(l);
+  });
   Boot(seed);
 }
 

@@ -96,6 +96,7 @@ class Driver {
   void Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds);
   std::unique_ptr<eng::Engine> engine_;
   eng::HeadlessBackend backend_;
+  static constexpr std::size_t kMaxLogLines = 4096;
   std::vector<eng::LogLine> logs_;
   int sink_ = 0;
 };
