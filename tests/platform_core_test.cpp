@@ -7,6 +7,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/services/haptics.hpp"
 
 using namespace eng;
 
@@ -363,4 +364,30 @@ TEST(TransformTest, ParentsCarryPositionRotationAndScale) {
   EXPECT_NEAR(euler.x, 10, 1e-3);
   EXPECT_NEAR(euler.y, 20, 1e-3);
   EXPECT_NEAR(euler.z, 30, 1e-3);
+}
+
+// The slot every platform service sits in: a local default on first use, a
+// fake while installed, a fresh default again after Reset or a null Set.
+TEST(ServiceSlotTest, LocalDefaultFakesAndBackAgain) {
+  auto* local = dynamic_cast<LocalHaptics*>(&HapticsService::Get());
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(&HapticsService::Get(), local) << "made once";
+  HapticsService::Get().Play(HapticKind::success);
+  EXPECT_EQ(local->played.size(), 1u);
+
+  auto fake = std::make_unique<LocalHaptics>(true);
+  const LocalHaptics* installed = fake.get();
+  HapticsService::Set(std::move(fake));
+  EXPECT_TRUE(HapticsService::Get().Supported());
+  EXPECT_TRUE(HapticsService::Installed(installed));
+
+  HapticsService::Reset();
+  EXPECT_FALSE(HapticsService::Installed(installed));
+  auto* fresh = dynamic_cast<LocalHaptics*>(&HapticsService::Get());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(fresh->Supported());
+  EXPECT_TRUE(fresh->played.empty()) << "a fresh local service, not the first one";
+  HapticsService::Set(std::make_unique<LocalHaptics>(true));
+  HapticsService::Set(nullptr);
+  EXPECT_FALSE(HapticsService::Get().Supported()) << "null installs the local default";
 }

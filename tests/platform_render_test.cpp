@@ -466,7 +466,8 @@ TEST_F(RenderTest, SlicedRoundedImagesKeepCircularCornersAtAnySize) {
     // The same probes at the four corners agree: inset a quarter radius along
     // the diagonal is cut away, inset half a radius is filled.
     const float x0 = 540 - half.x, x1 = 540 + half.x, y0 = 960 - half.y, y1 = 960 + half.y;
-    for (auto [sx, sy] : {std::pair{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) {
+    for (auto corner : {std::pair{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) {
+      const int sx = corner.first, sy = corner.second;  // plain names: lambdas may capture them
       const float cx = sx > 0 ? x0 : x1, cy = sy > 0 ? y0 : y1;
       auto probe = [&](float k) {
         return At(static_cast<int>(cx + sx * k * radius), static_cast<int>(cy + sy * k * radius));

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only when some are missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev
-          libsdl2-image-dev nlohmann-json3-dev libsqlite3-dev libgtest-dev libgmock-dev
-          libbenchmark-dev)
+# clang builds the sanitized preset; its ASan/UBSan runtimes come in libclang-rt
+# (it uses the system's libstdc++, so no libc++).
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libsdl2-dev libsdl2-ttf-dev
+          libsdl2-mixer-dev libsdl2-image-dev nlohmann-json3-dev libsqlite3-dev libgtest-dev
+          libgmock-dev libbenchmark-dev)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -10,6 +10,8 @@ namespace cascade {
 class SaveGame {
  public:
   virtual ~SaveGame() = default;
+  // No state of its own; lets MainSave default its comparison.
+  bool operator==(const SaveGame&) const = default;
 };
 
 class MainSave : public SaveGame {

@@ -61,21 +61,12 @@ int SilentAudioDevice::Count(const std::string& clip) const {
   return static_cast<int>(std::count_if(played_.begin(), played_.end(), [&](const PlayedSound& p) { return p.clip == clip; }));
 }
 
-namespace {
-std::unique_ptr<AudioDevice>& Current() {
-  static std::unique_ptr<AudioDevice> device = std::make_unique<SilentAudioDevice>();
-  return device;
-}
-}  // namespace
-
-AudioDevice& Audio::Get() { return *Current(); }
-
 void Audio::Set(std::unique_ptr<AudioDevice> device) {
-  if (Current()) Current()->StopAll();
-  Current() = device ? std::move(device) : std::make_unique<SilentAudioDevice>();
+  Slot::Get().StopAll();
+  Slot::Set(std::move(device));
 }
 
-SilentAudioDevice* Audio::Silent() { return dynamic_cast<SilentAudioDevice*>(Current().get()); }
+SilentAudioDevice* Audio::Silent() { return dynamic_cast<SilentAudioDevice*>(&Slot::Get()); }
 
 // ------------------------------------------------------------ sources
 

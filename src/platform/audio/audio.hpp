@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/services/service_slot.hpp"
 
 namespace eng {
 
@@ -104,9 +105,11 @@ class SilentAudioDevice : public AudioDevice {
 
 // The device every AudioSource plays through.
 class Audio {
+  using Slot = ServiceSlot<AudioDevice, SilentAudioDevice>;
+
  public:
-  static AudioDevice& Get();
-  // Null puts back a fresh silent device.
+  static AudioDevice& Get() { return Slot::Get(); }
+  // Silences the outgoing device first. Null puts back a fresh silent device.
   static void Set(std::unique_ptr<AudioDevice> device);
   // The current device when it is the recording silent one, else null.
   static SilentAudioDevice* Silent();

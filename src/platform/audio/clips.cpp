@@ -82,7 +82,7 @@ AudioClip Finish(const char* name, Buf& b, float peak = 0.6f) {
 }
 
 // Note frequencies used below.
-constexpr float C4 = 261.63f, Eb4 = 311.13f, E4 = 329.63f, G4 = 392.0f, A4 = 440.0f, C5 = 523.25f, E5 = 659.25f,
+constexpr float C4 = 261.63f, Eb4 = 311.13f, G4 = 392.0f, C5 = 523.25f, E5 = 659.25f,
                 G5 = 783.99f, A5 = 880.0f, C6 = 1046.5f, E6 = 1318.5f, G6 = 1568.0f, C7 = 2093.0f;
 const std::initializer_list<float> kBell = {1.0f, 0.3f, 0.12f, 0.05f};
 

@@ -68,6 +68,19 @@ struct Color {
   }
 };
 
+// Axis-aligned; min is the bottom left in y-up spaces (world, screen pixels).
+struct Rect2 {
+  Vec2 min, max;
+  float Area() const { return std::max(0.0f, max.x - min.x) * std::max(0.0f, max.y - min.y); }
+  bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  Vec2 Center() const { return (min + max) * 0.5f; }
+  static Rect2 Intersect(const Rect2& a, const Rect2& b) {
+    return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
+            {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
+  }
+  static float OverlapArea(const Rect2& a, const Rect2& b) { return Intersect(a, b).Area(); }
+};
+
 inline constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
 
 }  // namespace eng

@@ -79,11 +79,6 @@ constexpr NamedLanguage kLanguageNames[] = {
     {"sv", "Swedish"},   {"th", "Thai"},       {"tr", "Turkish"},    {"uk", "Ukrainian"}, {"vi", "Vietnamese"},
 };
 
-std::unique_ptr<Localization>& Slot() {
-  static std::unique_ptr<Localization> s;
-  return s;
-}
-
 }  // namespace
 
 const std::vector<LanguageInfo>& ShippedLanguages() {
@@ -135,13 +130,8 @@ Localization::Localization(std::string folder, std::vector<LanguageInfo> languag
   current_ = &English();
 }
 
-Localization& Localization::Get() {
-  if (!Slot()) Slot() = std::make_unique<Localization>();
-  return *Slot();
-}
-
 void Localization::Set(std::unique_ptr<Localization> loc) {
-  Slot() = loc ? std::move(loc) : std::make_unique<Localization>();
+  Slot::Set(std::move(loc));
   LanguageChanged().Invoke();
 }
 
@@ -209,7 +199,7 @@ bool Localization::SetCurrentLanguage(std::string_view nameOrCode) {
   if (next != current_) {
     current_ = next;
     Log::Info(Str("Localization: language set to ", current_->name));
-    if (Slot().get() == this) LanguageChanged().Invoke();
+    if (Slot::Installed(this)) LanguageChanged().Invoke();
   }
   return ok;
 }

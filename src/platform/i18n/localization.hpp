@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/core/event.hpp"
+#include "platform/services/service_slot.hpp"
 
 namespace eng {
 
@@ -55,6 +56,8 @@ std::string SystemLanguage();
 std::string LanguageEnglishName(std::string_view tag);
 
 class Localization {
+  using Slot = ServiceSlot<Localization, Localization>;
+
  public:
   // folder holds the language files; empty: "i18n" in the assets folder.
   // English is added to the list when it is missing, since it is the fallback.
@@ -64,7 +67,7 @@ class Localization {
 
   // The app's service; Set installs another (null: a fresh default one) and
   // raises LanguageChanged.
-  static Localization& Get();
+  static Localization& Get() { return Slot::Get(); }
   static void Set(std::unique_ptr<Localization> loc);
   // Raised after the installed service's current language changes.
   static Event<>& LanguageChanged();

@@ -71,12 +71,6 @@ struct Hit {
 
 }  // namespace
 
-float Rect2::OverlapArea(const Rect2& a, const Rect2& b) {
-  Rect2 r{{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
-          {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
-  return r.Area();
-}
-
 // ---- colliders ----
 
 Collider2D::Collider2D() {

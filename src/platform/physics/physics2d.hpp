@@ -14,13 +14,6 @@ namespace eng {
 
 constexpr std::uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
 
-struct Rect2 {
-  Vec2 min, max;
-  float Area() const { return std::max(0.0f, max.x - min.x) * std::max(0.0f, max.y - min.y); }
-  bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
-  static float OverlapArea(const Rect2& a, const Rect2& b);
-};
-
 struct ContactFilter2D {
   bool useLayerMask = false;
   std::uint32_t layerMask = ~0u;

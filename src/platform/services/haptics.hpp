@@ -4,20 +4,21 @@
 #include <memory>
 #include <vector>
 
+#include "platform/services/service_slot.hpp"
+
 namespace eng {
 
 enum class HapticKind : int { none = 0, selection = 1, defaultKind = 2, success = 3, warning = 4, failure = 5,
   lightImpact = 6, mediumImpact = 7, heavyImpact = 8 };
 
-class HapticsService {
+class LocalHaptics;
+
+class HapticsService : public ServiceSlot<HapticsService, LocalHaptics> {
  public:
   virtual ~HapticsService() = default;
   virtual bool Supported() const = 0;
   virtual void Play(HapticKind kind) = 0;
   virtual void Vibrate() = 0;
-
-  static HapticsService& Get();
-  static void Set(std::unique_ptr<HapticsService> service);
 };
 
 class LocalHaptics : public HapticsService {

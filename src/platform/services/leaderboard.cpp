@@ -17,11 +17,6 @@ namespace eng {
 
 namespace {
 
-std::unique_ptr<LeaderboardService>& Slot() {
-  static std::unique_ptr<LeaderboardService> s = std::make_unique<LocalLeaderboard>();
-  return s;
-}
-
 // Real services answer asynchronously; so does ours, so callers never rely on
 // an answer arriving inside their own call.
 void Deliver(const LeaderboardService::Done& done, bool ok) {
@@ -85,11 +80,6 @@ void SortBest(std::vector<LocalLeaderboard::Entry>& entries) {
 
 }  // namespace
 
-LeaderboardService& LeaderboardService::Get() { return *Slot(); }
-
-void LeaderboardService::Set(std::unique_ptr<LeaderboardService> service) {
-  Slot() = service ? std::move(service) : std::make_unique<LocalLeaderboard>();
-}
 
 std::string LocalLeaderboard::SystemUserName() {
   for (const char* var : {"USER", "LOGNAME"}) {

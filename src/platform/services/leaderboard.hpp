@@ -13,9 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/service_slot.hpp"
+
 namespace eng {
 
-class LeaderboardService {
+class LocalLeaderboard;
+
+class LeaderboardService : public ServiceSlot<LeaderboardService, LocalLeaderboard> {
  public:
   using Done = std::function<void(bool success)>;
   virtual ~LeaderboardService() = default;
@@ -26,10 +30,6 @@ class LeaderboardService {
   virtual std::string UserName() const = 0;
   virtual void ReportScore(std::int64_t score, const std::string& leaderboardId, Done done) = 0;
   virtual void ShowLeaderboard() = 0;
-
-  static LeaderboardService& Get();
-  // Null installs a fresh local service.
-  static void Set(std::unique_ptr<LeaderboardService> service);
 };
 
 class LocalLeaderboard : public LeaderboardService {

@@ -9,18 +9,6 @@
 
 namespace eng {
 
-namespace {
-std::unique_ptr<PublisherSdk>& Slot() {
-  static std::unique_ptr<PublisherSdk> s = std::make_unique<LocalPublisher>();
-  return s;
-}
-}  // namespace
-
-PublisherSdk& PublisherSdk::Get() { return *Slot(); }
-void PublisherSdk::Set(std::unique_ptr<PublisherSdk> sdk) {
-  Slot() = sdk ? std::move(sdk) : std::make_unique<LocalPublisher>();
-}
-
 void LocalPublisher::Record(const std::string& kind, const std::string& detail) {
   events_.push_back(kind + ":" + detail);
   std::ofstream out(files::Join(files::DataFolder(), "events.jsonl"), std::ios::app);

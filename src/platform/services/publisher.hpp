@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/service_slot.hpp"
+
 namespace eng {
 
-class PublisherSdk {
+class LocalPublisher;
+
+class PublisherSdk : public ServiceSlot<PublisherSdk, LocalPublisher> {
  public:
   virtual ~PublisherSdk() = default;
   virtual void GameStarted(const std::string& level) = 0;  // empty: the variant without a level
@@ -28,9 +32,6 @@ class PublisherSdk {
   virtual void HideCrossPromo() = 0;
   virtual std::string CohortName() = 0;
   virtual bool InternetReachable() = 0;  // device fact
-
-  static PublisherSdk& Get();
-  static void Set(std::unique_ptr<PublisherSdk> sdk);
 };
 
 class LocalPublisher : public PublisherSdk {

@@ -21,11 +21,6 @@ struct WalkState {
   Rect2 clip;
 };
 
-Rect2 Intersect(const Rect2& a, const Rect2& b) {
-  return {{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
-          {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
-}
-
 void Visit(const Transform& t, WalkState st, bool isRoot, const std::function<void(const GraphicDraw&)>& fn) {
   GameObject* go = t.gameObject();
   if (!go->activeSelf() || go->destroying()) return;
@@ -61,7 +56,7 @@ void Visit(const Transform& t, WalkState st, bool isRoot, const std::function<vo
     fn(d);
   }
   if (auto* m = go->GetComponent<RectMask2D>(); m && m->enabled()) {
-    st.clip = st.clipped ? Intersect(st.clip, screen) : screen;
+    st.clip = st.clipped ? Rect2::Intersect(st.clip, screen) : screen;
     st.clipped = true;
   }
   // Children may be added or removed by callers between frames, never during a walk.

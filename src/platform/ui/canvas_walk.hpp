@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "platform/core/math.hpp"
-#include "platform/physics/physics2d.hpp"  // Rect2
 
 namespace eng {
 

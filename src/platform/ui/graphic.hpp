@@ -6,7 +6,6 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
-#include "platform/physics/physics2d.hpp"  // Rect2
 #include "platform/ui/rich_text.hpp"
 
 namespace eng {

@@ -13,7 +13,6 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
-#include "platform/physics/physics2d.hpp"  // Rect2
 
 namespace eng {
 

@@ -2,7 +2,6 @@
 // Internal: the reference space an object's children are laid out in, and how
 // it maps to screen pixels (p_screen = offset + p * scale, per axis).
 #include "platform/core/math.hpp"
-#include "platform/physics/physics2d.hpp"
 
 namespace eng {
 
