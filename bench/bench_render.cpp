@@ -8,6 +8,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/ui/gradient_background.hpp"
+#include "scenes/game_assets.hpp"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct Board {
   std::vector<eng::Transform*> cards;
   Board() {
     eng::Log::SetConsole(false);
+    cascade::RegisterGameAssets(e);
     auto* cam = e.CreateObject("Main Camera");
     cam->tag = "MainCamera";
     cam->AddComponent<eng::Camera>().orthographicSize = 9.6f;

@@ -12,6 +12,7 @@
 #include "platform/backends/sdl/sdl_audio.hpp"
 #include "platform/backends/sdl/sdl_backend.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
@@ -127,6 +128,7 @@ int RunWindow(const Options& o) {
   eng::sdl::SdlBackend backend;
   if (!backend.Open()) return 1;
   eng::Audio::Set(std::make_unique<eng::sdl::MixerAudioDevice>());
+  RegisterGameAssets(engine);
   RegisterScenes(engine);
   engine.LoadSceneNow(kMainMenuScene);
   engine.Run(backend);

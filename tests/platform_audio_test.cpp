@@ -19,46 +19,36 @@ namespace {
 
 using cascade::testsupport::EnvVar;
 
-// Every clip the game asks for by name.
-const std::vector<std::string> kGameClips = {"place", "merge", "merge_wild", "bomb", "2048", "discard", "outer_glow",
-                                             "button", "levelup", "popup", "undo", "no_merge", "game_over",
-                                             "theme_unlock"};
-
-float Peak(const AudioClip& c) {
-  int m = 0;
-  for (auto s : c.samples) m = std::max(m, std::abs(static_cast<int>(s)));
-  return static_cast<float>(m) / 32767.0f;
+// The engine has no sounds of its own; its tests bring theirs, as a game does.
+std::vector<float> Tone(float seconds, int channels) {
+  std::vector<float> s(static_cast<std::size_t>(seconds * 44100) * static_cast<std::size_t>(channels));
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = 0.3f * std::sin(static_cast<float>(i / static_cast<std::size_t>(channels)) * 0.06f);
+  return s;
 }
 
-TEST(AudioClips, EveryGameSoundIsSynthesisedShortAndAudible) {
+void RegisterTestClips() {
   auto& lib = ClipLibrary::Instance();
-  for (const auto& name : kGameClips) {
-    SCOPED_TRACE(name);
-    ClipPtr c = lib.Get(name);
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->name, name);
-    EXPECT_EQ(c->sampleRate, 44100);
-    EXPECT_GT(c->duration(), 0.05f);
-    EXPECT_LT(c->duration(), 1.5f);
-    EXPECT_GT(Peak(*c), 0.3f);
-    EXPECT_LT(Peak(*c), 0.8f) << "headroom for overlapping sounds";
-    // Starts and ends quietly: no click.
-    EXPECT_LT(std::abs(c->samples.back()), 400);
-  }
-  EXPECT_EQ(lib.Get("merge"), lib.Get("merge")) << "synthesised once";
+  lib.Register("blip", AudioClip::FromFloat("blip", Tone(0.1f, 1), 1));
+  lib.Register("thud", AudioClip::FromFloat("thud", Tone(0.3f, 1), 1));
+  lib.Register("chime", AudioClip::FromFloat("chime", Tone(1.0f, 1), 1));
+  lib.Register("loop", AudioClip::FromFloat("loop", Tone(2.0f, 2), 2));
 }
 
-TEST(AudioClips, MusicIsAStereoLoopWithoutASeam) {
-  ClipPtr m = ClipLibrary::Instance().Get("music");
-  ASSERT_NE(m, nullptr);
-  EXPECT_EQ(m->channels, 2);
-  EXPECT_GE(m->duration(), 8.0f);
-  const auto& s = m->samples;
-  // The step across the loop point is no larger than steps inside the clip.
-  int maxStep = 0;
-  for (std::size_t i = 2; i < s.size(); i += 2) maxStep = std::max(maxStep, std::abs(s[i] - s[i - 2]));
-  EXPECT_LE(std::abs(s[0] - s[s.size() - 2]), maxStep);
-  EXPECT_LE(std::abs(s[1] - s[s.size() - 1]), maxStep);
+TEST(AudioClips, SynthesisedOnFirstPlayOnceUnderTheirNames) {
+  auto& lib = ClipLibrary::Instance();
+  int made = 0;
+  lib.Register("hum", ClipLibrary::Synth([&made] {
+    ++made;
+    return AudioClip::FromFloat("anything", Tone(0.2f, 1), 1);
+  }));
+  EXPECT_TRUE(lib.Has("hum"));
+  EXPECT_EQ(made, 0) << "nothing is made before it is asked for";
+  ClipPtr c = lib.Get("hum");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->name, "hum") << "the library's name wins";
+  EXPECT_NEAR(c->duration(), 0.2f, 1e-3f);
+  EXPECT_EQ(lib.Get("hum"), c);
+  EXPECT_EQ(made, 1);
 }
 
 class AudioTest : public ::testing::Test {
@@ -71,12 +61,13 @@ class AudioTest : public ::testing::Test {
 
   void SetUp() override {
     Log::SetConsole(false);
+    RegisterTestClips();
     Audio::Set(std::make_unique<SilentAudioDevice>());
     dev = Audio::Silent();
     GameObject* go = e.CreateObject("Sound");
     sfx = &go->AddComponent<AudioSource>();
     bgm = &go->AddComponent<AudioSource>();
-    bgm->clip = "music";
+    bgm->clip = "loop";
     bgm->loop = true;
     bgm->volume = 0.5f;
   }
@@ -85,12 +76,12 @@ class AudioTest : public ::testing::Test {
 
 TEST_F(AudioTest, OneShotsAreRecordedAndOverlap) {
   ASSERT_NE(dev, nullptr);
-  sfx->PlayOneShot("merge");
+  sfx->PlayOneShot("blip");
   e.Frame(0.05f);
-  sfx->PlayOneShot("merge", 0.5f);
-  sfx->PlayOneShot("bomb");
+  sfx->PlayOneShot("blip", 0.5f);
+  sfx->PlayOneShot("thud");
   ASSERT_EQ(dev->played().size(), 3u);
-  EXPECT_EQ(dev->Count("merge"), 2);
+  EXPECT_EQ(dev->Count("blip"), 2);
   EXPECT_EQ(dev->played()[1].volume, 0.5f);
   EXPECT_FALSE(dev->played()[0].loop);
   EXPECT_FALSE(sfx->isPlaying()) << "one-shots are not the source's own clip";
@@ -103,7 +94,7 @@ TEST_F(AudioTest, OneShotsAreRecordedAndOverlap) {
 
 TEST_F(AudioTest, MusicLoopsUntilStoppedAndFollowsVolumeAndMute) {
   bgm->Play();
-  ASSERT_EQ(dev->Count("music"), 1);
+  ASSERT_EQ(dev->Count("loop"), 1);
   EXPECT_TRUE(dev->played().back().loop);
   EXPECT_EQ(dev->played().back().volume, 0.5f);
   for (int i = 0; i < 40; ++i) e.Frame(1.0f);  // longer than the clip
@@ -113,8 +104,8 @@ TEST_F(AudioTest, MusicLoopsUntilStoppedAndFollowsVolumeAndMute) {
   e.Frame(0.02f);
   EXPECT_TRUE(bgm->isPlaying()) << "muted music keeps its place";
   sfx->mute = true;
-  sfx->PlayOneShot("merge");
-  EXPECT_EQ(dev->Count("merge"), 0) << "a muted source plays no one-shots";
+  sfx->PlayOneShot("blip");
+  EXPECT_EQ(dev->Count("blip"), 0) << "a muted source plays no one-shots";
   bgm->mute = false;
   bgm->volume = 0.8f;
   e.Frame(0.02f);
@@ -123,7 +114,7 @@ TEST_F(AudioTest, MusicLoopsUntilStoppedAndFollowsVolumeAndMute) {
   bgm->Stop();
   EXPECT_FALSE(bgm->isPlaying());
   bgm->Play();
-  EXPECT_EQ(dev->Count("music"), 2);
+  EXPECT_EQ(dev->Count("loop"), 2);
   EXPECT_EQ(dev->played().back().volume, 0.8f);
 }
 
@@ -142,8 +133,8 @@ TEST_F(AudioTest, VolumeChangesReachThePlayingVoice) {
 }
 
 TEST_F(AudioTest, OneShotsEndAfterTheirLengthAndDisablingStopsEverything) {
-  float len = ClipLibrary::Instance().Get("levelup")->duration();
-  sfx->clip = "levelup";
+  float len = ClipLibrary::Instance().Get("chime")->duration();
+  sfx->clip = "chime";
   sfx->Play();
   EXPECT_TRUE(sfx->isPlaying());
   e.Frame(len * 0.5f);
@@ -154,18 +145,18 @@ TEST_F(AudioTest, OneShotsEndAfterTheirLengthAndDisablingStopsEverything) {
   bgm->Play();
   sfx->gameObject()->SetActive(false);
   EXPECT_FALSE(bgm->isPlaying());
-  sfx->PlayOneShot("merge");
-  EXPECT_EQ(dev->Count("merge"), 0) << "an inactive source is silent";
+  sfx->PlayOneShot("blip");
+  EXPECT_EQ(dev->Count("blip"), 0) << "an inactive source is silent";
 }
 
 TEST_F(AudioTest, PlayOnAwakeStartsAtStart) {
   auto& src = e.CreateObject("Ambience")->AddComponent<AudioSource>();
-  src.clip = "music";
+  src.clip = "loop";
   src.loop = true;
   src.playOnAwake = true;
-  EXPECT_EQ(dev->Count("music"), 0);
+  EXPECT_EQ(dev->Count("loop"), 0);
   e.Frame(0.02f);
-  EXPECT_EQ(dev->Count("music"), 1);
+  EXPECT_EQ(dev->Count("loop"), 1);
   EXPECT_TRUE(src.isPlaying());
 }
 
@@ -174,6 +165,7 @@ TEST(AudioDevice, WithoutADeviceItSaysSoOnceAndPlaysSilently) {
   LogCapture log;
   Log::SetConsole(false);
   EnvVar driver("SDL_AUDIODRIVER", "cascade_no_such_driver");
+  RegisterTestClips();
   {
     Audio::Set(std::make_unique<sdl::MixerAudioDevice>());
     auto* mixer = dynamic_cast<sdl::MixerAudioDevice*>(&Audio::Get());
@@ -182,9 +174,9 @@ TEST(AudioDevice, WithoutADeviceItSaysSoOnceAndPlaysSilently) {
     EXPECT_TRUE(mixer->silent());
     Engine e;
     auto& src = e.CreateObject("Sound")->AddComponent<AudioSource>();
-    src.PlayOneShot("merge");
-    src.PlayOneShot("place");
-    src.clip = "music";
+    src.PlayOneShot("blip");
+    src.PlayOneShot("thud");
+    src.clip = "loop";
     src.loop = true;
     src.Play();
     EXPECT_TRUE(src.isPlaying());
@@ -201,13 +193,14 @@ TEST(AudioDevice, MixerPlaysAndStopsOnARealDriver) {
   LogCapture log;
   Log::SetConsole(false);
   EnvVar driver("SDL_AUDIODRIVER", "dummy");
+  RegisterTestClips();
   sdl::MixerAudioDevice mixer;
   if (!mixer.open()) GTEST_SKIP() << "no dummy audio driver in this SDL";
   EXPECT_FALSE(mixer.silent());
   auto& lib = ClipLibrary::Instance();
-  VoiceId music = mixer.Play(lib.Get("music"), 0.5f, true);
-  VoiceId a = mixer.Play(lib.Get("merge"), 1, false);
-  VoiceId b = mixer.Play(lib.Get("merge"), 1, false);
+  VoiceId music = mixer.Play(lib.Get("loop"), 0.5f, true);
+  VoiceId a = mixer.Play(lib.Get("blip"), 1, false);
+  VoiceId b = mixer.Play(lib.Get("blip"), 1, false);
   ASSERT_NE(music, 0u);
   ASSERT_NE(a, 0u);
   EXPECT_NE(a, b);

@@ -24,140 +24,20 @@
 #include "platform/render/sprites.hpp"
 #include "platform/render/text.hpp"
 #include "platform/ui/ui.hpp"
+#include "platform_render_support.hpp"
 
 using namespace eng;
 
 namespace {
 
-const std::vector<std::string> kIcons = {
-    "UndoIcon", "WildIcon", "RockyIcon", "BombyIcon", "DiamondIcon", "Pause", "Play", "Restart", "Themes",
-    "Challenges", "SoundOn", "SoundOff", "VibrationHigh", "VibrationLow", "VibrationOff", "Refresh", "Advert",
-    "Lock", "Star", "Close", "Hand", "Info", "Leaderboard", "Consent", "DiscardIcon"};
-const std::vector<std::string> kBoardSprites = {"CardBody", "CardBorder", "CardBack", "DropGlow", "OpenSlotGlow",
-                                                "ColumnSlot", "DiscardBase", "DiscardSlot", "particle", "white",
-                                                "rounded"};
+using cascade::testsupport::RenderTest;
+using cascade::testsupport::Rgba;
+using cascade::testsupport::kGreen;
+using cascade::testsupport::kRed;
+using cascade::testsupport::kYellow;
 
-struct Rgba {
-  int r, g, b, a;
-};
-
-// A 1080 x 1920 frame with the camera at the origin: 100 pixels per world
-// unit, world (0, 0) at the screen centre.
-class RenderTest : public ::testing::Test {
- protected:
-  static constexpr int W = 1080, H = 1920;
-  Engine e;
-  LogCapture log;
-  Camera* cam = nullptr;
-  std::vector<std::uint8_t> px;
-
-  void SetUp() override {
-    Log::SetConsole(false);
-    GameObject* go = e.CreateObject("Main Camera");
-    go->tag = "MainCamera";
-    cam = &go->AddComponent<Camera>();
-    cam->orthographicSize = 9.6f;
-    cam->backgroundColor = {0.0f, 0.0f, 0.4f, 1};
-  }
-
-  SpriteRenderer& Sprite(Vec3 pos, Color c, int order = 0, Vec2 size = {1, 1}, const std::string& sprite = "white") {
-    GameObject* go = e.CreateObject("sprite");
-    go->transform().SetPosition(pos);
-    auto& sr = go->AddComponent<SpriteRenderer>();
-    sr.sprite = sprite;
-    sr.color = c;
-    sr.sortingOrder = order;
-    sr.size = size;
-    return sr;
-  }
-
-  void Render() {
-    e.screenSize = {W, H};
-    px = sdl::RenderToPixels(e, W, H);
-    ASSERT_EQ(px.size(), static_cast<std::size_t>(W * H * 4));
-  }
-  // Screen pixels, origin bottom left.
-  Rgba At(int x, int y) const {
-    const std::uint8_t* p = &px[(static_cast<std::size_t>(H - 1 - y) * W + static_cast<std::size_t>(x)) * 4];
-    return {p[0], p[1], p[2], p[3]};
-  }
-  Rgba AtWorld(Vec3 w) const {
-    Vec3 s = cam->WorldToScreenPoint(w);
-    return At(static_cast<int>(s.x), static_cast<int>(s.y));
-  }
-  static bool Near(Rgba a, Color c, int tol = 3) {
-    return std::abs(a.r - static_cast<int>(std::lround(c.r * 255))) <= tol &&
-           std::abs(a.g - static_cast<int>(std::lround(c.g * 255))) <= tol &&
-           std::abs(a.b - static_cast<int>(std::lround(c.b * 255))) <= tol;
-  }
-  bool IsBackground(Rgba a) const { return Near(a, cam->backgroundColor); }
-  int CountNonBackground(int x0, int y0, int x1, int y1) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x)
-        if (!IsBackground(At(x, y))) ++n;
-    return n;
-  }
-};
-
-constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kYellow{1, 1, 0, 1};
 
 // ------------------------------------------------------------ sprites
-
-TEST(SpritesLibrary, HasEverySpriteTheGameNames) {
-  auto& lib = SpriteLibrary::Instance();
-  std::vector<std::string> all = kIcons;
-  all.insert(all.end(), kBoardSprites.begin(), kBoardSprites.end());
-  for (const auto& name : all) {
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(lib.Has(name));
-    const SpriteImage* img = lib.Get(name);
-    ASSERT_NE(img, nullptr);
-    EXPECT_GT(img->w, 0);
-    EXPECT_EQ(img->rgba.size(), static_cast<std::size_t>(img->w * img->h * 4));
-  }
-  // Card parts share the card's shape so they stack exactly.
-  for (const char* card : {"CardBody", "CardBorder", "CardBack", "ColumnSlot", "DiscardBase"})
-    EXPECT_FLOAT_EQ(lib.Get(card)->aspect(), kCardAspect) << card;
-}
-
-TEST(SpritesLibrary, IconsAreWhiteShapesOnTransparent) {
-  auto& lib = SpriteLibrary::Instance();
-  for (const auto& name : kIcons) {
-    SCOPED_TRACE(name);
-    const SpriteImage* img = lib.Get(name);
-    ASSERT_NE(img, nullptr);
-    const int w = img->w, h = img->h;
-    for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) EXPECT_EQ(img->At(x, y).a, 0);
-    int opaque = 0, central = 0, coloured = 0;
-    for (int y = h / 4; y < h * 3 / 4; ++y)
-      for (int x = w / 4; x < w * 3 / 4; ++x) {
-        ++central;
-        Color c = img->At(x, y);
-        if (c.a > 0.95f) ++opaque;
-        if (c.a > 0.95f && (c.r < 0.97f || c.g < 0.97f || c.b < 0.97f)) ++coloured;
-      }
-    EXPECT_GT(opaque, central / 8) << "the middle of an icon is its shape";
-    EXPECT_EQ(coloured, 0) << "icons are white so the tint decides their colour";
-  }
-}
-
-TEST(SpritesLibrary, EdgesAreSmoothAndCardBodyIsSolid) {
-  const SpriteImage* body = SpriteLibrary::Instance().Get("CardBody");
-  ASSERT_NE(body, nullptr);
-  EXPECT_FLOAT_EQ(body->At(body->w / 2, body->h / 2).a, 1.0f);
-  // The rounded corner is a one-pixel band of partial coverage, not a staircase.
-  int partial = 0;
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 40; ++x) {
-      float a = body->At(x, y).a;
-      if (a > 0.05f && a < 0.95f) ++partial;
-    }
-  EXPECT_GT(partial, 20);
-  EXPECT_LT(partial, 120);
-  // The rounded corner is cut away.
-  EXPECT_EQ(body->At(2, 2).a, 0);
-}
 
 TEST(SpritesLibrary, UnknownNamesWarnOnceAndThemesCanAddSprites) {
   LogCapture log;
@@ -262,26 +142,14 @@ TEST_F(RenderTest, VisualPoseTurnsSquashesScalesAndFades) {
   }
 }
 
-TEST_F(RenderTest, TintedCardSpritesAndUnknownSpritesDrawNothingExtra) {
-  Sprite({-2, 0, 0}, {0.2f, 0.6f, 1, 1}, 0, {2.4f, 3}, "CardBody");
+TEST_F(RenderTest, TintedSpritesAndUnknownSpritesDrawNothingExtra) {
+  Sprite({-2, 0, 0}, {0.2f, 0.6f, 1, 1}, 0, {2.4f, 3}, "rounded");
   Sprite({2, 0, 0}, kRed, 0, {2, 2}, "NoSuchCard");
   Render();
   EXPECT_TRUE(Near(AtWorld({-2, 0, 0}), {0.2f, 0.6f, 1, 1}));
   EXPECT_TRUE(IsBackground(AtWorld({-2 - 1.19f, 1.49f, 0}))) << "rounded corner";
   EXPECT_TRUE(IsBackground(AtWorld({2, 0, 0})));
   EXPECT_EQ(log.Count("Sprite not found: NoSuchCard"), 1);
-}
-
-TEST_F(RenderTest, GlowsSizedForTheCardShowJustAroundIt) {
-  const Vec2 card{2.4f, 3.0f};
-  Sprite({0, 0, 0}, kYellow, -1, GlowSize(card), "DropGlow");
-  Sprite({0, 0, 0}, kRed, 0, card, "CardBody");
-  Render();
-  EXPECT_TRUE(Near(AtWorld({0, 0, 0}), kRed));
-  Rgba halo = AtWorld({card.x / 2 + 0.04f, 0, 0});
-  EXPECT_GT(halo.r, 100) << "the glow hugs the card's edge";
-  EXPECT_TRUE(IsBackground(AtWorld({card.x / 2 + 0.4f, 0, 0})));
-  EXPECT_TRUE(IsBackground(AtWorld({0, card.y / 2 + 0.4f, 0})));
 }
 
 TEST_F(RenderTest, TextMeshDrawsInsideItsBoxAndIsRasterisedOnce) {
@@ -698,7 +566,7 @@ TEST(RenderWindow, OpensDrawsAndReportsItsDrawableSize) {
   auto* go = e.CreateObject("Main Camera");
   go->AddComponent<Camera>();
   auto& sr = e.CreateObject("card")->AddComponent<SpriteRenderer>();
-  sr.sprite = "CardBody";
+  sr.sprite = "rounded";
   sdl::SdlBackend backend;
   sdl::SdlBackend::Options o;
   o.hidden = true;

@@ -21,6 +21,7 @@
 #include "platform/ui/rect_transform.hpp"
 #include "progression/discard_button.hpp"
 #include "progression/level_system.hpp"
+#include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
 #include "themes/aspect_ratio.hpp"
 #include "themes/theme_selector.hpp"
@@ -134,6 +135,7 @@ void Driver::Boot(std::uint64_t seed) {
   engine_ = std::make_unique<eng::Engine>();
   engine_->SetBackend(&backend_);
   engine_->random().Seed(seed);
+  RegisterGameAssets(*engine_);
   RegisterScenes(*engine_);
 }
 

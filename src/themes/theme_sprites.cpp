@@ -8,6 +8,8 @@
 #include "platform/render/sdf.hpp"
 #include "platform/render/sprite_paint.hpp"
 #include "platform/render/sprites.hpp"
+#include "themes/card_paint.hpp"
+#include "themes/game_sprites.hpp"
 #include "themes/theme_selector.hpp"
 
 namespace cascade {
@@ -21,6 +23,7 @@ using eng::SpriteImage;
 // Signed distances (negative inside) in a frame centred on the image, y up.
 
 using namespace eng::sdf;
+using namespace card_paint;
 
 // Unit-sized suit pips centred on 0 (about 1.1 tall).
 float Heart(V p) {
@@ -98,20 +101,12 @@ struct Scatter {
 Bounds Around(V c, float r) { return {c.x - r, c.y - r, c.x + r, c.y + r}; }
 
 constexpr Color kWhite = Color::White();
-constexpr int kCardW = 256;
-constexpr int kCardH = static_cast<int>(kCardW / eng::kCardAspect);
-constexpr float kCardHalfH = 1 / eng::kCardAspect;
-
-float CardShape(V p, float inset = 0) {
-  float e = 1.0f / (kCardW / 2.0f) + inset;
-  return Box(p, {}, {1 - e, kCardHalfH - e}, std::max(0.2f - inset, 0.02f));
-}
 
 // ------------------------------------------------------------ card faces
 
 // A playing card: white, a fine inner frame and a suit pip; drawn untinted.
 SpriteImage ClassicCard(float (*pip)(V), Color ink) {
-  Paint p(kCardW, kCardH, kCardW / 2.0f);
+  Paint p = CardCanvas();
   p.Fill([](V q) { return CardShape(q); }, {0.99f, 0.98f, 0.95f, 1});
   p.Fill([](V q) { return std::abs(CardShape(q, 0.09f)) - 0.008f; }, {0.78f, 0.74f, 0.64f, 1});
   V c{0, -0.28f};
@@ -123,7 +118,7 @@ SpriteImage ClassicCard(float (*pip)(V), Color ink) {
 
 // A card body with a cobweb in one corner, in greys so the tint gives two shades.
 SpriteImage HalloweenCard() {
-  Paint p(kCardW, kCardH, kCardW / 2.0f);
+  Paint p = CardCanvas();
   p.Fill([](V q) { return CardShape(q); }, kWhite);
   p.Fill([](V q) { return Web(q, {1.0f, kCardHalfH}, 1.1f, 180); }, {0.62f, 0.62f, 0.62f, 1});
   p.Fill([](V q) { return std::abs(CardShape(q, 0.06f)) - 0.01f; }, {0.8f, 0.8f, 0.8f, 1});
@@ -133,7 +128,7 @@ SpriteImage HalloweenCard() {
 
 // The Wild card of the Halloween theme: a jack-o'-lantern on a night card.
 SpriteImage WildPumpkin() {
-  Paint p(kCardW, kCardH, kCardW / 2.0f);
+  Paint p = CardCanvas();
   p.Fill([](V q) { return CardShape(q); }, {0.16f, 0.08f, 0.22f, 1});
   V c{0, -0.05f};
   p.Glow([&](V q) { return Pumpkin((q - c) * (1 / 0.95f)) * 0.95f; }, {1, 0.55f, 0.1f, 0.45f}, 0.08f);
@@ -147,8 +142,7 @@ SpriteImage WildPumpkin() {
 
 // A wide soft halo around a card, for neon looks.
 SpriteImage NeonGlow() {
-  int w = static_cast<int>(kCardW * 1.25f), h = static_cast<int>(kCardH + kCardW * 0.25f);
-  Paint p(w, h, kCardW / 2.0f);
+  Paint p = GlowCanvas();
   auto shape = [](V q) { return Box(q, {}, {0.97f, kCardHalfH - 0.03f}, 0.2f); };
   p.Glow(shape, {1, 1, 1, 0.9f}, 0.1f, true);
   p.Fill([&](V q) { return std::abs(shape(q)) - 0.025f; }, kWhite);
@@ -339,7 +333,7 @@ SpriteImage PaintIcon(const IconLook& look) {
   const float rots[3] = {16, 0, -16};
   const V at[3] = {{-0.34f, -0.02f}, {0, 0.06f}, {0.34f, -0.02f}};
   const int values[3] = {0, 3, 6};
-  V half{0.3f, 0.3f / eng::kCardAspect};
+  V half{0.3f, 0.3f / kCardAspect};
   for (int i = 0; i < 3; ++i) {
     int v = values[i];
     if (!look.faceSprites.empty()) {
@@ -429,7 +423,7 @@ void RegisterThemeSprites() {
 }
 
 void RegisterThemeIcons(const ThemeSettings& settings) {
-  RegisterThemeSprites();
+  RegisterGameSprites();  // the previews are made of the game's card sprites
   auto& lib = eng::SpriteLibrary::Instance();
   const Theme* d = settings.GetDefaultTheme();
   for (auto& t : settings.Themes) {

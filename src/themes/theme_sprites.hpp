@@ -8,6 +8,7 @@ namespace cascade {
 struct ThemeSettings;
 
 // Registers the themes' sprites with the sprite library; safe to call again.
+// RegisterGameSprites brings them too.
 void RegisterThemeSprites();
 // For every theme whose ThemeIcon names no registered sprite: a preview of
 // the theme (its background, three cards and its decoration) under that name.

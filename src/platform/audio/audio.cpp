@@ -118,6 +118,11 @@ void AudioSource::OnDestroy() { OnDisable(); }
 
 // ------------------------------------------------------------ library
 
+ClipLibrary& ClipLibrary::Instance() {
+  static ClipLibrary lib;
+  return lib;
+}
+
 bool ClipLibrary::Has(const std::string& name) const { return entries_.count(name) > 0; }
 
 ClipPtr ClipLibrary::Get(const std::string& name) {

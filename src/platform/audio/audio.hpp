@@ -1,6 +1,6 @@
 #pragma once
-// Sound: clips synthesised at start, sources on scene objects, and the device
-// that plays them. The default device is silent and records what was played,
+// Sound: clips by name (a game registers its own, synthesised or loaded),
+// sources on scene objects, and the device that plays them. The default device is silent and records what was played,
 // so headless runs and tests can read "what sounds played".
 #include <cstdint>
 #include <functional>
@@ -29,8 +29,7 @@ struct AudioClip {
 };
 using ClipPtr = std::shared_ptr<const AudioClip>;
 
-// Built in: place, merge, merge_wild, bomb, 2048, discard, outer_glow, button,
-// levelup, popup, undo, no_merge, game_over, theme_unlock and the looping music.
+// Clips by name; a synthesised one is made the first time it is played.
 class ClipLibrary {
  public:
   using Synth = std::function<AudioClip()>;
@@ -44,7 +43,7 @@ class ClipLibrary {
   std::vector<std::string> Names() const;
 
  private:
-  ClipLibrary();
+  ClipLibrary() = default;
   struct Entry {
     Synth synth;
     ClipPtr clip;

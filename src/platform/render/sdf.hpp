@@ -58,6 +58,25 @@ inline std::vector<V> Star(V c, float outer, float inner, int points, float rotD
   return v;
 }
 
+// A ring from a0 to a1 degrees (counter-clockwise, a1 > a0) with round ends.
+inline float Arc(V p, V c, float radius, float thick, float a0, float a1) {
+  V d = p - c;
+  float ang = std::atan2(d.y, d.x) * 180 / std::numbers::pi_v<float>;
+  while (ang < a0) ang += 360;
+  while (ang >= a0 + 360) ang -= 360;
+  if (ang <= a1) return std::abs(Len(d) - radius) - thick;
+  V e0 = c + Polar(radius, a0), e1 = c + Polar(radius, a1);
+  return std::min(Len(p - e0), Len(p - e1)) - thick;
+}
+
+// A triangle pointing along dir with its tip at tip.
+inline std::vector<V> ArrowHead(V tip, V dir, float length, float halfWidth) {
+  float l = Len(dir);
+  V t = dir * (1 / l), n{-t.y, t.x};
+  V base = tip - t * length;
+  return {tip, base + n * halfWidth, base - n * halfWidth};
+}
+
 inline float Union(float a, float b) { return std::min(a, b); }
 inline float Cut(float a, float b) { return std::max(a, -b); }
 

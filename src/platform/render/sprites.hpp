@@ -1,7 +1,8 @@
 #pragma once
-// Named sprites, painted on the CPU from distance fields the first time they
-// are asked for. Every built-in sprite is white (or greys) on transparent so a
-// renderer's colour tints it. Themes register more under their own names.
+// Named sprites, painted on the CPU the first time they are asked for. The
+// engine's own (particle, white, rounded, circle, ring) are white on
+// transparent so a renderer's colour tints them; a game registers its own
+// under their names.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,13 +34,6 @@ struct SpriteImage {
   Color At(int x, int y) const;
   float AlphaAt(int x, int y) const { return At(x, y).a; }
 };
-
-// Card sprites are painted at this width / height; size cards the same way to
-// keep their corners round.
-inline constexpr float kCardAspect = 0.8f;
-// DropGlow and OpenSlotGlow are a card with room for the halo around it: an
-// eighth of the card's width on every side. Size them with this.
-inline Vec2 GlowSize(Vec2 cardSize) { return {cardSize.x * 1.25f, cardSize.y + cardSize.x * 0.25f}; }
 
 class SpriteLibrary {
  public:

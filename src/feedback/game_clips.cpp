@@ -1,85 +1,19 @@
-// The built-in clips, synthesised from sines and filtered noise: short,
-// soft-edged and quiet enough to overlap.
+#include "feedback/game_clips.hpp"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <initializer_list>
-#include <numbers>
 #include <vector>
 
 #include "platform/audio/audio.hpp"
+#include "platform/audio/synth.hpp"
 
-namespace eng {
+namespace cascade {
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr float kTau = 2 * std::numbers::pi_v<float>;
-
-struct Buf {
-  std::vector<float> s;
-  explicit Buf(float seconds) : s(static_cast<std::size_t>(seconds * kRate), 0.0f) {}
-};
-
-struct ToneSpec {
-  float start = 0, dur = 0.2f;
-  float f0 = 440, f1 = 0;  // glide to f1 when set
-  float amp = 0.5f;
-  float attack = 0.004f;
-  float decay = 0.1f;      // exponential time constant, seconds
-  std::initializer_list<float> harmonics = {1.0f};
-  float vibrato = 0;       // depth, fraction of the frequency
-};
-
-void Tone(Buf& b, const ToneSpec& t) {
-  int begin = static_cast<int>(t.start * kRate), n = static_cast<int>(t.dur * kRate);
-  double phase = 0;
-  for (int i = 0; i < n && begin + i < static_cast<int>(b.s.size()); ++i) {
-    float time = static_cast<float>(i) / kRate;
-    float f = t.f1 > 0 ? t.f0 * std::pow(t.f1 / t.f0, time / t.dur) : t.f0;
-    if (t.vibrato > 0) f *= 1 + t.vibrato * std::sin(kTau * 6 * time);
-    phase += f / kRate;
-    float env = std::min(1.0f, time / std::max(t.attack, 1e-4f)) * std::exp(-time / t.decay);
-    env *= std::min(1.0f, (t.dur - time) / 0.005f);  // no click at the end
-    float v = 0;
-    int k = 1;
-    for (float h : t.harmonics) v += h * std::sin(kTau * static_cast<float>(phase * k++));
-    b.s[static_cast<std::size_t>(begin + i)] += t.amp * env * v;
-  }
-}
-
-struct NoiseSpec {
-  float start = 0, dur = 0.2f;
-  float amp = 0.5f;
-  float attack = 0.002f;
-  float decay = 0.05f;
-  float cutoff0 = 2000, cutoff1 = 0;  // one-pole low pass, sweeping to cutoff1 when set
-};
-
-void Noise(Buf& b, const NoiseSpec& t) {
-  std::uint32_t seed = 0x9e3779b9u;
-  float lp = 0;
-  int begin = static_cast<int>(t.start * kRate), n = static_cast<int>(t.dur * kRate);
-  for (int i = 0; i < n && begin + i < static_cast<int>(b.s.size()); ++i) {
-    float time = static_cast<float>(i) / kRate;
-    seed = seed * 1664525u + 1013904223u;
-    float white = static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
-    float cut = t.cutoff1 > 0 ? t.cutoff0 + (t.cutoff1 - t.cutoff0) * time / t.dur : t.cutoff0;
-    float k = 1 - std::exp(-kTau * cut / kRate);
-    lp += k * (white - lp);
-    float env = std::min(1.0f, time / std::max(t.attack, 1e-4f)) * std::exp(-time / t.decay);
-    env *= std::min(1.0f, (t.dur - time) / 0.005f);
-    b.s[static_cast<std::size_t>(begin + i)] += t.amp * env * lp;
-  }
-}
-
-AudioClip Finish(const char* name, Buf& b, float peak = 0.6f) {
-  float m = 0;
-  for (float v : b.s) m = std::max(m, std::abs(v));
-  if (m > 0)
-    for (float& v : b.s) v *= peak / m;
-  return AudioClip::FromFloat(name, b.s, 1);
-}
+using eng::AudioClip;
+using namespace eng::synth;
 
 // Note frequencies used below.
 constexpr float C4 = 261.63f, Eb4 = 311.13f, G4 = 392.0f, C5 = 523.25f, E5 = 659.25f,
@@ -236,27 +170,26 @@ AudioClip Music() {
 
 }  // namespace
 
-ClipLibrary& ClipLibrary::Instance() {
-  static ClipLibrary lib;
-  return lib;
+void RegisterGameClips() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto& lib = eng::ClipLibrary::Instance();
+  lib.Register("place", eng::ClipLibrary::Synth(Place));
+  lib.Register("merge", eng::ClipLibrary::Synth(Merge));
+  lib.Register("merge_wild", eng::ClipLibrary::Synth(MergeWild));
+  lib.Register("bomb", eng::ClipLibrary::Synth(Bomb));
+  lib.Register("2048", eng::ClipLibrary::Synth(Big2048));
+  lib.Register("discard", eng::ClipLibrary::Synth(Discard));
+  lib.Register("outer_glow", eng::ClipLibrary::Synth(OuterGlow));
+  lib.Register("button", eng::ClipLibrary::Synth(Button));
+  lib.Register("levelup", eng::ClipLibrary::Synth(LevelUp));
+  lib.Register("popup", eng::ClipLibrary::Synth(Popup));
+  lib.Register("undo", eng::ClipLibrary::Synth(Undo));
+  lib.Register("no_merge", eng::ClipLibrary::Synth(NoMerge));
+  lib.Register("game_over", eng::ClipLibrary::Synth(GameOver));
+  lib.Register("theme_unlock", eng::ClipLibrary::Synth(ThemeUnlock));
+  lib.Register("music", eng::ClipLibrary::Synth(Music));
 }
 
-ClipLibrary::ClipLibrary() {
-  Register("place", Synth(Place));
-  Register("merge", Synth(Merge));
-  Register("merge_wild", Synth(MergeWild));
-  Register("bomb", Synth(Bomb));
-  Register("2048", Synth(Big2048));
-  Register("discard", Synth(Discard));
-  Register("outer_glow", Synth(OuterGlow));
-  Register("button", Synth(Button));
-  Register("levelup", Synth(LevelUp));
-  Register("popup", Synth(Popup));
-  Register("undo", Synth(Undo));
-  Register("no_merge", Synth(NoMerge));
-  Register("game_over", Synth(GameOver));
-  Register("theme_unlock", Synth(ThemeUnlock));
-  Register("music", Synth(Music));
-}
-
-}  // namespace eng
+}  // namespace cascade
