@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_rules.hpp"
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
@@ -129,6 +130,7 @@ using BoardBusyColumn = BoardTest;
 using Board2048 = BoardTest;
 using BoardDealing = BoardTest;
 using BoardInput = BoardTest;
+using BoardValue = BoardTest;
 
 }  // namespace
 
@@ -617,8 +619,8 @@ TEST_F(BoardInput, TapShorterThanHoldTimeMovesNothing) {
   EXPECT_EQ(deck().cards.front().get(), front);
   EXPECT_LT(eng::Vec3::Distance(front->transform().position(), at), 1e-4f);
   EXPECT_FALSE(front->activated);
-  EXPECT_FALSE(gm().isDragging);
-  EXPECT_FALSE(gm().targetScript);
+  EXPECT_FALSE(gm().drag.isDragging);
+  EXPECT_FALSE(gm().drag.targetScript);
   json after = d->State();
   EXPECT_EQ(after["columns"], before["columns"]);
   EXPECT_EQ(after["decks"], before["decks"]);
@@ -633,7 +635,7 @@ TEST_F(BoardInput, TapShorterThanHoldTimeMovesNothing) {
 TEST_F(BoardInput, DiscardUsesOneSlotPerCardAndAFullPileRefuses) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Board({}, {}, {2, 3}, {}));
-  auto* pile = gm().discardB.get();
+  auto* pile = dynamic_cast<cascade::DiscardButton*>(gm().discardB.get());
   ASSERT_NE(pile, nullptr);
   const int slots = pile->limit;
   ASSERT_GT(slots, 0);
@@ -659,4 +661,31 @@ TEST_F(BoardInput, DiscardUsesOneSlotPerCardAndAFullPileRefuses) {
   ASSERT_EQ(deck().cards.front().get(), front) << "the full pile sends the card back";
   EXPECT_LT(eng::Vec3::Distance(front->transform().position(), front->defaultPosition), 1e-4f);
   for (auto& col : s["columns"]) EXPECT_TRUE(col["cards"].empty());
+}
+
+// ---------------------------------------------------------------- the board as a value
+
+TEST_F(BoardValue, TheLiveBoardSavesAsTheStringsItWasBuiltFrom) {
+  ASSERT_TRUE(Start());
+  const std::vector<std::string> cols{",6,5,3", ",2", "", ",9,10"}, types{",-1,2,-1", ",1", "", ",3,0"};
+  ASSERT_TRUE(d->SetBoard(cols, types, ",3,2", ",-1,0"));
+  cascade::MainSave snap = gm().Snapshot();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(snap.slots[i], cols[i]);
+    EXPECT_EQ(snap.SlotsCardTypes[i], types[i]);
+  }
+  EXPECT_EQ(snap.spawn[0], ",3,2");
+  EXPECT_EQ(snap.SpawnCardTypes, ",-1,0");
+  cascade::BoardState board = gm().Board();
+  EXPECT_EQ(board.columns, cascade::ReadBoard(snap).columns);
+  EXPECT_EQ(board.decks[0], cascade::ReadBoard(snap).decks[0]);
+
+  // A move later the record still says what the board shows.
+  ASSERT_TRUE(d->Drag(0));
+  ASSERT_TRUE(d->Settle());
+  snap = gm().Snapshot();
+  EXPECT_EQ(snap.slots[0], ",6,5,4");
+  EXPECT_EQ(snap.SlotsCardTypes[0], ",-1,2,-1");
+  EXPECT_EQ(gm().Board().columns, cascade::ReadBoard(snap).columns);
+  EXPECT_EQ(gm().Board().decks[0].front(), (cascade::CardFace{2, CardType::Undo}));
 }

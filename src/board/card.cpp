@@ -4,6 +4,7 @@
 
 #include "app/global.hpp"
 #include "app/singleton.hpp"
+#include "board/board_services.hpp"
 #include "board/card_slot.hpp"
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
@@ -14,28 +15,16 @@
 #include "platform/core/log.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/tween/tween.hpp"
-#include "progression/card_back.hpp"
-#include "progression/currency_manager.hpp"
-#include "progression/explosion.hpp"
-#include "progression/level_system.hpp"
-#include "themes/theme_selector.hpp"
-#include "ui/popup_manager.hpp"
 
 namespace cascade {
 
 namespace {
 
-constexpr int kBoardLayer = 8;
-
 GameManager* GM() { return GameManager::instance.get(); }
 
-const Theme* CurrentTheme() {
-  if (Global::Themes()) return &Global::Themes()->GetCurrentTheme();
-  return nullptr;
-}
-
-const Theme* DefaultTheme() {
-  if (Global::Themes()) return &Global::Themes()->GetDefaultTheme();
+// Null without a theme selector; cards then draw with the template's names.
+const BoardLook* CurrentLook() {
+  if (auto* themes = BoardThemes::registered.get()) return &themes->CurrentLook();
   return nullptr;
 }
 
@@ -46,7 +35,7 @@ void MakeEffect(const std::string& name, eng::Vec3 at, eng::Color color) {
   auto tmpl = Templates::Find(name);
   if (!tmpl) return;
   auto* fx = eng::engine().Instantiate(tmpl, at);
-  if (auto* e = fx->GetComponent<Explosion>()) e->Explode(color, false);
+  if (auto* e = fx->GetComponent<BoardExplosion>()) e->Explode(color, false);
 }
 
 }  // namespace
@@ -60,10 +49,10 @@ void Card::Awake() {
 }
 
 void Card::Start() {
-  m_currencyManager = Global::Currency();
-  if (Global::Themes()) {
-    Global::Themes()->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
-    UpdateTheme(Global::Themes()->GetCurrentTheme());
+  m_currencyManager = BoardCurrency::registered;
+  if (auto* themes = BoardThemes::registered.get()) {
+    themes->OnLookSet([this](const BoardLook& look) { UpdateTheme(look); }, this);
+    UpdateTheme(themes->CurrentLook());
   }
   SetValue(value);
 }
@@ -71,7 +60,7 @@ void Card::Start() {
 void Card::OnDestroy() {
   // A card destroyed while flipping (a scene change, an undo) ends its removal.
   if (flipping_)
-    if (auto* gm = GM()) --gm->removalsRunning;
+    if (auto* gm = GM()) gm->RemovalEnded();
   flipping_ = false;
 }
 
@@ -105,27 +94,27 @@ int Card::TrueValue() const {
 
 void Card::UpdateValue() {
   if (value < 1) return;  // column bases are not drawn
-  const Theme* theme = CurrentTheme();
+  const BoardLook* look = CurrentLook();
   if (Type == CardType::Wild) {
     if (body) {
-      body->sprite = theme ? theme->WildIcon : "WildIcon";
+      body->sprite = look ? look->WildIcon : "WildIcon";
       body->color = eng::Color::White();
     }
     if (text) text->text = " ";
   } else {
     std::size_t i = static_cast<std::size_t>(value - 1);
-    if (body && theme) {
-      if (i < theme->CardColors.size()) body->color = theme->CardColors[i];
-      body->sprite = theme->CardBody;
-      if (theme->UseCustomSprites && i < theme->CardSprites.size()) {
-        body->sprite = theme->CardSprites[i];
+    if (body && look) {
+      if (i < look->CardColors.size()) body->color = look->CardColors[i];
+      body->sprite = look->CardBody;
+      if (look->UseCustomSprites && i < look->CardSprites.size()) {
+        body->sprite = look->CardSprites[i];
         body->color = eng::Color::White();
-      } else if (theme->UseCustomColors && i < theme->CardColors.size()) {
-        body->color = theme->CardColors[i];
+      } else if (look->UseCustomColors && i < look->CardColors.size()) {
+        body->color = look->CardColors[i];
       }
     }
     if (text) {
-      if (theme && theme->UseCustomFont && PerValue(theme->cardFontColor.size())) text->color = theme->cardFontColor[i];
+      if (look && look->UseCustomFont && PerValue(look->cardFontColor.size())) text->color = look->cardFontColor[i];
       text->text = std::to_string(TrueValue());
     }
   }
@@ -133,10 +122,10 @@ void Card::UpdateValue() {
     std::string icon;
     switch (Type) {
       case CardType::Normal: break;
-      case CardType::Undo: icon = theme ? theme->UndoIcon : "UndoIcon"; break;
-      case CardType::Rocky: icon = theme ? theme->RockyIcon : "RockyIcon"; break;
-      case CardType::Bomby: icon = theme ? theme->BombyIcon : "BombyIcon"; break;
-      case CardType::Diamond: icon = theme ? theme->DiamondIcon : "DiamondIcon"; break;
+      case CardType::Undo: icon = look ? look->UndoIcon : "UndoIcon"; break;
+      case CardType::Rocky: icon = look ? look->RockyIcon : "RockyIcon"; break;
+      case CardType::Bomby: icon = look ? look->BombyIcon : "BombyIcon"; break;
+      case CardType::Diamond: icon = look ? look->DiamondIcon : "DiamondIcon"; break;
       case CardType::Wild: return;  // keeps whatever icon it had
     }
     PowerUpIcon->sprite = icon;
@@ -144,29 +133,28 @@ void Card::UpdateValue() {
   }
 }
 
-void Card::UpdateTheme(const Theme& theme) {
+void Card::UpdateTheme(const BoardLook& look) {
   if (border) {
-    border->sprite = theme.CardBorderSprite;
-    if (PerValue(theme.CardBorderColor.size()) && value > 0)
-      border->color = theme.CardBorderColor[value - 1];
-    else if (!theme.CardBorderColor.empty())
-      border->color = theme.CardBorderColor[0];
+    border->sprite = look.CardBorderSprite;
+    if (PerValue(look.CardBorderColor.size()) && value > 0)
+      border->color = look.CardBorderColor[value - 1];
+    else if (!look.CardBorderColor.empty())
+      border->color = look.CardBorderColor[0];
   }
   if (text) {
-    const Theme* source = theme.UseCustomFont ? &theme : DefaultTheme();
-    if (!source) source = &theme;
-    text->font = source->font;
-    if (theme.UseCustomFont && PerValue(theme.cardFontColor.size()) && value > 0)
-      text->color = theme.cardFontColor[value - 1];
-    else if (!source->cardFontColor.empty())
-      text->color = source->cardFontColor[0];
+    // Without a custom font the look already carries the default theme's.
+    text->font = look.font;
+    if (look.UseCustomFont && PerValue(look.cardFontColor.size()) && value > 0)
+      text->color = look.cardFontColor[value - 1];
+    else if (!look.cardFontColor.empty())
+      text->color = look.cardFontColor[0];
   }
   if (cardDropGlow) {
-    cardDropGlow->color = theme.SecondaryColor;
-    if (theme.UseCustomOuterglow) {
+    cardDropGlow->color = look.SecondaryColor;
+    if (look.UseCustomOuterglow) {
       bool slot = GetComponent<CardSlot>() != nullptr;
-      cardDropGlow->color = slot ? theme.OpenSlotGlowColor : theme.CardGlowColor;
-      const std::string& sprite = slot ? theme.OpenSlotGlowSprite : theme.CardGlowSprite;
+      cardDropGlow->color = slot ? look.OpenSlotGlowColor : look.CardGlowColor;
+      const std::string& sprite = slot ? look.OpenSlotGlowSprite : look.CardGlowSprite;
       if (!sprite.empty()) cardDropGlow->sprite = sprite;
     }
   }
@@ -184,14 +172,14 @@ void Card::ChangeOrder(int o) {
 void Card::SetColumnIndex(int index) {
   if (column < 0) return;
   Index = index;
-  if (auto* gm = GM(); gm && column < GameManager::kColumns) gm->ColumnSize[column] = index;
+  if (auto* gm = GM()) gm->SetColumnSize(column, index);
 }
 
 // ---------------------------------------------------------------- board bookkeeping
 
 void Card::Activate() {
   activated = true;
-  gameObject()->layer = kBoardLayer;
+  gameObject()->layer = GameManager::kBoardLayer;
 }
 
 void Card::Reset() {
@@ -215,7 +203,7 @@ void Card::DeactivateBox() {
 
 void Card::ReactivateBox() {
   SetBoxEnabled(true);
-  if (auto* gm = GM(); gm && column >= 0 && column < GameManager::kColumns) gm->slots[column] = this;
+  if (auto* gm = GM()) gm->SetColumnLast(column, this);
 }
 
 void Card::ReactivateAboveBox() {
@@ -285,8 +273,7 @@ void Card::RefreshCard() {
 
 void Card::CheckMergeCard(Card* card, bool animate) {
   if (!card) return;
-  bool merges = card->value == value || card->Type == CardType::Wild || (Type == CardType::Wild && card->value >= 1);
-  if (merges)
+  if (EqualOrWildOnCard(Face(), card->Face()))
     Merge(card);
   else
     Attach(card, animate);
@@ -305,15 +292,11 @@ void Card::Attach(Card* t, bool animate) {
   column = t->column;
   SetColumnIndex(t->Index + 1);
   if (box) box->size = boxSize;
-  if (gm && column >= 0 && column < GameManager::kColumns) gm->slots[column] = this;
+  if (gm) gm->SetColumnLast(column, this);
   transform().SetPosition(t->transform().position() + t->attachOffset);
   defaultPosition = transform().position();
   multiplier = 1;
-  if (gm) {
-    if (column >= 0 && column < GameManager::kColumns) gm->lockCards[column] = false;
-    gm->AnimationInProgress = false;
-    gm->CheckGameOver();
-  }
+  if (gm) gm->SettleColumn(column);
   if (animate && anim) anim->SetTrigger("Place");
 }
 
@@ -327,7 +310,7 @@ void Card::Merge(Card* t) {
     }
   }
   if (Type == CardType::Undo || t->Type == CardType::Undo) {
-    if (auto* lvl = Singleton<LevelSystem>::instance()) lvl->UndoSpawned = false;
+    if (auto* lvl = Singleton<BoardLevels>::instance()) lvl->SetUndoSpawned(false);
     if (gm) gm->AddUndo();
   }
   if (t->Type == CardType::Wild) t->value = value;
@@ -335,19 +318,19 @@ void Card::Merge(Card* t) {
   if (wild)
     if (auto* s = Sound()) s->MergeWildCard();
   if (Type == CardType::Diamond || t->Type == CardType::Diamond) {
-    if (m_currencyManager) m_currencyManager->GainDiamonds(m_currencyManager->m_diamondsOnDiamondCard);
+    if (m_currencyManager) m_currencyManager->GainDiamonds(m_currencyManager->DiamondsOnDiamondCard());
   }
-  const Theme* theme = CurrentTheme();
+  const BoardLook* look = CurrentLook();
   eng::Color fxColor = eng::Color::White();
-  if (theme && value >= 1 && static_cast<std::size_t>(value - 1) < theme->CardColors.size())
-    fxColor = theme->CardColors[value - 1];
+  if (look && value >= 1 && static_cast<std::size_t>(value - 1) < look->CardColors.size())
+    fxColor = look->CardColors[value - 1];
 
   if (Type == CardType::Bomby || t->Type == CardType::Bomby) {
     if (column < 0) column = t->column;
     transform().SetPosition(t->transform().position());
     eng::Vec3 bombAt = (Type == CardType::Bomby ? transform().position() : t->transform().position()) +
                        eng::Vec3(0, 0, -40);
-    if (gm && gm->PowerUpExplosions && theme) MakeEffect(theme->BombExplosion, bombAt, fxColor);
+    if (gm && gm->PowerUpExplosions && look) MakeEffect(look->BombExplosion, bombAt, fxColor);
     if (auto* s = Sound()) s->BombSound();
     if (gm) gm->BombColumn(t->column);
   } else {
@@ -355,16 +338,16 @@ void Card::Merge(Card* t) {
     ReactivateAboveBox();
     transform().SetPosition(t->transform().position());
     t->MergingCardType = Type;
-    if (gm && gm->PowerUpExplosions && wild && theme) MakeEffect(theme->WildCardExplosion, transform().position(), fxColor);
-    if (gm && gm->MergeExplosions && Type != CardType::Wild && Type != CardType::Bomby && theme)
-      MakeEffect(theme->CardExplosion, transform().position(), fxColor);
+    if (gm && gm->PowerUpExplosions && wild && look) MakeEffect(look->WildCardExplosion, transform().position(), fxColor);
+    if (gm && gm->MergeExplosions && Type != CardType::Wild && Type != CardType::Bomby && look)
+      MakeEffect(look->CardExplosion, transform().position(), fxColor);
     StartMerge();
   }
   defaultPosition = t->defaultPosition;
 }
 
 void Card::StartMerge() {
-  if (auto* gm = GM()) gm->AnimationInProgress = true;
+  if (auto* gm = GM()) gm->StartChain();
   if (anim && anim->HasState("Card Move Up"))
     anim->Play("Card Move Up");
   else
@@ -395,14 +378,10 @@ void Card::IncrementValue() {
   auto* gm = GM();
   if (multiplier >= 2 && gm) gm->SpawnMultiplier(multiplier, transform().position());
   value += 1;
-  if (value > 11) return;
+  if (value > kTopValue) return;
   GameManager::CheckHighestValue(value);
   if (gm) gm->ChangeScore(TrueValue() * multiplier);
-  if (Type == CardType::Undo || Type == CardType::Diamond || MergingCardType == CardType::Undo ||
-      MergingCardType == CardType::Diamond)
-    Type = CardType::Normal;
-  else if (Type == CardType::Wild)
-    Type = MergingCardType;
+  Type = MergedType(Type, MergingCardType);
   UpdateValue();
   ReactivateBox();
 }
@@ -416,9 +395,7 @@ void Card::CheckMergeAbove() {
     multiplier = 1;
     if (anim) anim->speed = 1;
   } else if (gm) {
-    if (column >= 0 && column < GameManager::kColumns) gm->lockCards[column] = false;
-    gm->AnimationInProgress = false;
-    gm->CheckGameOver();
+    gm->SettleColumn(column);
   }
   CheckFlip();
 }
@@ -426,13 +403,13 @@ void Card::CheckMergeAbove() {
 // ---------------------------------------------------------------- 2048
 
 void Card::CheckFlip() {
-  if (value < 11) return;
+  if (value < kTopValue) return;
   if (Card* a = cardAbove.get()) {
     a->ReactivateBox();
     a->DisableGlow();
   }
   clearWaitTime = 0;
-  if (auto* popups = Singleton<PopupManager>::instance())
+  if (auto* popups = Singleton<BoardPopups>::instance())
     popups->ShowVisual2048(this);
   else
     Visualize2048();
@@ -443,7 +420,7 @@ void Card::Visualize2048() {
   if (Card* a = cardAbove.get()) a->StartRoutine(a->ClearRow());
   ChangeOrder(0);
   if (anim) anim->SetEnabled(false);
-  if (gm && column >= 0 && column < GameManager::kColumns) gm->lockCards[column] = true;
+  if (gm) gm->SetColumnBusy(column, true);
   DeactivateBox();
   auto& tr = transform();
   eng::tween::Rotate(tr, {0, 360.0f * Flips, 0}, FlipTime, eng::RotateMode::FastBeyond360);
@@ -462,7 +439,7 @@ void Card::FlipCard2048() {
   if (auto tmpl = cardBack) {
     auto* backObj = eng::engine().Instantiate(tmpl, transform().position());
     backObj->transform().localScale = transform().localScale;
-    if (auto* back = backObj->GetComponent<CardBack>()) {
+    if (auto* back = backObj->GetComponent<BoardCardBack>()) {
       back->SetExplodeColor(BodyColor());
       back->SetOrder(order);
       back->RemoveCard2048();
@@ -473,7 +450,7 @@ void Card::FlipCard2048() {
     if (auto* s = Sound()) s->Merge2048();
   }
   if (gm && value > 9 && !gm->endGame) {
-    if (column >= 0 && column < GameManager::kColumns) gm->lockCards[column] = false;
+    gm->SetColumnBusy(column, false);
     if (gm->VFX2048MergeWithScore) gm->IncrementMultiplier();
   }
   RemoveCard(true);
@@ -488,12 +465,12 @@ eng::Routine Card::ClearRow() {
   } else {
     ReactivateBox();
     DisableGlow();
-    if (auto* gm = GM(); gm && column >= 0 && column < GameManager::kColumns) gm->ColumnSize[column] = 0;
+    if (auto* gm = GM()) gm->SetColumnSize(column, 0);
   }
 }
 
 void Card::StartFlipCard() {
-  if (auto* gm = GM()) ++gm->removalsRunning;  // until FlipCard takes the card away
+  if (auto* gm = GM()) gm->RemovalStarted();  // until FlipCard takes the card away
   flipping_ = true;
   if (anim && anim->HasState("Card Flip"))
     anim->Play("Card Flip");
@@ -507,19 +484,19 @@ eng::Color Card::BodyColor() const { return body ? body->color : eng::Color::Whi
 
 void Card::FlipCard() {
   auto* gm = GM();
-  if (flipping_ && gm) --gm->removalsRunning;
+  if (flipping_ && gm) gm->RemovalEnded();
   flipping_ = false;
   if (auto tmpl = cardBack) {
     auto* backObj = eng::engine().Instantiate(tmpl, transform().position());
     backObj->transform().localScale = backObj->transform().localScale * ZoomScale;
-    if (auto* back = backObj->GetComponent<CardBack>()) back->StartExplode(order, BodyColor());
+    if (auto* back = backObj->GetComponent<BoardCardBack>()) back->StartExplode(order, BodyColor());
   }
   if (Global::instance) {
     if (auto* h = Haptics()) h->Vibrate2048();
     if (auto* s = Sound()) s->Merge2048();
   }
   if (gm && value > 9 && !gm->endGame) {
-    if (column >= 0 && column < GameManager::kColumns) gm->lockCards[column] = false;
+    gm->SetColumnBusy(column, false);
     gm->IncrementMultiplier();
   }
   RemoveCard(false);
@@ -527,20 +504,21 @@ void Card::FlipCard() {
 
 void Card::RemoveCard(bool visual2048) {
   if (visual2048)
-    if (auto* popups = Singleton<PopupManager>::instance()) popups->OnComplete(this);
+    if (auto* popups = Singleton<BoardPopups>::instance()) popups->OnComplete(this);
   eng::engine().Destroy(gameObject());
 }
 
 // ---------------------------------------------------------------- saved-game text
 
-std::string Card::CollectColumn() const {
-  if (!cardAbove) return "";
-  return cardAbove->CollectColumn() + "," + std::to_string(value);
+std::vector<CardFace> Card::ColumnFaces() const {
+  // Only the column base (or a card whose link is gone) has nothing above it.
+  std::vector<CardFace> faces;
+  for (const Card* k = this; k->cardAbove; k = k->cardAbove.get()) faces.push_back(k->Face());
+  return {faces.rbegin(), faces.rend()};
 }
 
-std::string Card::CollectColumnTypes() const {
-  if (!cardAbove) return "";
-  return cardAbove->CollectColumnTypes() + "," + std::to_string(ToInt(Type));
-}
+std::string Card::CollectColumn() const { return ColumnText(ColumnFaces()); }
+
+std::string Card::CollectColumnTypes() const { return ColumnTypeText(ColumnFaces()); }
 
 }  // namespace cascade

@@ -1,7 +1,9 @@
 #pragma once
 // A card: on the board, in a spawn deck, or the base of a column (value 0).
 #include <string>
+#include <vector>
 
+#include "board/board_rules.hpp"
 #include "board/card_type.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
@@ -19,8 +21,8 @@ class Animator;
 namespace cascade {
 
 class Deck;
-class Theme;
-class CurrencyManager;
+class BoardCurrency;
+struct BoardLook;
 
 class Card : public eng::Component {
  public:
@@ -55,7 +57,7 @@ class Card : public eng::Component {
   float FlipTime = 1;
   float ZoomScale = 2;
   float ExplosionDelay = 1;
-  eng::Ref<CurrencyManager> m_currencyManager;
+  eng::Ref<BoardCurrency> m_currencyManager;
   // The drop box; not a declared field of the card but what "its drop box" means.
   eng::Ref<eng::BoxCollider2D> box;
 
@@ -69,8 +71,9 @@ class Card : public eng::Component {
   void InitValue(int v, Deck* d, CardType type);
   void SetValue(int v);
   void UpdateValue();
-  void UpdateTheme(const Theme& theme);
+  void UpdateTheme(const BoardLook& look);
   int TrueValue() const;
+  CardFace Face() const { return {value, Type}; }
   void ChangeOrder(int o);
   void SetColumnIndex(int index);
 
@@ -108,6 +111,8 @@ class Card : public eng::Component {
   void FlipCard();
   void RemoveCard(bool visual2048);
 
+  // The column ending at this card, from the card on its base up to this one.
+  std::vector<CardFace> ColumnFaces() const;
   // Saved-game text of the column ending at this card.
   std::string CollectColumn() const;
   std::string CollectColumnTypes() const;

@@ -2,34 +2,32 @@
 
 #include <algorithm>
 
-#include "app/global.hpp"
 #include "app/singleton.hpp"
+#include "board/board_services.hpp"
 #include "board/card.hpp"
 #include "board/game_manager.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/renderers.hpp"
-#include "progression/level_system.hpp"
-#include "themes/theme_selector.hpp"
 
 namespace cascade {
 
 void Deck::Start() {
-  if (Global::Themes()) {
-    Global::Themes()->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
-    UpdateTheme(Global::Themes()->GetCurrentTheme());
+  if (auto* themes = BoardThemes::registered.get()) {
+    themes->OnLookSet([this](const BoardLook& look) { UpdateTheme(look); }, this);
+    UpdateTheme(themes->CurrentLook());
   }
 }
 
-void Deck::UpdateTheme(const Theme& theme) {
-  if (body) body->color = theme.CardBackColor;
+void Deck::UpdateTheme(const BoardLook& look) {
+  if (body) body->color = look.CardBackColor;
 }
 
 void Deck::Init() { anim = GetComponent<eng::Animator>(); }
 
 void Deck::SpawnCard(const eng::PrefabRef& tmpl, int val) {
-  auto* lvl = Singleton<LevelSystem>::instance();
+  auto* lvl = Singleton<BoardLevels>::instance();
   SpawnCard(tmpl, val, lvl ? lvl->GetCardTypeToSpawn() : CardType::Normal);
 }
 
@@ -92,26 +90,20 @@ void Deck::RefreshCards() {
     if (c) c->RefreshCard();
 }
 
-bool Deck::LoadCard(const eng::PrefabRef& tmpl, const std::vector<std::string>& vals, std::size_t index,
-                    const std::vector<std::string>& types, std::size_t typeIndex) {
-  for (;;) {
-    if (index >= vals.size()) return false;
-    auto v = ParseInt(vals[index]);
-    if (!v) return false;
+bool Deck::LoadCard(const eng::PrefabRef& tmpl, const std::vector<CardFace>& saved) {
+  for (const CardFace& face : saved) {
     auto* go = eng::engine().Instantiate(tmpl, transform().position());
     Card* card = go->GetComponent<Card>();
     lastCard = card;
-    std::optional<int> type = typeIndex < types.size() ? ParseInt(types[typeIndex]) : std::nullopt;
-    card->InitValue(*v, this, static_cast<CardType>(type.value_or(-1)));
+    card->InitValue(face.value, this, face.type);
     cards.push_back(card);
     if (static_cast<int>(cards.size()) >= limit) {
       if (card->box) card->box->SetEnabled(false);
       return true;
     }
     PushCard(card);
-    ++index;
-    ++typeIndex;
   }
+  return false;
 }
 
 eng::GameObject* Deck::Discard() const {
@@ -120,18 +112,15 @@ eng::GameObject* Deck::Discard() const {
 
 Card* Deck::GetNextCard() const { return cards.size() > 1 ? cards.front().get() : nullptr; }
 
-std::string Deck::GetCards() const {
-  if (cards.empty()) return "1";
-  std::string s;
-  for (auto& c : cards) s += "," + std::to_string(c ? c->value : 1);
-  return s;
+std::vector<CardFace> Deck::Faces() const {
+  std::vector<CardFace> faces;
+  for (auto& c : cards)
+    if (c) faces.push_back(c->Face());
+  return faces;
 }
 
-std::string Deck::GetCardTypes() const {
-  if (cards.empty()) return ",-1,-1";
-  std::string s;
-  for (auto& c : cards) s += "," + std::to_string(c ? ToInt(c->Type) : -1);
-  return s;
-}
+std::string Deck::GetCards() const { return DeckText(Faces()); }
+
+std::string Deck::GetCardTypes() const { return DeckTypeText(Faces()); }
 
 }  // namespace cascade

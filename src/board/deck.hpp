@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_rules.hpp"
 #include "board/card_type.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
@@ -18,7 +19,7 @@ class GameObject;
 namespace cascade {
 
 class Card;
-class Theme;
+struct BoardLook;
 
 class Deck : public eng::Component {
  public:
@@ -30,7 +31,7 @@ class Deck : public eng::Component {
   std::vector<eng::Ref<Card>> cards;  // front first; does not own the cards
 
   void Start() override;
-  void UpdateTheme(const Theme& theme);
+  void UpdateTheme(const BoardLook& look);
   void Init();
   void SpawnCard(const eng::PrefabRef& tmpl, int val);
   void SpawnCard(const eng::PrefabRef& tmpl, int val, CardType cardType);
@@ -40,12 +41,14 @@ class Deck : public eng::Component {
   void PushCard(Card* card);
   void RemoveCardFromDeck(Card* card);
   void RefreshCards();
-  // Rebuilds from saved text; false when a value piece is not an integer.
-  bool LoadCard(const eng::PrefabRef& tmpl, const std::vector<std::string>& vals, std::size_t index,
-                const std::vector<std::string>& types, std::size_t typeIndex);
+  // Rebuilds the deck from saved cards, front first, until it holds limit
+  // cards; false when they run out first.
+  bool LoadCard(const eng::PrefabRef& tmpl, const std::vector<CardFace>& saved);
   void ClearCardsList() { cards.clear(); }
   eng::GameObject* Discard() const;
   Card* GetNextCard() const;
+  // The live cards, front first.
+  std::vector<CardFace> Faces() const;
   std::string GetCards() const;
   std::string GetCardTypes() const;
 };

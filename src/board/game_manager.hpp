@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "board/board_rules.hpp"
+#include "board/board_services.hpp"
 #include "board/card_type.hpp"
 #include "board/main_save.hpp"
 #include "platform/core/component.hpp"
@@ -24,15 +26,15 @@ namespace cascade {
 
 class Card;
 class Deck;
-class DiscardButton;
 class LevelSystem;
-class CardMultiplierAlt;
-class GUIMan;
-class Theme;
 
 class GameManager : public eng::Component {
  public:
-  static constexpr int kColumns = 4;
+  static constexpr int kColumns = kBoardColumns;
+  // Placed cards and column bases lie on this physics layer.
+  static constexpr int kBoardLayer = 8;
+  // Overlaps a drop test collects at most.
+  static constexpr int kMaxDropResults = 9;
   static eng::Ref<GameManager> instance;
 
   eng::Ref<LevelSystem> lvlSys;
@@ -49,11 +51,15 @@ class GameManager : public eng::Component {
   bool IsDeadEnd = false;
   bool BlockInput = false;
   std::vector<eng::Ref<Deck>> deckCardSlot;
-  eng::Ref<DiscardButton> discardB;
-  bool isDragging = false;
-  eng::Ref<eng::GameObject> targetShape;
-  eng::Ref<Card> targetScript;
-  float lastTime = 0;
+  eng::Ref<BoardDiscardPile> discardB;
+  // The card the touch holds, from the touch that picked it to its release.
+  struct DragState {
+    bool isDragging = false;
+    eng::Ref<eng::GameObject> targetShape;
+    eng::Ref<Card> targetScript;
+    float lastTime = 0;  // how long it has been held
+  };
+  DragState drag;
   float holdTime = 0.1f;
   bool EnablePowerUpPopups = false;
   eng::Event<> onGameReset;
@@ -86,7 +92,7 @@ class GameManager : public eng::Component {
   eng::Vec2 score;
   int highScore = 0;
   int totalScore = 0;
-  eng::Ref<CardMultiplierAlt> cardMultiplierSlotAlt;
+  eng::Ref<BoardMultiplierBadge> cardMultiplierSlotAlt;
   eng::PrefabRef multiplierTemplate;
   bool multiplierAnimating = false;
 
@@ -112,7 +118,8 @@ class GameManager : public eng::Component {
   void OnDisable() override;
 
   void OnPause(bool pause) { BlockInput = pause; }
-  void UpdateTheme(const Theme& theme);
+  void OnLevelUp();
+  void UpdateTheme(const BoardLook& look);
   void InitializeVariable(int XPCount, int level, int undoCount, int multiplier);
   void CheckInput();
   void Advance();
@@ -176,8 +183,24 @@ class GameManager : public eng::Component {
   void ClearBoard();
   MainSave Snapshot();
 
+  // The board as a value, read from the live columns and decks.
+  BoardState Board() const;
+
+  // The columns, as the cards report on them; an index outside 0..3 is ignored.
+  void SetColumnBusy(int column, bool busy);
+  // A placement or merge chain in the column has ended: the column is free,
+  // no chain runs, and the game-over test runs.
+  void SettleColumn(int column);
+  void SetColumnLast(int column, Card* card);
+  void SetColumnSize(int column, int size);
+  void StartChain() { AnimationInProgress = true; }
+
   bool IsRegularGame() const;
+  // No chain, lock, card removal or waiting celebration.
   bool BoardAtRest() const;
+  // Nothing on the board moves at all: also no tween, glide or card animation,
+  // and every deck dealt full (unless the game is over).
+  bool AtRest() const;
   // Held by every routine that takes cards off the board one by one.
   struct RemovalGuard {
     explicit RemovalGuard(GameManager* gm);
@@ -186,14 +209,23 @@ class GameManager : public eng::Component {
     RemovalGuard& operator=(const RemovalGuard&) = delete;
     eng::Ref<GameManager> gm;
   };
-  int removalsRunning = 0;
+  // A card flipping away by itself counts as a removal until it is gone.
+  void RemovalStarted() { ++removalsRunning_; }
+  void RemovalEnded() { --removalsRunning_; }
 
  private:
   eng::Routine DestroyCardsByBomb(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot);
-  eng::Routine DestroyCards(std::vector<eng::Ref<Card>> cards);
+  // Flips the cards away one by one; then the slot's glow goes and endGame clears.
+  eng::Routine DestroyCards(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot = nullptr);
   eng::Routine RandomExplode();
-  GUIMan* Hud() const;
+  // The upper floors, as the board reaches them; each may be absent.
+  BoardLevels* Levels() const;
+  BoardHud* Hud() const;
+  BoardThemes* Themes() const;
+  BoardPopups* Popups() const;
   void ReleaseHeld();
+  void Drop(Card* held);
+  int removalsRunning_ = 0;
 };
 
 }  // namespace cascade

@@ -1,17 +1,17 @@
 #include "board/undo_button.hpp"
 
 #include "app/global.hpp"
+#include "board/board_services.hpp"
 #include "board/game_manager.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/ui/ui.hpp"
-#include "themes/theme_selector.hpp"
 
 namespace cascade {
 
 void UndoButton::Start() {
-  if (Global::Themes()) {
-    Global::Themes()->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
-    UpdateTheme(Global::Themes()->GetCurrentTheme());
+  if (auto* themes = BoardThemes::registered.get()) {
+    themes->OnLookSet([this](const BoardLook& look) { UpdateTheme(look); }, this);
+    UpdateTheme(themes->CurrentLook());
   }
   if (undoButton) undoButton->onClick.Subscribe([this] { UseUndo(); }, this);
   UpdateUI(undoAvailable);
@@ -30,13 +30,13 @@ void UndoButton::SetBackground(eng::Color c) {
     if (auto* bg = undoButton->gameObject()->GetComponent<eng::Image>()) bg->color = c;
 }
 
-void UndoButton::UpdateTheme(const Theme& theme) {
+void UndoButton::UpdateTheme(const BoardLook& look) {
   for (eng::Graphic* g : {static_cast<eng::Graphic*>(videoIcon.get()), static_cast<eng::Graphic*>(undoIcon.get()),
                           static_cast<eng::Graphic*>(Count.get())})
-    if (g && !IsClear(theme.UndoUIColor)) g->color = theme.UndoUIColor;
-  if (!IsClear(theme.ActiveBG)) activeBG = theme.ActiveBG;
-  if (!IsClear(theme.InactiveBG)) inactiveBG = theme.InactiveBG;
-  if (!IsClear(theme.AdIconBG)) AdIconBG = theme.AdIconBG;
+    if (g && !IsClear(look.UndoUIColor)) g->color = look.UndoUIColor;
+  if (!IsClear(look.ActiveBG)) activeBG = look.ActiveBG;
+  if (!IsClear(look.InactiveBG)) inactiveBG = look.InactiveBG;
+  if (!IsClear(look.AdIconBG)) AdIconBG = look.AdIconBG;
   SetBackground(activeBG);
   UpdateUI(undoAvailable);
 }

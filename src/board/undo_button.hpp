@@ -12,7 +12,7 @@ class Button;
 
 namespace cascade {
 
-class Theme;
+struct BoardLook;
 
 class UndoButton : public eng::Component {
  public:
@@ -30,7 +30,7 @@ class UndoButton : public eng::Component {
   void Start() override;
   void OnEnable() override { _networkCheckTimer = networkCheckTimer; }
   void Update() override;
-  void UpdateTheme(const Theme& theme);
+  void UpdateTheme(const BoardLook& look);
   void UpdateUI(int count);
   void UseUndo();
 

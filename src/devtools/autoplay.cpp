@@ -2,8 +2,7 @@
 
 #include <ostream>
 
-#include "board/card.hpp"
-#include "board/deck.hpp"
+#include "board/board_rules.hpp"
 #include "board/game_manager.hpp"
 #include "devtools/driver.hpp"
 #include "progression/discard_button.hpp"
@@ -14,33 +13,35 @@ namespace {
 
 // Merge where it can; else start an empty column; else build a descending
 // column; else discard; else anywhere that takes the card.
-int ChooseColumn(GameManager& gm) {
-  Card* front = gm.deckCardSlot.empty() || !gm.deckCardSlot[0] ? nullptr : gm.deckCardSlot[0]->GetNextCard();
+int ChooseColumn(const GameManager& gm) {
+  BoardState board = gm.Board();
+  std::optional<CardFace> front = board.Front();
   if (!front) return -2;
   int best = -2, bestRank = 99;
   for (int c = 0; c < GameManager::kColumns; ++c) {
-    Card* last = gm.slots[c].get();
-    if (!last || gm.lockCards[c]) continue;
-    bool full = last->Index >= gm.MaxColumnSize;
-    bool merges = !last->IsColumnBase() && (last->value == front->value || front->Type == CardType::Wild ||
-                                            last->Type == CardType::Wild);
+    if (gm.lockCards[c]) continue;
+    const std::vector<CardFace>& column = board.columns[c];
+    int size = static_cast<int>(column.size());
+    bool empty = column.empty();
+    bool merges = !empty && EqualOrEitherWild(*front, column.back());
     int rank = 99;
     if (merges)
       rank = 0;
-    else if (full)
+    else if (size >= gm.MaxColumnSize)
       continue;
-    else if (last->IsColumnBase())
+    else if (empty)
       rank = 1;
-    else if (last->value > front->value)
-      rank = 2 + (last->value - front->value);
+    else if (column.back().value > front->value)
+      rank = 2 + (column.back().value - front->value);
     else
-      rank = 20 + (front->value - last->value) + last->Index;
+      rank = 20 + (front->value - column.back().value) + size;
     if (rank < bestRank) {
       bestRank = rank;
       best = c;
     }
   }
-  if (bestRank >= 20 && gm.discardB && !gm.discardB->IsDeplete() && gm.discardB->discardable) return -1;
+  auto* pile = dynamic_cast<const DiscardButton*>(gm.discardB.get());
+  if (bestRank >= 20 && pile && !pile->IsDeplete() && pile->discardable) return -1;
   return best;
 }
 

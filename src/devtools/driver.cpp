@@ -108,8 +108,8 @@ std::string CloseControlOf(const eng::GameObject* go) {
   return "";
 }
 
-nlohmann::json CardJson(const Card* c) {
-  return {{"value", c->value}, {"face", c->TrueValue()}, {"type", TypeName(c->Type)}};
+nlohmann::json FaceJson(const CardFace& c) {
+  return {{"value", c.value}, {"face", FaceValue(c.value)}, {"type", TypeName(c.type)}};
 }
 
 }  // namespace
@@ -319,27 +319,7 @@ void Driver::Frames(int n) {
 
 void Driver::Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
 
-bool Driver::AtRest() const {
-  GameManager* gm = game();
-  if (!gm) return true;
-  if (!gm->BoardAtRest()) return false;
-  if (engine_->tweens().activeCount() > 0) return false;
-  for (auto& d : gm->deckCardSlot) {
-    if (!d) continue;
-    for (auto& c : d->cards) {
-      if (!c) continue;
-      if (eng::Vec3::Distance(c->transform().position(), c->defaultPosition) > 1e-4f) return false;
-      if (c->anim && c->anim->IsPlaying("Card Flip Spawn")) return false;
-    }
-    // A deck short of cards is still dealing, unless the game is over.
-    if (static_cast<int>(d->cards.size()) < d->limit && !gm->endGame) return false;
-  }
-  for (auto* go : engine_->FindGameObjectsWithTag("Card"))
-    if (auto* c = go->GetComponent<Card>(); c && c->anim && c->anim->currentState() != "Card Idle" &&
-                                           c->anim->IsPlaying(c->anim->currentState()))
-      return false;
-  return true;
-}
+bool Driver::AtRest() const { return !game() || game()->AtRest(); }
 
 bool Driver::Settle(float maxSeconds) {
   int limit = static_cast<int>(maxSeconds / kFrame);
@@ -363,22 +343,18 @@ nlohmann::json Driver::State() {
   j["time"] = engine_->time().time;
   GameManager* gm = game();
   if (gm) {
+    BoardState board = gm->Board();
     nlohmann::json cols = nlohmann::json::array();
     for (int c = 0; c < GameManager::kColumns; ++c) {
-      std::vector<Card*> chain;
-      for (Card* k = gm->slots[c].get(); k && !k->IsColumnBase(); k = k->cardAbove.get()) chain.push_back(k);
-      std::reverse(chain.begin(), chain.end());
       nlohmann::json cards = nlohmann::json::array();
-      for (Card* k : chain) cards.push_back(CardJson(k));
+      for (const CardFace& k : board.columns[c]) cards.push_back(FaceJson(k));
       cols.push_back({{"cards", cards}, {"ColumnSize", gm->ColumnSize[c]}, {"lockCards", gm->lockCards[c]}});
     }
     j["columns"] = cols;
     nlohmann::json decks = nlohmann::json::array();
-    for (auto& d : gm->deckCardSlot) {
+    for (const auto& d : board.decks) {
       nlohmann::json cards = nlohmann::json::array();
-      if (d)
-        for (auto& c : d->cards)
-          if (c) cards.push_back(CardJson(c.get()));
+      for (const CardFace& c : d) cards.push_back(FaceJson(c));
       decks.push_back({{"cards", cards}});
     }
     j["decks"] = decks;

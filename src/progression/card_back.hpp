@@ -2,7 +2,7 @@
 // The back of a card that flips away; it bursts and goes.
 #include <vector>
 
-#include "platform/core/component.hpp"
+#include "board/board_services.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 
@@ -13,7 +13,7 @@ class Animator;
 
 namespace cascade {
 
-class CardBack : public eng::Component {
+class CardBack : public BoardCardBack {
  public:
   eng::Ref<eng::SpriteRenderer> cardBackSprite;
   std::vector<eng::Ref<eng::SpriteRenderer>> logo;
@@ -21,11 +21,11 @@ class CardBack : public eng::Component {
   eng::Ref<eng::Animator> anim;
   eng::Ref<eng::SpriteRenderer> body;
 
-  void StartExplode(int order, eng::Color eCol);
-  void SetExplodeColor(eng::Color color) { explodeCol = color; }
-  void SetOrder(int order);
+  void StartExplode(int order, eng::Color eCol) override;
+  void SetExplodeColor(eng::Color color) override { explodeCol = color; }
+  void SetOrder(int order) override;
   void RemoveCard();
-  void RemoveCard2048();
+  void RemoveCard2048() override;
 
  private:
   void Burst(bool attract);

@@ -2,9 +2,11 @@
 
 #include "app/global.hpp"
 #include "app/singleton.hpp"
+#include "feedback/feedback.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/tween/tween.hpp"
 #include "progression/level_system.hpp"
 
 namespace cascade {
@@ -57,6 +59,39 @@ void CardMultiplierAlt::EnableBodyForAnimation() { ShowBody(true); }
 void CardMultiplierAlt::UpdateColor() {
   if (!body) return;
   if (auto* lvl = Singleton<LevelSystem>::instance()) body->color = lvl->GetCurrentLevelColor();
+}
+
+void CardMultiplierAlt::AnimateMultiplier(std::function<void()> edgeOn) {
+  if (Global::instance) {
+    if (auto* h = Haptics()) h->Vibrate2048();
+    if (auto* s = Sound()) s->Merge2048();
+  }
+  EnableBodyForAnimation();
+  UpdateColor();
+  SetTextForAnimation();
+  auto& tr = transform();
+  eng::Vec3 rest = originPos;
+  tr.SetPosition({0, 0, -1});
+  tr.localScale = {0, 0, 0};
+  tr.localRotation = {};
+  eng::tween::Sequence(this)
+      .Append(eng::tween::Scale(tr, {4.2f, 4.2f, 4.2f}, 0.3f))
+      .Append(eng::tween::Scale(tr, {4, 4, 4}, 0.1f))
+      .AppendInterval(0.5f)
+      .Append(eng::tween::Rotate(tr, {0, 90, 0}, 0.25f))
+      .AppendCallback([this, edgeOn = std::move(edgeOn)] {
+        // Edge-on, the badge turns over to its new number.
+        if (edgeOn) edgeOn();
+        SetTextForAnimation();
+      })
+      .Append(eng::tween::Rotate(tr, {0, 0, 0}, 0.25f))
+      .AppendInterval(0.5f)
+      .Append(eng::tween::Scale(tr, {1, 1, 1}, 0.2f))
+      .Join(eng::tween::Move(tr, rest, 0.2f));
+}
+
+void CardMultiplierAlt::WiggleMultiplier(std::function<void()> done) {
+  eng::tween::ShakeScale(transform(), 1.5f, 0.2f, 10, 90, false).OnComplete(std::move(done));
 }
 
 }  // namespace cascade

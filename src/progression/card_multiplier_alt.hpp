@@ -1,6 +1,8 @@
 #pragma once
-// The score multiplier badge next to the logo ("x3").
-#include "platform/core/component.hpp"
+// The score multiplier badge next to the logo ("x3"), and its animations.
+#include <functional>
+
+#include "board/board_services.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 
@@ -11,7 +13,7 @@ class TextMesh;
 
 namespace cascade {
 
-class CardMultiplierAlt : public eng::Component {
+class CardMultiplierAlt : public BoardMultiplierBadge {
  public:
   int multiplier = 1;
   eng::Ref<eng::SpriteRenderer> body;
@@ -20,9 +22,11 @@ class CardMultiplierAlt : public eng::Component {
   eng::Vec3 originPos;
 
   void Start() override;
-  void SetMultiplier(int m);
-  void IncrementMultiplier();
-  void UpdateValue();
+  void SetMultiplier(int m) override;
+  void IncrementMultiplier() override;
+  void UpdateValue() override;
+  void AnimateMultiplier(std::function<void()> edgeOn) override;
+  void WiggleMultiplier(std::function<void()> done) override;
   void SetTextForAnimation();
   void EnableBodyForAnimation();
   void UpdateColor();

@@ -6,7 +6,10 @@
 namespace cascade {
 
 void CurrencyManager::Start() {
-  if (Global::instance) Global::instance->currencyManager = this;
+  if (Global::instance) {
+    Global::instance->currencyManager = this;
+    BoardCurrency::registered = this;
+  }
 }
 
 void CurrencyManager::GainDiamonds(int amount) {

@@ -1,15 +1,16 @@
 #pragma once
 // The diamond balance paid by Diamond cards.
-#include "platform/core/component.hpp"
+#include "board/board_services.hpp"
 
 namespace cascade {
 
-class CurrencyManager : public eng::Component {
+class CurrencyManager : public BoardCurrency {
  public:
   int m_diamondsOnDiamondCard = 5;
 
   void Start() override;
-  void GainDiamonds(int amount);
+  int DiamondsOnDiamondCard() const override { return m_diamondsOnDiamondCard; }
+  void GainDiamonds(int amount) override;
   int balance() const { return balance_; }
 
  private:

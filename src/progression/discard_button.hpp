@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_services.hpp"
 #include "platform/core/math.hpp"
 
 #include "platform/core/component.hpp"
@@ -20,7 +21,7 @@ namespace cascade {
 
 class Theme;
 
-class DiscardButton : public eng::Component {
+class DiscardButton : public BoardDiscardPile {
  public:
   std::vector<eng::Ref<eng::SpriteRenderer>> sR;
   std::vector<eng::Ref<eng::SpriteRenderer>> sRIcons;
@@ -46,15 +47,16 @@ class DiscardButton : public eng::Component {
   void Start() override;
   void Update() override;
 
-  bool Discard(eng::Transform& trans);
-  bool IsDeplete() const { return count >= limit; }
+  bool IsClickable() const override { return clickable; }
+  bool Discard(eng::Transform& trans) override;
+  bool IsDeplete() const override { return count >= limit; }
   bool Deplete();
-  void Replenish();
-  void FullReplenish();
-  void LoadIn(int c);
-  int GetCount() const { return count; }
-  bool CanWatchAdVideo() const;
-  void WatchRewardVideo() { OnAdComplete(); }
+  void Replenish() override;
+  void FullReplenish() override;
+  void LoadIn(int c) override;
+  int GetCount() const override { return count; }
+  bool CanWatchAdVideo() const override;
+  void WatchRewardVideo() override { OnAdComplete(); }
   void OnAdComplete();
   void DisplayDiscardSlot(int slot, bool status);
   void RewardLimitCheck();

@@ -1,6 +1,6 @@
 #pragma once
 // A burst of particles in a card's colour; removes itself after 4 s.
-#include "platform/core/component.hpp"
+#include "board/board_services.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 
@@ -10,12 +10,12 @@ class ParticleSystem;
 
 namespace cascade {
 
-class Explosion : public eng::Component {
+class Explosion : public BoardExplosion {
  public:
   eng::Ref<eng::ParticleSystem> particle;
 
   void Start() override;
-  void Explode(eng::Color c, bool attract);
+  void Explode(eng::Color c, bool attract) override;
   void Finish();
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_services.hpp"
 #include "board/card_type.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
@@ -25,7 +26,7 @@ struct LevelData {
   double XP = 0;
 };
 
-class LevelSystem : public eng::Component {
+class LevelSystem : public BoardLevels {
  public:
   std::vector<eng::Color> LevelColors;
   int UndoUnlockLevel = 2;
@@ -61,21 +62,28 @@ class LevelSystem : public eng::Component {
   void Update() override;
   void OnDestroy() override;
 
-  void AddScore(double score);
+  void AddScore(double score) override;
   int GetNextLevelXP() const;
-  void SetCurrentLevel(int level);
+  void SetCurrentLevel(int level) override;
   void UpdateUI();
   eng::Color GetLevelColor(int level) const;
   eng::Color GetCurrentLevelColor() const { return GetLevelColor(CurrentLevel - 1); }
   void UpdateTheme(const Theme& theme);
   void ShowLevelUpPanel(CardType type);
   void AddPointsTowardsPowerUps(int points);
-  CardType GetCardTypeToSpawn();
+  CardType GetCardTypeToSpawn() override;
   // The card type a level-up to that level presents (Normal: none).
   CardType PresentedAt(int level) const;
   // undo, wild, rocky, bomby, diamond
-  std::array<int, 5> GetPowerupPoints() const;
-  void SetPowerupPoints(const std::array<int, 5>& points);
+  std::array<int, 5> GetPowerupPoints() const override;
+  void SetPowerupPoints(const std::array<int, 5>& points) override;
+
+  // The board's view of the fields above.
+  int GetCurrentLevel() const override { return CurrentLevel; }
+  int GetXPCount() const override { return XPCount; }
+  void SetXPCount(int xp) override { XPCount = xp; }
+  void SetUndoSpawned(bool spawned) override { UndoSpawned = spawned; }
+  eng::Event<>& LevelUpEvent() override { return onLevelUp; }
 
  private:
   bool Regular() const;

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/core/component.hpp"
+#include "board/board_services.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 
@@ -14,7 +14,7 @@ class TextMesh;
 
 namespace cascade {
 
-class Multiplier : public eng::Component {
+class Multiplier : public BoardChainLabel {
  public:
   float timer = 2;
   eng::Ref<eng::SpriteRenderer> frame;
@@ -27,7 +27,7 @@ class Multiplier : public eng::Component {
 
   void Awake() override;
   void Update() override;
-  void Activate(int value);
+  void Activate(int value) override;
   void ChangeColor(int value);
   void SetDarkMode();
   void ChangeDarkMode();

@@ -53,8 +53,6 @@ bool Theme::IsLocked() const {
   return true;  // buy, and any value the catalogue should not hold
 }
 
-bool IsClear(const eng::Color& c) { return c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0; }
-
 bool ParseHexColor(const std::string& text, eng::Color& out) {
   std::string h = !text.empty() && text[0] == '#' ? text.substr(1) : text;
   if (h.size() != 6 && h.size() != 8) return false;

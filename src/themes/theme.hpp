@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "board/board_look.hpp"
 #include "platform/core/math.hpp"
 
 namespace cascade {
@@ -129,7 +130,6 @@ class Theme {
   int GetCurrentUnlockValue() const;
 };
 
-bool IsClear(const eng::Color& c);
 // Reads a theme from catalogue JSON; absent fields keep their defaults.
 Theme ThemeFromJson(const nlohmann::json& j);
 // "#RRGGBB" or "#RRGGBBAA" (also without "#"); false when malformed.

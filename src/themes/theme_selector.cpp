@@ -57,6 +57,43 @@ Theme BuiltInDefault() {
   return t;
 }
 
+BoardLook LookOf(const Theme& t) {
+  BoardLook l;
+  l.ThemeName = t.ThemeName;
+  l.SecondaryColor = t.SecondaryColor;
+  l.CardBody = t.CardBody;
+  l.CardColors = t.CardColors;
+  l.UseCustomColors = t.UseCustomColors;
+  l.UseCustomSprites = t.UseCustomSprites;
+  l.CardSprites = t.CardSprites;
+  l.WildIcon = t.WildIcon;
+  l.UndoIcon = t.UndoIcon;
+  l.RockyIcon = t.RockyIcon;
+  l.BombyIcon = t.BombyIcon;
+  l.DiamondIcon = t.DiamondIcon;
+  l.CardBorderSprite = t.CardBorderSprite;
+  l.CardBorderColor = t.CardBorderColor;
+  l.UseCustomFont = t.UseCustomFont;
+  l.font = t.font;
+  l.cardFontColor = t.cardFontColor;
+  l.UseCustomOuterglow = t.UseCustomOuterglow;
+  l.OpenSlotGlowColor = t.OpenSlotGlowColor;
+  l.OpenSlotGlowSprite = t.OpenSlotGlowSprite;
+  l.CardGlowColor = t.CardGlowColor;
+  l.CardGlowSprite = t.CardGlowSprite;
+  l.CardExplosion = t.CardExplosion;
+  l.WildCardExplosion = t.WildCardExplosion;
+  l.BombExplosion = t.BombExplosion;
+  l.CardBackColor = t.CardBackColor;
+  l.UndoUIColor = t.UndoUIColor;
+  l.ActiveBG = t.ActiveBG;
+  l.InactiveBG = t.InactiveBG;
+  l.AdIconBG = t.AdIconBG;
+  l.GameLogoPlaceHolderBG = t.GameLogoPlaceHolderBG;
+  l.GameLogoPlaceHolderUI = t.GameLogoPlaceHolderUI;
+  return l;
+}
+
 // Replaces red, green and blue; the element keeps its own alpha.
 eng::Color Recolour(eng::Color was, eng::Color layer) { return {layer.r, layer.g, layer.b, was.a}; }
 
@@ -137,7 +174,10 @@ ThemeSettings ThemeSettings::Load() {
 
 void ThemeSelector::Awake() {
   themeSettings = ThemeSettings::Load();
-  if (Global::instance) Global::instance->themes = this;
+  if (Global::instance) {
+    Global::instance->themes = this;
+    BoardThemes::registered = this;
+  }
   if (eng::PlayerPrefs::HasKey(PlayerPrefsManager::themeKey))
     unlockedThemes = PlayerPrefsManager::GetUnlockedThemes();
   else
@@ -182,6 +222,16 @@ const Theme& ThemeSelector::GetCurrentTheme() {
   return *currentTheme;
 }
 
+const BoardLook& ThemeSelector::CurrentLook() {
+  GetCurrentTheme();
+  return look_;
+}
+
+void ThemeSelector::OnLookSet(std::function<void(const BoardLook&)> fn, const eng::Object* owner) {
+  // Subscribed in among the theme's own listeners, so everything recolours in the order it always did.
+  OnThemeSet.Subscribe([this, fn = std::move(fn)](const Theme&) { fn(CurrentLook()); }, owner);
+}
+
 void ThemeSelector::SetTheme(const Theme& record) {
   // A copy: the record may be the current theme, which step 2 replaces.
   const Theme theme = record;
@@ -210,9 +260,9 @@ void ThemeSelector::SetTheme(const Theme& record) {
       }
     }
   }
-  const Theme& merged = GetCurrentTheme();
+  const BoardLook& look = CurrentLook();
   for (Card* card : eng::engine().FindObjectsOfType<Card>(true)) {
-    card->UpdateTheme(merged);
+    card->UpdateTheme(look);
     if (card->gameObject()->activeInHierarchy()) card->UpdateValue();
   }
   PaintLists(theme);
@@ -276,6 +326,7 @@ void ThemeSelector::PaintBanner(const Theme& theme) {
 void ThemeSelector::GenerateCurrentTheme(const Theme& newTheme) {
   if (!defaultTheme) defaultTheme = themeSettings.GetDefaultTheme();
   currentTheme = Merge(newTheme, GetDefaultTheme());
+  look_ = LookOf(*currentTheme);
 }
 
 Theme ThemeSelector::Merge(const Theme& newTheme, const Theme& d) {

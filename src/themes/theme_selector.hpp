@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "board/board_services.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/object.hpp"
@@ -40,7 +41,7 @@ struct ThemeSettings {
   static ThemeSettings Load();
 };
 
-class ThemeSelector : public eng::Component {
+class ThemeSelector : public BoardThemes {
  public:
   // Background elements take PrimaryColor, foreground ones SecondaryColor.
   std::vector<eng::Ref<eng::Text>> textBG;
@@ -74,6 +75,9 @@ class ThemeSelector : public eng::Component {
   void SetTheme(const Theme& theme);
   // The merged theme; built from the stored selection on first use.
   const Theme& GetCurrentTheme();
+  // What the board draws with, from the merged theme.
+  const BoardLook& CurrentLook() override;
+  void OnLookSet(std::function<void(const BoardLook&)> fn, const eng::Object* owner) override;
   // Re-applies the current theme at the next frame tick, once per frame.
   void Refresh() { refreshTheme = true; }
   void AddModule(UIModule& uiMod);
@@ -86,7 +90,7 @@ class ThemeSelector : public eng::Component {
   const ThemeSettings& GetThemeSettings() const { return themeSettings; }
   bool ThemeUnlocked(const Theme& theme) const;
   // Records every theme whose rule is met now; regular games only.
-  void CheckNewThemeUnlocked();
+  void CheckNewThemeUnlocked() override;
   static bool IsNewUnlockedTheme(const Theme& theme);
 
   // Builds currentTheme from a record with every unset value filled.
@@ -98,6 +102,7 @@ class ThemeSelector : public eng::Component {
   eng::Routine DelayedThemeInvoke();
   void PaintLists(const Theme& theme);
   void PaintBanner(const Theme& theme);
+  BoardLook look_;  // of currentTheme, rebuilt with it
 };
 
 }  // namespace cascade

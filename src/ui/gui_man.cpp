@@ -24,14 +24,15 @@
 
 namespace cascade {
 
-eng::Event<bool> GUIMan::OnPause;
-
 void GUIMan::Show(eng::Ref<eng::GameObject>& go, bool on) {
   if (go) go->SetActive(on);
 }
 
 void GUIMan::Start() {
-  if (Global::instance) Global::instance->GUIMan = this;
+  if (Global::instance) {
+    Global::instance->GUIMan = this;
+    BoardHud::registered = this;
+  }
   ModifyCanvasAspect();
   Show(menuPanel, false);
   Show(MenuIcons, false);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_services.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/object.hpp"
@@ -25,7 +26,7 @@ class ThemesPanel;
 class ThemeLockedPanel;
 struct ThemeSettings;
 
-class GUIMan : public eng::Component {
+class GUIMan : public BoardHud {
  public:
   eng::Ref<eng::GameObject> secondChance;
   eng::Ref<eng::GameObject> adFreeSecondChance;
@@ -71,19 +72,18 @@ class GUIMan : public eng::Component {
   eng::Ref<eng::GameObject> ChallengesUIContainer;
   eng::Ref<eng::GameObject> ParticleSystemPosition;
   eng::Ref<eng::GameObject> currentParticleSystem;
-  static eng::Event<bool> OnPause;
 
   void Start() override;
   void Update() override;
 
   void UpdateScore(int newScore) { UpdateScore(newScore, newScore); }
-  void UpdateScore(int newScore, int newHighScore);
+  void UpdateScore(int newScore, int newHighScore) override;
   void ScoreAnimation2048();
   void DisplayPauseMenu(bool displayMenu);
-  void DisplayLoseMenu();
-  void DisplaySecondChance(bool display) { Show(secondChance, display); }
-  void AdFreeDisplaySecondChance(bool display) { Show(adFreeSecondChance, display); }
-  void BuyDisplaySecondChance(bool display) { Show(buySecondChanceContainer, display); }
+  void DisplayLoseMenu() override;
+  void DisplaySecondChance(bool display) override { Show(secondChance, display); }
+  void AdFreeDisplaySecondChance(bool display) override { Show(adFreeSecondChance, display); }
+  void BuyDisplaySecondChance(bool display) override { Show(buySecondChanceContainer, display); }
   void ToggleDisplayMenu();
   void UpdateButton();
   void CheckVibrationEnabled();

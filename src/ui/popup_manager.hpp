@@ -4,6 +4,7 @@
 // theme unlocks, power-up introductions, tutorials, a challenge result.
 #include <vector>
 
+#include "board/board_services.hpp"
 #include "board/card_type.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
@@ -17,7 +18,7 @@ class Theme;
 class LevelUpPanel;
 class PowerUpPanel;
 
-class PopupManager : public eng::Component {
+class PopupManager : public BoardPopups {
  public:
   eng::Ref<::cascade::LevelUpPanel> LevelUpPanel;
   eng::Ref<ThemePopup> ThemeUnlockPanel;
@@ -46,12 +47,13 @@ class PopupManager : public eng::Component {
   Card* Celebrating() const { return celebrating_.get(); }
 
   void ShowLevelUpPanel(CardType type, bool showAdAfter);
-  void ShowPowerupPanel(CardType type);
-  void ShowVisual2048(Card* card);
+  void ShowPowerupPanel(CardType type) override;
+  void ShowVisual2048(Card* card) override;
   void ShowThemeUnlockPanel(const Theme& theme);
   void ShowChallengePanel(Challenge* challenge);
   void ShowInteractiveTutorial(TutorialType type);
-  void OnComplete(Card* card);
+  void OnComplete(Card* card) override;
+  bool CelebrationsPending() const override { return !PendingVisualization.empty(); }
   void OnHide(Popup* popup);
   void OnPause(bool paused);
   void CheckQueue();

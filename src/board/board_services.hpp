@@ -1,0 +1,137 @@
+#pragma once
+// What the board asks of the floors above it. Each is an abstract component
+// that the upper component derives from, so the board reaches it the way it
+// always did: by type, through the reference the scene sets, or where the
+// component registers with the app root, and never names the class itself.
+#include <array>
+#include <functional>
+
+#include "board/board_look.hpp"
+#include "board/card_type.hpp"
+#include "platform/core/component.hpp"
+#include "platform/core/event.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
+
+namespace eng {
+class Transform;
+}
+
+namespace cascade {
+
+class Card;
+
+// The experience level and the power-up dealing. Found by type.
+class BoardLevels : public eng::Component {
+ public:
+  virtual int GetCurrentLevel() const = 0;
+  virtual void SetCurrentLevel(int level) = 0;
+  virtual int GetXPCount() const = 0;
+  virtual void SetXPCount(int xp) = 0;
+  virtual void AddScore(double score) = 0;
+  // undo, wild, rocky, bomby, diamond
+  virtual std::array<int, 5> GetPowerupPoints() const = 0;
+  virtual void SetPowerupPoints(const std::array<int, 5>& points) = 0;
+  // An Undo card is out (on the board or in a deck) and has not merged yet.
+  virtual void SetUndoSpawned(bool spawned) = 0;
+  virtual CardType GetCardTypeToSpawn() = 0;
+  virtual eng::Event<>& LevelUpEvent() = 0;
+};
+
+// The discard pile. Found by type at the controller's start step.
+class BoardDiscardPile : public eng::Component {
+ public:
+  virtual bool IsClickable() const = 0;
+  // Takes the card's object; false when the pile refuses it.
+  virtual bool Discard(eng::Transform& trans) = 0;
+  virtual bool IsDeplete() const = 0;
+  virtual int GetCount() const = 0;
+  virtual void LoadIn(int c) = 0;
+  virtual void Replenish() = 0;
+  virtual void FullReplenish() = 0;
+  virtual bool CanWatchAdVideo() const = 0;
+  virtual void WatchRewardVideo() = 0;
+};
+
+// The game HUD. Registered where it registers with the app root.
+class BoardHud : public eng::Component {
+ public:
+  static inline eng::Ref<BoardHud> registered;
+  // Raised with true when the pause menu opens and false when it closes.
+  static inline eng::Event<bool> OnPause;
+
+  virtual void UpdateScore(int newScore, int newHighScore) = 0;
+  void UpdateScore(int newScore) { UpdateScore(newScore, newScore); }
+  virtual void DisplaySecondChance(bool display) = 0;
+  virtual void AdFreeDisplaySecondChance(bool display) = 0;
+  virtual void BuyDisplaySecondChance(bool display) = 0;
+  virtual void DisplayLoseMenu() = 0;
+};
+
+// The popup queue. Found by type.
+class BoardPopups : public eng::Component {
+ public:
+  // Queues the card's 2048 celebration; the queue starts it when its turn comes.
+  virtual void ShowVisual2048(Card* card) = 0;
+  // The card's celebration is over.
+  virtual void OnComplete(Card* card) = 0;
+  virtual void ShowPowerupPanel(CardType type) = 0;
+  virtual bool CelebrationsPending() const = 0;
+};
+
+// The theme selector, as far as the board draws with it. Registered where it
+// registers with the app root.
+class BoardThemes : public eng::Component {
+ public:
+  static inline eng::Ref<BoardThemes> registered;
+
+  // The look of the merged current theme, built on first use.
+  virtual const BoardLook& CurrentLook() = 0;
+  // Calls fn with the new look at every theme-set event, for as long as owner lives.
+  virtual void OnLookSet(std::function<void(const BoardLook&)> fn, const eng::Object* owner) = 0;
+  virtual void CheckNewThemeUnlocked() = 0;
+};
+
+// The diamond balance. Registered where it registers with the app root.
+class BoardCurrency : public eng::Component {
+ public:
+  static inline eng::Ref<BoardCurrency> registered;
+
+  virtual int DiamondsOnDiamondCard() const = 0;
+  virtual void GainDiamonds(int amount) = 0;
+};
+
+// The score multiplier badge next to the logo; the scene sets the reference.
+class BoardMultiplierBadge : public eng::Component {
+ public:
+  virtual void SetMultiplier(int m) = 0;
+  virtual void IncrementMultiplier() = 0;
+  virtual void UpdateValue() = 0;
+  // The 2048 animation; edgeOn runs while the badge stands edge-on, before it
+  // turns back showing its new number.
+  virtual void AnimateMultiplier(std::function<void()> edgeOn) = 0;
+  virtual void WiggleMultiplier(std::function<void()> done) = 0;
+};
+
+// The floating chain label made from the controller's template.
+class BoardChainLabel : public eng::Component {
+ public:
+  virtual void Activate(int value) = 0;
+};
+
+// The back of a card that flips away, made from the card's template.
+class BoardCardBack : public eng::Component {
+ public:
+  virtual void StartExplode(int order, eng::Color eCol) = 0;
+  virtual void SetExplodeColor(eng::Color color) = 0;
+  virtual void SetOrder(int order) = 0;
+  virtual void RemoveCard2048() = 0;
+};
+
+// A burst made from a theme's effect template.
+class BoardExplosion : public eng::Component {
+ public:
+  virtual void Explode(eng::Color c, bool attract) = 0;
+};
+
+}  // namespace cascade

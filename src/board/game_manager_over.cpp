@@ -1,0 +1,139 @@
+// Cards leaving the board by the column: a bomb, the second chance and the
+// end of a game; the dead-end test, restart and reset.
+#include "app/global.hpp"
+#include "app/level_manager.hpp"
+#include "board/card.hpp"
+#include "board/deck.hpp"
+#include "board/game_manager.hpp"
+#include "board/save_game_system.hpp"
+#include "feedback/feedback.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/services/publisher.hpp"
+#include "services/social_man.hpp"
+
+namespace cascade {
+
+void GameManager::BombColumn(int columnID) {
+  if (columnID < 0 || columnID >= kColumns) return;
+  auto found = eng::engine().FindGameObjectsWithTag("Card");
+  std::vector<eng::Ref<Card>> cards;
+  int sum = 0;
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    Card* c = (*it)->GetComponent<Card>();
+    if (!c || c->column != columnID) continue;
+    cards.push_back(c);
+    sum += c->TrueValue();
+    // A card on its way out takes no more drops.
+    c->DeactivateBox();
+  }
+  ChangeScore(sum);
+  if (BoardLevels* levels = Levels()) levels->AddScore(sum * GetMultiplier());
+  lockCards[columnID] = false;
+  ColumnSize[columnID] = 0;
+  slots[columnID] = defaultSlots[columnID];
+  if (slots[columnID]) slots[columnID]->ReactivateBox();
+  StartRoutine(DestroyCardsByBomb(std::move(cards), defaultSlots[columnID]));
+}
+
+eng::Routine GameManager::DestroyCardsByBomb(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot) {
+  return DestroyCards(std::move(cards), std::move(slot));
+}
+
+eng::Routine GameManager::DestroyCards(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot) {
+  RemovalGuard busy(this);
+  co_await eng::EndOfFrame{};
+  for (auto& c : cards) {
+    if (c) c->GameOver();
+    co_await eng::Seconds{eng::rng().Range(timeRange[0], timeRange[1])};
+  }
+  if (slot) slot->DisableGlow();
+  endGame = false;
+}
+
+bool GameManager::CheckGameOver() {
+  if (endGame) return true;
+  if (AnimationInProgress) return false;
+  // The columns as counted here, not as their chains stand: a column mid-clear still counts.
+  std::array<ColumnEnd, kColumns> ends;
+  for (int c = 0; c < kColumns; ++c)
+    ends[c] = {ColumnSize[c], slots[c] ? std::optional(slots[c]->Face()) : std::nullopt};
+  Card* front = !deckCardSlot.empty() && deckCardSlot[0] ? deckCardSlot[0]->GetNextCard() : nullptr;
+  if (!DeadEnd(ends, MaxColumnSize, front ? std::optional(front->Face()) : std::nullopt)) return false;
+  endGame = true;
+  IsDeadEnd = true;
+  if (auto* hud = Hud()) hud->BuyDisplaySecondChance(true);
+  if (auto* s = Sound()) s->GameOver();
+  return true;
+}
+
+void GameManager::UseSecondChanceToken() {
+  if (auto* hud = Hud()) hud->BuyDisplaySecondChance(false);
+  SecondChanceReset();
+}
+
+void GameManager::SecondChanceReset() {
+  std::vector<eng::Ref<Card>> removed;
+  for (int i = 0; i < kColumns; ++i) {
+    int n = 0;
+    for (int k = 0; k < secondChanceDestroyNo; ++k) {
+      Card* last = slots[i].get();
+      // A column never holds fewer cards than this at a dead end; stop at the base all the same.
+      if (!last || last->IsColumnBase()) break;
+      slots[i] = last->cardAbove;
+      removed.push_back(last);
+      last->DeactivateBox();
+      last->ReactivateAboveBox();
+      ++n;
+    }
+    ColumnSize[i] -= n;
+  }
+  IsDeadEnd = false;
+  onGameReset.Invoke();
+  StartRoutine(DestroyCards(std::move(removed)));
+}
+
+void GameManager::EndGame() {
+  if (auto* hud = Hud()) {
+    hud->DisplaySecondChance(false);
+    hud->AdFreeDisplaySecondChance(false);
+    hud->BuyDisplaySecondChance(false);
+  }
+  eng::PublisherSdk::Get().GameFinished(GetScore());
+  if (Global::Social()) Global::Social()->UploadHighScore(GetScore());
+  if (BoardLevels* levels = Levels()) levels->SetCurrentLevel(levels->GetCurrentLevel());
+  ResetGame();
+  Global::GameSessionComplete();
+  StartRoutine(RandomExplode());
+}
+
+eng::Routine GameManager::RandomExplode() {
+  co_await eng::EndOfFrame{};
+  cardStore.clear();
+  for (auto* go : eng::engine().FindGameObjectsWithTag("Card")) cardStore.push_back(go);
+  auto store = cardStore;
+  for (auto& go : store) {
+    if (go)
+      if (Card* c = go->GetComponent<Card>()) c->GameOver();
+    co_await eng::Seconds{eng::rng().Range(timeRange[0], timeRange[1])};
+  }
+  co_await eng::Seconds{waitTime};
+  if (auto* hud = Hud()) hud->DisplayLoseMenu();
+}
+
+void GameManager::RestartGame() {
+  if (IsRegularGame()) ResetGame();
+  if (Global::Scenes()) Global::Scenes()->LoadGame();
+  eng::PublisherSdk::Get().GameFinished(GetScore());
+}
+
+void GameManager::ResetGame() {
+  BoardLevels* levels = Levels();
+  SaveGameSystem::SaveGame(ResetRecord(GetMultiplier(), levels ? levels->GetCurrentLevel() : 1), "MainSave");
+  // A new game must not undo into the one before it.
+  DiscardUndoSnapshots();
+  SaveGameSystem::DeleteSave("FirstUndo");
+  SaveGameSystem::DeleteSave("SecondUndo");
+  onGameReset.Invoke();
+}
+
+}  // namespace cascade

@@ -1,0 +1,291 @@
+// Records of the game: the undo snapshots, the saved game and its loading,
+// the reset and the wipe. All of them go through the board as a value.
+#include "app/global.hpp"
+#include "app/singleton.hpp"
+#include "board/card.hpp"
+#include "board/deck.hpp"
+#include "board/game_manager.hpp"
+#include "board/save_game_system.hpp"
+#include "board/undo_button.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/store/player_prefs.hpp"
+
+namespace cascade {
+
+// ---------------------------------------------------------------- undo
+
+MainSave GameManager::Snapshot() {
+  MainSave s = MainSave::GetEmptySave();
+  PopulateSaveGame(s);
+  CollectCards(s);
+  s.Version = SaveFileVersion;
+  return s;
+}
+
+void GameManager::Advance() {
+  if (CheckGameOver() || AnimationInProgress) return;
+  secondUndoMove = firstUndoMove;
+  firstUndoMove = Snapshot();
+}
+
+void GameManager::AddUndo() {
+  if (undoAvailable < MaxUndo) {
+    eng::Log::Warning("Undo Reward added");
+    undoAvailable += 1;
+  } else {
+    eng::Log::Error(eng::Str("Critial Issue : Undo Reward video watched with UndoAvailable = ", undoAvailable));
+  }
+  if (UndoButton) UndoButton->UpdateUI(undoAvailable);
+}
+
+bool GameManager::Undo() {
+  // Undoing mid-chain would destroy the cards whose animations end the chain
+  // and leave the column locked; wait for the board to rest instead.
+  if (!BoardAtRest() || endGame) {
+    eng::Log::Info("Undo refused while the board is moving");
+    return false;
+  }
+  auto refresh = [this] {
+    if (UndoButton) UndoButton->UpdateUI(undoAvailable);
+  };
+  if (undoAvailable <= 0) {
+    refresh();
+    return false;
+  }
+  if (!firstUndoMove) {
+    eng::Log::Info("Undo cannot find prevous moves");
+    refresh();
+    return false;
+  }
+  undoAvailable -= 1;
+  MainSave s = *firstUndoMove;
+  for (auto* go : eng::engine().FindGameObjectsWithTag("Card")) eng::engine().Destroy(go);
+  for (auto& d : deckCardSlot)
+    if (d) d->ClearCardsList();
+  for (int i = 0; i < kColumns; ++i) {
+    slots[i] = defaultSlots[i];
+    if (slots[i]) slots[i]->ReactivateBox();
+    ColumnSize[i] = 0;
+  }
+  hCCounter = s.hCCounter;
+  score.x = static_cast<float>(s.score);
+  targetScore.x = static_cast<float>(s.score);
+  eng::Log::Info(eng::Str("Undo score: ", s.score));
+  if (IsRegularGame()) {
+    eng::PlayerPrefs::SetInt("CurrentScore", s.score);
+    eng::Log::Info(eng::Str("Setting multiplier to : ", s.multiplier));
+    eng::PlayerPrefs::SetInt("Multiplier", s.multiplier);
+  }
+  if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->SetMultiplier(s.multiplier);
+  if (auto* hud = Hud()) hud->UpdateScore(s.score);
+  if (discardB && s.discard < discardB->GetCount()) discardB->Replenish();
+  if (!LoadCards(s) || !LoadSpawnCards(s)) {
+    eng::Log::Error("Error : the undo snapshot could not be rebuilt; dealing afresh");
+    ClearBoard();
+    InitSpawnCards();
+  }
+  firstUndoMove = secondUndoMove;
+  secondUndoMove.reset();
+  refresh();
+  return true;
+}
+
+void GameManager::DiscardUndoSnapshots() {
+  firstUndoMove.reset();
+  secondUndoMove.reset();
+}
+
+// ---------------------------------------------------------------- the record
+
+void GameManager::PopulateSaveGame(MainSave& save) {
+  BoardLevels* levels = Levels();
+  save.score = GetScore();
+  save.multiplier = GetMultiplier();
+  if (levels) {
+    save.XPCount = levels->GetXPCount();
+    save.CurrentLevel = levels->GetCurrentLevel();
+  }
+  save.hCCounter = hCCounter;
+  save.discard = discardB ? discardB->GetCount() : 0;
+  save.UndoCount = undoAvailable;
+  if (levels) save.PowerupPoints = levels->GetPowerupPoints();
+  WriteDecks(Board(), save);
+  if (IsRegularGame()) eng::PlayerPrefs::SetInt("TotalScore", totalScore);
+}
+
+void GameManager::CollectCards(MainSave& save) {
+  BoardState board = Board();
+  for (int i = 0; i < kColumns; ++i)
+    // A column whose last card has just been taken away keeps what the record held.
+    if (slots[i]) {
+      save.slots[i] = ColumnText(board.columns[i]);
+      save.SlotsCardTypes[i] = ColumnTypeText(board.columns[i]);
+    }
+}
+
+void GameManager::ClearBoard() {
+  for (int i = 0; i < kColumns; ++i) {
+    slots[i] = defaultSlots[i];
+    ColumnSize[i] = 0;
+    lockCards[i] = false;
+    if (slots[i]) slots[i]->ReactivateBox();
+  }
+}
+
+bool GameManager::LoadCards(const MainSave& save) {
+  for (int i = 0; i < kColumns; ++i) {
+    std::vector<CardFace> faces;
+    bool whole = ReadColumn(save.slots[i].value_or(""), save.SlotsCardTypes[i].value_or(""), faces);
+    for (const CardFace& face : faces) {
+      Card* last = slots[i].get();
+      if (!last) return false;
+      auto* go = eng::engine().Instantiate(cardTemplate, last->transform().position());
+      Card* card = go->GetComponent<Card>();
+      card->SetValue(face.value);
+      if (face.type != card->Type) {
+        card->Type = face.type;
+        card->UpdateValue();
+      }
+      if (card->Type == CardType::Undo)
+        if (auto* lvl = Singleton<BoardLevels>::instance()) lvl->SetUndoSpawned(true);
+      card->Activate();
+      // Equal neighbours merge here, with their animations, as a live drop would.
+      card->CheckMergeCard(last, false);
+    }
+    if (!whole) return false;
+  }
+  return true;
+}
+
+bool GameManager::LoadSpawnCards(const MainSave& save) {
+  if (!save.spawn[0] || save.spawn[0]->empty()) {
+    InitSpawnCards();
+    return true;
+  }
+  // The reset, empty and wipe records have no deck types, or the deck "1":
+  // both fail here, and the caller deals afresh.
+  if (!save.SpawnCardTypes) return false;
+  const std::string& types = *save.SpawnCardTypes;
+  for (std::size_t i = 0; i < deckCardSlot.size(); ++i) {
+    Deck* deck = deckCardSlot[i].get();
+    if (!deck) continue;
+    deck->Init();
+    if (TypesHoldUndo(types))
+      if (auto* lvl = Singleton<BoardLevels>::instance()) lvl->SetUndoSpawned(true);
+    deck->ClearCardsList();
+    std::string text = i < save.spawn.size() && save.spawn[i] ? *save.spawn[i] : std::string();
+    if (!deck->LoadCard(cardTemplate, ReadDeck(text, types))) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- saving and loading
+
+void GameManager::LoadSaveGame() {
+  std::optional<MainSave> loaded;
+  if (SaveGameSystem::DoesSaveGameExist("MainSave")) loaded = SaveGameSystem::LoadGame("MainSave");
+  if (!loaded) {
+    InitializeVariable(0, 1, 0, 1);
+  } else {
+    const MainSave& s = *loaded;
+    eng::Log::Info(eng::Str("LoadSave level : ", s.CurrentLevel));
+    if (s.Version < SaveFileVersion) {
+      InitializeVariable(0, 1, 0, 1);
+    } else if (s.score < 0 && s.CurrentLevel < 2) {
+      InitializeVariable(s.XPCount, s.CurrentLevel, s.UndoCount, s.multiplier);
+    } else {
+      score = {static_cast<float>(s.score), 0};
+      targetScore = {static_cast<float>(s.score), 0, 0};
+      hCCounter = s.hCCounter;
+      if (discardB) discardB->LoadIn(s.discard);
+      if (BoardLevels* levels = Levels()) {
+        levels->SetXPCount(s.XPCount);
+        levels->SetCurrentLevel(s.CurrentLevel);
+        levels->SetPowerupPoints(s.PowerupPoints);
+      }
+      undoAvailable = s.UndoCount;
+      if (UndoButton) UndoButton->UpdateUI(undoAvailable);
+      eng::Log::Info(eng::Str("Multiplier was: ", s.multiplier));
+      eng::PlayerPrefs::SetInt("CurrentScore", s.score);
+      eng::PlayerPrefs::SetInt("Multiplier", s.multiplier);
+      if (!LoadSpawnCards(s) || !LoadCards(s)) {
+        // Reset, empty and wipe records land here by design: a fresh deal.
+        eng::Log::Info("Saved board not rebuilt; dealing a fresh one");
+        ClearBoard();
+        InitSpawnCards();
+      }
+      firstUndoMove = SaveGameSystem::LoadGame("FirstUndo");
+      secondUndoMove = SaveGameSystem::LoadGame("SecondUndo");
+      if (firstUndoMove)
+        eng::Log::Info(eng::Str("Loaded FirstUndoMove. Score: ", firstUndoMove->score,
+                                ", Mulitplier: ", firstUndoMove->multiplier));
+      else
+        secondUndoMove.reset();
+    }
+  }
+  totalScore = eng::PlayerPrefs::GetInt("TotalScore", 0);
+  highScore = eng::PlayerPrefs::GetInt("HighScore", 0);
+  if (auto* hud = Hud()) hud->UpdateScore(static_cast<int>(score.x), highScore);
+}
+
+void GameManager::SaveGame() {
+  if (!IsRegularGame()) return;
+  m_saving = true;
+  eng::Log::Info("SAVING");
+  const std::string& scene = eng::engine().activeSceneName();
+  if (scene == "2_Game_Phone" || scene == "2_Game_X" || scene == "2_Game_Pad") {
+    eng::Log::Info("App Paused");
+    MainSave s = MainSave::GetEmptySave();
+    // Only a game that has truly ended saves as empty; one whose second chance
+    // is still clearing cards keeps its board.
+    BoardLevels* levels = Levels();
+    if (GameEnded()) {
+      if (levels) s.CurrentLevel = levels->GetCurrentLevel();
+    } else {
+      PopulateSaveGame(s);
+      CollectCards(s);
+      if (levels) {
+        s.CurrentLevel = levels->GetCurrentLevel();
+        s.XPCount = levels->GetXPCount();
+      }
+      s.UndoCount = undoAvailable;
+    }
+    s.Version = SaveFileVersion;
+    if (firstUndoMove) SaveGameSystem::SaveGame(*firstUndoMove, "FirstUndo");
+    if (secondUndoMove) SaveGameSystem::SaveGame(*secondUndoMove, "SecondUndo");
+    if (SaveGameSystem::SaveGame(s, "MainSave"))
+      eng::Log::Info("game progress saved");
+    else
+      eng::Log::Error("game progress not saved");
+  }
+  m_saving = false;
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+  if (paused) SaveGame();
+}
+
+void GameManager::OnApplicationQuit() { SaveGame(); }
+
+MainSave GameManager::ResetRecord(int multiplier, int level) const {
+  MainSave s;
+  s.score = 0;
+  s.multiplier = multiplier;
+  s.hCCounter = 0;
+  s.discard = 0;
+  s.UndoCount = 0;
+  s.CurrentLevel = level;
+  s.XPCount = 0;
+  s.Version = SaveFileVersion;
+  s.spawn = {std::string("1"), std::string("1")};
+  for (auto& slot : s.slots) slot = ",";
+  return s;
+}
+
+void GameManager::WipeData() {
+  eng::PlayerPrefs::DeleteAll();
+  SaveGameSystem::SaveGame(ResetRecord(1, 1), "MainSave");
+}
+
+}  // namespace cascade

@@ -1,0 +1,98 @@
+// The score, the merge points of a drop, and the score multiplier with its
+// badge and logo.
+#include <algorithm>
+
+#include "app/global.hpp"
+#include "board/card.hpp"
+#include "board/game_manager.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/render/renderers.hpp"
+#include "platform/store/player_prefs.hpp"
+
+namespace cascade {
+
+int GameManager::GetMultiplier() const { return eng::PlayerPrefs::GetInt("Multiplier", 0); }
+
+void GameManager::ChangeScore(int s) {
+  if (!IsRegularGame()) {
+    // Challenges count points once and never touch the stored records.
+    targetScore = {targetScore.x + static_cast<float>(s), 0, 0};
+    if (auto* hud = Hud()) hud->UpdateScore(GetScore());
+    return;
+  }
+  int d = s * GetMultiplier();
+  targetScore = {targetScore.x + static_cast<float>(d), 0, 0};
+  int now = GetScore();
+  eng::PlayerPrefs::SetInt("CurrentScore", now);
+  totalScore += d;
+  if (highScore < now) {
+    highScore = now;
+    eng::PlayerPrefs::SetInt("HighScore", highScore);
+  }
+  if (auto* hud = Hud()) hud->UpdateScore(now);
+  if (auto* themes = Themes()) themes->CheckNewThemeUnlocked();
+}
+
+int GameManager::GetMergePoints(Card* placedCard, Card* above) {
+  // Every card object of the column counts, cards on their way out included,
+  // from the highest render order (the last card) down.
+  auto objs = eng::engine().FindGameObjectsWithTag("Card");
+  if (objs.empty()) {
+    eng::Log::Info("Objs was empty");
+    return 0;
+  }
+  std::vector<Card*> list;
+  for (auto* go : objs)
+    if (Card* c = go->GetComponent<Card>(); c && above && c->column == above->column) list.push_back(c);
+  std::stable_sort(list.begin(), list.end(), [](Card* a, Card* b) { return a->order > b->order; });
+  std::vector<CardFace> lastFirst;
+  for (Card* x : list)
+    if (x->order != placedCard->order) lastFirst.push_back(x->Face());  // the placed card, when it attached
+  ChainForecast forecast = MergePoints(placedCard->Face(), lastFirst);
+  eng::Log::Info(eng::Str("MULTI: ", forecast.merges + 1));
+  return forecast.points;
+}
+
+void GameManager::SpawnMultiplier(int value, eng::Vec3 position) {
+  if (!multiplierTemplate) return;
+  auto* go = eng::engine().Instantiate(multiplierTemplate, position);
+  if (auto* label = go->GetComponent<BoardChainLabel>()) label->Activate(value);
+}
+
+void GameManager::IncrementMultiplier() {
+  if (discardB) discardB->FullReplenish();
+  if (GameLogoOverlay) GameLogoOverlay->SetEnabled(true);
+}
+
+void GameManager::IncrementMultiplierMidAnimation() {
+  if (!VFX2048MergeWithScore && cardMultiplierSlotAlt) cardMultiplierSlotAlt->IncrementMultiplier();
+}
+
+void GameManager::AnimateMultiplier() {
+  if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->AnimateMultiplier([this] {
+    IncrementMultiplier();
+    IncrementMultiplierMidAnimation();
+  });
+}
+
+void GameManager::WiggleMultiplier() {
+  if (multiplierAnimating || !cardMultiplierSlotAlt) return;
+  multiplierAnimating = true;
+  cardMultiplierSlotAlt->WiggleMultiplier([this] { multiplierAnimating = false; });
+}
+
+void GameManager::InitMultiplierUI() {
+  if (GameLogoOverlay) {
+    if (auto* themes = Themes()) GameLogoOverlay->color = themes->CurrentLook().GameLogoPlaceHolderBG;
+    GameLogoOverlay->SetEnabled(true);
+  }
+  if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->SetMultiplier(GetMultiplier());
+}
+
+void GameManager::UpdateGameLogoColor() {
+  if (GameLogoOverlay) GameLogoOverlay->SetEnabled(true);
+  if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->UpdateValue();
+}
+
+}  // namespace cascade
