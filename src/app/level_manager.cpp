@@ -2,7 +2,7 @@
 
 #include "app/global.hpp"
 #include "app/main_menu_gui.hpp"
-#include "board/game_manager.hpp"
+#include "app/game_session.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/services/publisher.hpp"
 
@@ -27,8 +27,8 @@ void LevelManager::Start() {
 }
 
 void LevelManager::LoadMainMenu() {
-  auto* gm = Global::Game();
-  if (gm && Global::IsGameModeRegular() && gm->m_saving) return;
+  auto* game = GameSession::registered.get();
+  if (game && Global::IsGameModeRegular() && game->IsSaving()) return;
   LoadScene(mainSceneName);
 }
 

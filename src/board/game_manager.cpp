@@ -59,6 +59,7 @@ void GameManager::Start() {
   sdk.GameStarted(std::to_string(levels ? levels->GetCurrentLevel() : 1));
   if (levels) levels->LevelUpEvent().Subscribe([this] { OnLevelUp(); }, this);
   if (Global::instance) Global::instance->gameManger = this;
+  GameSession::registered = this;
   if (auto* hud = Hud()) hud->DisplaySecondChance(false);
   if (auto* themes = Themes()) themes->OnLookSet([this](const BoardLook& look) { UpdateTheme(look); }, this);
   sdk.GameStarted("");

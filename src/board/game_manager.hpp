@@ -7,6 +7,7 @@
 
 #include "board/board_rules.hpp"
 #include "board/board_services.hpp"
+#include "app/game_session.hpp"
 #include "board/card_type.hpp"
 #include "board/main_save.hpp"
 #include "platform/core/component.hpp"
@@ -28,7 +29,7 @@ class Card;
 class Deck;
 class LevelSystem;
 
-class GameManager : public eng::Component {
+class GameManager : public GameSession {
  public:
   static constexpr int kColumns = kBoardColumns;
   // Placed cards and column bases lie on this physics layer.
@@ -110,6 +111,7 @@ class GameManager : public eng::Component {
   std::optional<MainSave> secondUndoMove;
   int SaveFileVersion = 1;
   bool m_saving = false;
+  bool IsSaving() const override { return m_saving; }
 
   void Awake() override;
   void Start() override;

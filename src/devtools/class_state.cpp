@@ -15,6 +15,7 @@ void ResetClassState() {
   Global::MarloxAdAvailable = false;
   BannerBackgroundDontDestroy::instance.reset();
   GameManager::instance.reset();
+  GameSession::registered.reset();
   GameManager::highestValue = 1;
   GameManager::customSpawnCard = false;
   GameManager::customSpawnCount = 0;
