@@ -76,6 +76,8 @@ class FakeChallenge : public LevelChallenge {
   void ShowProgressBar(bool show) override { barShown = show; }
   void SetProgress(float p) override { progress = p; }
   void UpdateColors(eng::Color) override {}
+  std::optional<int> DiscardAllowance() const override { return std::nullopt; }
+  bool IsTimeChallenge() const override { return false; }
 };
 
 class LevelFixture : public ::testing::Test {
@@ -414,9 +416,11 @@ TEST_F(LevelChallengeMode, OnlyTheChallengesCardsComeAndTheLevelNeverChanges) {
   EXPECT_TRUE(challenge.barShown);
   eng::PlayerPrefs::SetInt("Multiplier", 2);
   l->SetPowerupPoints({1 << 20, 0, 0, 1 << 20, 0});
+  GameManager::instance->ChangeScore(400);
   l->AddScore(399);
   EXPECT_EQ(l->CurrentLevel, 1);
-  EXPECT_FLOAT_EQ(challenge.progress, l->XPCount / 1000.0f);
+  // The bar follows the score, the challenge's goal, not the experience.
+  EXPECT_FLOAT_EQ(challenge.progress, 0.4f);
   EXPECT_EQ(l->GetCardTypeToSpawn(), CardType::Normal);  // 399 < 200 x 2
   l->AddScore(1e7);
   EXPECT_EQ(l->CurrentLevel, 1);

@@ -134,4 +134,31 @@ class BoardExplosion : public eng::Component {
   virtual void Explode(eng::Color c, bool attract) = 0;
 };
 
+// The challenge being played, as the board deals and scores it. The challenge
+// manager registers while it lives; the board asks only in challenge mode.
+class BoardChallenge : public eng::Component {
+ public:
+  static inline eng::Ref<BoardChallenge> registered;
+
+  virtual bool HasCurrent() const = 0;
+  // Budget, sequence and timer start again.
+  virtual void ResetCurrent() = 0;
+  virtual int UndoAvailable() const = 0;
+  virtual bool IsTimeChallenge() const = 0;
+  virtual bool CurrentGameOver() const = 0;
+  virtual int TurnsRemaining() const = 0;
+  virtual int CardsRemaining() const = 0;
+  // A deal that counts against the budget (a refused one too).
+  virtual void CountDeal() = 0;
+  virtual bool RandomSpawn() const = 0;
+  virtual int NextSpawnCard() = 0;
+  virtual bool MultiplierCounts() const = 0;
+  // One frame of a time challenge's timer.
+  virtual void TickTimer() = 0;
+  // After a score change: records a completion, moves the progress bar.
+  virtual void OnScoreChanged(int score) = 0;
+  // Asks the popup queue for the result popup.
+  virtual void ShowResult() = 0;
+};
+
 }  // namespace cascade

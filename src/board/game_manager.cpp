@@ -34,6 +34,10 @@ BoardLevels* GameManager::Levels() const { return lvlSys ? Singleton<BoardLevels
 BoardHud* GameManager::Hud() const { return BoardHud::registered.get(); }
 BoardThemes* GameManager::Themes() const { return BoardThemes::registered.get(); }
 BoardPopups* GameManager::Popups() const { return Singleton<BoardPopups>::instance(); }
+BoardChallenge* GameManager::Challenge() const {
+  BoardChallenge* c = IsRegularGame() ? nullptr : BoardChallenge::registered.get();
+  return c && c->HasCurrent() ? c : nullptr;
+}
 
 GameManager::RemovalGuard::RemovalGuard(GameManager* g) : gm(g) {
   if (gm) gm->RemovalStarted();
@@ -70,10 +74,19 @@ void GameManager::Start() {
   deckCardSlot.clear();
   for (auto* d : eng::engine().FindObjectsOfType<Deck>()) deckCardSlot.push_back(d);
   discardB = eng::engine().FindObjectOfType<BoardDiscardPile>();
-  if (IsRegularGame()) LoadSaveGame();
+  // A new game deals from its own range, not from the last game's highest card.
+  highestValue = 1;
+  if (IsRegularGame()) {
+    LoadSaveGame();
+  } else if (BoardChallenge* challenge = Challenge()) {
+    challenge->ResetCurrent();
+    InitSpawnCards();
+    undoAvailable = challenge->UndoAvailable();
+    highScore = eng::PlayerPrefs::GetInt("HighScore", 0);
+    if (auto* hud = Hud()) hud->UpdateScore(GetScore(), highScore);
+  }
   if (auto* themes = Themes()) UpdateTheme(themes->CurrentLook());
   InitMultiplierUI();
-  highestValue = 1;
   bool challenge = !IsRegularGame();
   if (CardsCount) CardsCount->gameObject()->SetActive(challenge);
   if (GameLogo) GameLogo->gameObject()->SetActive(!challenge);
@@ -89,6 +102,10 @@ void GameManager::OnDestroy() {
 
 void GameManager::Update() {
   if (!BlockInput) CheckInput();
+  if (BoardChallenge* challenge = Challenge(); challenge && challenge->IsTimeChallenge()) {
+    challenge->TickTimer();
+    if (challenge->CurrentGameOver()) challenge->ShowResult();
+  }
 }
 
 void GameManager::OnLevelUp() {

@@ -225,6 +225,8 @@ class GameManager : public GameSession {
   BoardHud* Hud() const;
   BoardThemes* Themes() const;
   BoardPopups* Popups() const;
+  // The challenge being played; null in a regular game or without one.
+  BoardChallenge* Challenge() const;
   void ReleaseHeld();
   void Drop(Card* held);
   int removalsRunning_ = 0;

@@ -4,6 +4,8 @@
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/render/renderers.hpp"
 #include "platform/physics/physics2d.hpp"
 #include "platform/store/player_prefs.hpp"
 
@@ -36,6 +38,21 @@ int GameManager::DrawTableValue() {
 void GameManager::SpawnCard(int index, int overrideVal) {
   if (index < 0 || index >= static_cast<int>(deckCardSlot.size()) || !deckCardSlot[index]) return;
   Deck* deck = deckCardSlot[index].get();
+  if (BoardChallenge* challenge = Challenge()) {
+    if (challenge->CurrentGameOver()) {
+      // The budget is spent: the deck stays short, and the deal after the
+      // refused one asks for the result.
+      if (challenge->TurnsRemaining() < 0) challenge->ShowResult();
+      challenge->CountDeal();
+      return;
+    }
+    eng::Log::Info("Spawning Card");
+    if (!challenge->RandomSpawn()) {
+      deck->SpawnCard(cardTemplate, challenge->NextSpawnCard());
+      return;
+    }
+    challenge->CountDeal();
+  }
   if (customSpawnCard) {
     if (customSpawnCount > 0) {
       std::size_t k = customSpawnCards.size() - static_cast<std::size_t>(customSpawnCount);
@@ -106,6 +123,10 @@ void GameManager::CheckHighestValue(int value) {
 }
 
 void GameManager::OnCardSpawn(CardType type) {
+  if (BoardChallenge* challenge = Challenge()) {
+    if (CardsCount) CardsCount->text = std::to_string(challenge->CardsRemaining());
+    return;
+  }
   if (!IsRegularGame() || !EnablePowerUpPopups) return;
   const char* key = type == CardType::Undo   ? "UndoIntroduced"
                     : type == CardType::Wild ? "WildIntroduced"

@@ -100,8 +100,11 @@ void GameManager::EndGame() {
   }
   eng::PublisherSdk::Get().GameFinished(GetScore());
   if (Global::Social()) Global::Social()->UploadHighScore(GetScore());
-  if (BoardLevels* levels = Levels()) levels->SetCurrentLevel(levels->GetCurrentLevel());
-  ResetGame();
+  // A challenge never writes the regular game's level or its saved game.
+  if (IsRegularGame()) {
+    if (BoardLevels* levels = Levels()) levels->SetCurrentLevel(levels->GetCurrentLevel());
+    ResetGame();
+  }
   Global::GameSessionComplete();
   StartRoutine(RandomExplode());
 }

@@ -12,13 +12,18 @@
 
 namespace cascade {
 
-int GameManager::GetMultiplier() const { return eng::PlayerPrefs::GetInt("Multiplier", 0); }
+// A multiplier never stored (a first launch that opens a challenge) counts as
+// 1: at 0 a multiplied challenge could never be won.
+int GameManager::GetMultiplier() const { return std::max(1, eng::PlayerPrefs::GetInt("Multiplier", 1)); }
 
 void GameManager::ChangeScore(int s) {
   if (!IsRegularGame()) {
-    // Challenges count points once and never touch the stored records.
-    targetScore = {targetScore.x + static_cast<float>(s), 0, 0};
+    // Challenges never touch the stored records.
+    BoardChallenge* challenge = Challenge();
+    int m = challenge && challenge->MultiplierCounts() ? GetMultiplier() : 1;
+    targetScore = {targetScore.x + static_cast<float>(s) * static_cast<float>(m), 0, 0};
     if (auto* hud = Hud()) hud->UpdateScore(GetScore());
+    if (challenge) challenge->OnScoreChanged(GetScore());
     return;
   }
   int d = s * GetMultiplier();

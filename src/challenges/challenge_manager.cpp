@@ -13,12 +13,24 @@
 namespace cascade {
 
 void ChallengeManager::Awake() {
+  BoardChallenge::registered = this;
+  LevelChallenge::current = this;
+  // The timer holds while the pause menu is open.
+  BoardHud::OnPause.Subscribe(
+      [this](bool open) {
+        if (currentChallenge && IsTimeChallenge()) currentChallenge->pauseTimer = open;
+      },
+      this);
   if (!eng::PlayerPrefs::HasKey(PlayerPrefsManager::challengeKey)) {
     completedChallenges.clear();
     eng::Log::Info("No completed challenges found");
     return;
   }
   completedChallenges = PlayerPrefsManager::GetCompletedChallenges();
+}
+
+void ChallengeManager::OnDestroy() {
+  if (LevelChallenge::current == this) LevelChallenge::current = nullptr;
 }
 
 void ChallengeManager::LoadCatalogue(const std::string& asset) {
@@ -111,6 +123,57 @@ void ChallengeManager::SetProgress(float progress) {
 
 void ChallengeManager::UpdateColors(eng::Color levelColor) {
   if (auto* panel = progressPanel.get()) panel->UpdateColors(levelColor);
+}
+
+std::optional<int> ChallengeManager::DiscardAllowance() const {
+  if (!currentChallenge || !currentChallenge->enableRewardDiscard) return std::nullopt;
+  return currentChallenge->discardAvailable;
+}
+
+bool ChallengeManager::IsTimeChallenge() const {
+  return currentChallenge && currentChallenge->challengeType == Challenge::ChallengeType::time;
+}
+
+// ---------------------------------------------------------------- as the board plays it
+
+void ChallengeManager::ResetCurrent() {
+  if (currentChallenge) currentChallenge->Reset();
+}
+
+int ChallengeManager::UndoAvailable() const { return currentChallenge ? currentChallenge->undoAvailable : 0; }
+
+bool ChallengeManager::CurrentGameOver() const { return currentChallenge && currentChallenge->GameOver(); }
+
+int ChallengeManager::TurnsRemaining() const { return currentChallenge ? currentChallenge->TurnsRemaining() : 0; }
+
+int ChallengeManager::CardsRemaining() const { return currentChallenge ? currentChallenge->CardsRemaining() : 0; }
+
+void ChallengeManager::CountDeal() {
+  if (currentChallenge) ++currentChallenge->cardsSpawned;
+}
+
+bool ChallengeManager::RandomSpawn() const { return !currentChallenge || currentChallenge->randomSpawn; }
+
+int ChallengeManager::NextSpawnCard() { return currentChallenge ? currentChallenge->GetNextSpawnCard() : 1; }
+
+bool ChallengeManager::MultiplierCounts() const { return currentChallenge && currentChallenge->enableMultiplier; }
+
+void ChallengeManager::TickTimer() {
+  if (currentChallenge && !appPaused_) currentChallenge->ChallengeTimer();
+}
+
+void ChallengeManager::OnScoreChanged(int score) {
+  if (!currentChallenge) return;
+  SetProgress(GetProgress(score));
+  // Once the time is up the result stands: points still landing from the
+  // last chain show on the score but do not win.
+  if (IsTimeChallenge() && currentChallenge->timer <= 0) return;
+  CheckChallengesCompleted();
+  if (currentChallenge->IsComplete()) ShowResult();
+}
+
+void ChallengeManager::ShowResult() {
+  if (auto* popups = Singleton<PopupManager>::instance()) popups->ShowChallengePanel(currentChallenge);
 }
 
 }  // namespace cascade

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/board_services.hpp"
 #include "challenges/challenge.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
@@ -14,7 +15,7 @@ namespace cascade {
 
 class ChallengeProgressPanel;
 
-class ChallengeManager : public eng::Component, public LevelChallenge {
+class ChallengeManager : public BoardChallenge, public LevelChallenge {
  public:
   std::vector<Challenge> challenges;
   Challenge* currentChallenge = nullptr;
@@ -24,6 +25,8 @@ class ChallengeManager : public eng::Component, public LevelChallenge {
   eng::Ref<ChallengeProgressPanel> progressPanel;
 
   void Awake() override;
+  void OnDestroy() override;
+  void OnApplicationPause(bool paused) override { appPaused_ = paused; }
 
   // The catalogue asset "ChallengeSettings"; an absent or broken file leaves it empty.
   void LoadCatalogue(const std::string& asset = "ChallengeSettings.json");
@@ -44,6 +47,26 @@ class ChallengeManager : public eng::Component, public LevelChallenge {
   void ShowProgressBar(bool show) override;
   void SetProgress(float progress) override;
   void UpdateColors(eng::Color levelColor) override;
+  std::optional<int> DiscardAllowance() const override;
+  bool IsTimeChallenge() const override;
+
+  // BoardChallenge
+  bool HasCurrent() const override { return currentChallenge != nullptr; }
+  void ResetCurrent() override;
+  int UndoAvailable() const override;
+  bool CurrentGameOver() const override;
+  int TurnsRemaining() const override;
+  int CardsRemaining() const override;
+  void CountDeal() override;
+  bool RandomSpawn() const override;
+  int NextSpawnCard() override;
+  bool MultiplierCounts() const override;
+  void TickTimer() override;
+  void OnScoreChanged(int score) override;
+  void ShowResult() override;
+
+ private:
+  bool appPaused_ = false;
 };
 
 }  // namespace cascade

@@ -147,6 +147,9 @@ void ChallengeInfoPanel::Close() { gameObject()->SetActive(false); }
 
 void ChallengeInfoPanel::StartChallenge() {
   if (!Challenge) return;
+  // Leaving a regular game for a challenge keeps every move made since the last save.
+  if (Global::IsGameModeRegular())
+    if (auto* gm = GameManager::instance.get()) gm->SaveGame();
   if (Global::instance) Global::instance->SetGameModeChallenge();
   if (auto* manager = Global::Challenges()) manager->SetCurrentChallenge(Challenge);
   LevelManager* scenes = levelManager ? levelManager.get() : Global::Scenes();

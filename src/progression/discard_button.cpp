@@ -1,6 +1,7 @@
 #include "progression/discard_button.hpp"
 
 #include "app/global.hpp"
+#include "progression/level_challenge.hpp"
 
 #include <algorithm>
 
@@ -55,7 +56,11 @@ void DiscardButton::Update() {
 }
 
 void DiscardButton::RewardLimitCheck() {
-  if (!Global::IsGameModeRegular()) return;
+  if (!Global::IsGameModeRegular()) {
+    if (LevelChallenge* c = LevelChallenge::current)
+      if (auto allowance = c->DiscardAllowance()) rewardAdWatchLimit = *allowance;
+    return;
+  }
   auto* gm = GameManager::instance.get();
   int level = gm && gm->lvlSys ? gm->lvlSys->CurrentLevel : 1;
   rewardAdWatchLimit = level < 2 ? 0 : level / 2;

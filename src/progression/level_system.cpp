@@ -41,6 +41,7 @@ bool LevelSystem::Regular() const { return Global::IsGameModeRegular(); }
 void LevelSystem::Awake() { UndoSpawned = false; }
 
 void LevelSystem::Start() {
+  if (!challenge) challenge = LevelChallenge::current;
   if (Global::Themes())
     Global::Themes()->OnThemeSet.Subscribe([this](const Theme& t) { UpdateTheme(t); }, this);
   if (static_cast<int>(Levels.size()) < infiniteStartLevel)
@@ -149,7 +150,9 @@ void LevelSystem::UpdateUI() {
       LevelPanel->updating = true;
     }
   } else if (challenge) {
-    challenge->SetProgress(challenge->GetProgress(XPCount));
+    // The goal is a score, so the bar follows the score rather than the experience.
+    GameManager* gm = GameManager::instance.get();
+    challenge->SetProgress(challenge->GetProgress(gm ? gm->GetScore() : 0));
   }
 }
 

@@ -89,6 +89,11 @@ void PopupManager::ShowChallengePanel(Challenge* challenge) {
     eng::Log::Warning("No challenge result popup in this scene");
     return;
   }
+  // A time challenge asks on every frame while it is over: one request is
+  // enough, whether the popup is waiting or already on screen.
+  Popup* panel = ChallengePopupPanel.get();
+  if (OnScreen() == panel || std::find(PendingPopups.begin(), PendingPopups.end(), panel) != PendingPopups.end())
+    return;
   ChallengePopupPanel->SetChallenge(challenge);
   // Shown at once it stays out of the list, so the pause menu may still open.
   if (idle())
