@@ -1,6 +1,7 @@
 #include "devtools/driver.hpp"
 
 #include "devtools/class_state.hpp"
+#include "devtools/state_json.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +14,6 @@
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
-#include "board/save_game_system.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/files/files.hpp"
 #include "platform/render/camera.hpp"
@@ -23,31 +23,10 @@
 #include "progression/level_system.hpp"
 #include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
-#include "themes/aspect_ratio.hpp"
 #include "themes/theme_selector.hpp"
 #include "ui/popup_manager.hpp"
-#include "ui/power_up_panel.hpp"
-#include "progression/level_panel.hpp"
-#include "platform/i18n/localized_text.hpp"
-#include "platform/ui/graphic.hpp"
 
 namespace cascade {
-
-namespace {
-
-const char* TypeName(CardType t) {
-  switch (t) {
-    case CardType::Normal: return "Normal";
-    case CardType::Undo: return "Undo";
-    case CardType::Wild: return "Wild";
-    case CardType::Rocky: return "Rocky";
-    case CardType::Bomby: return "Bomby";
-    case CardType::Diamond: return "Diamond";
-  }
-  return "Normal";
-}
-
-}  // namespace
 
 std::optional<int> Driver::TypeFromName(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -61,42 +40,6 @@ std::optional<int> Driver::TypeFromName(std::string s) {
 
 namespace {
 
-const char* PopupTypeName(PopupType t) {
-  switch (t) {
-    case PopupType::LevelUp: return "LevelUp";
-    case PopupType::Visual2048: return "Visual2048";
-    case PopupType::PowerUP: return "PowerUP";
-    case PopupType::ThemeUnlock: return "ThemeUnlock";
-    case PopupType::InteractiveTutorial: return "InteractiveTutorial";
-    case PopupType::ChallengeResult: return "ChallengeResult";
-  }
-  return "?";
-}
-
-nlohmann::json PopupsJson(const PopupManager& pm) {
-  nlohmann::json pending = nlohmann::json::array();
-  for (auto& p : pm.PendingPopups)
-    if (p) pending.push_back(PopupTypeName(p->Type));
-  nlohmann::json j = {{"pending", pending},
-                      {"celebrations", pm.PendingVisualization.size()},
-                      {"themes", pm.PendingThemes.size()},
-                      {"paused", pm.IsPaused},
-                      {"canPause", pm.CanPause()},
-                      {"onScreen", nullptr}};
-  if (Popup* shown = pm.OnScreen()) {
-    nlohmann::json s = {{"name", shown->gameObject()->name}, {"type", PopupTypeName(shown->Type)}};
-    if (auto* lu = dynamic_cast<LevelUpPanel*>(shown)) {
-      s["card"] = lu->PowerUpText ? lu->PowerUpText->text : "";
-      s["body"] = lu->localize ? lu->localize->term() : "";
-      s["iconShown"] = lu->PowerUpIcon && lu->PowerUpIcon->color.a > 0;
-    } else if (auto* pu = dynamic_cast<PowerUpPanel*>(shown)) {
-      s["card"] = TypeName(pu->currentType);
-    }
-    j["onScreen"] = s;
-  }
-  return j;
-}
-
 // The close control of the popup on screen: its first active child whose name ends in "Close".
 std::string CloseControlOf(const eng::GameObject* go) {
   for (auto* child : go->transform().children()) {
@@ -106,10 +49,6 @@ std::string CloseControlOf(const eng::GameObject* go) {
     if (auto n = CloseControlOf(c); !n.empty()) return n;
   }
   return "";
-}
-
-nlohmann::json FaceJson(const CardFace& c) {
-  return {{"value", c.value}, {"face", FaceValue(c.value)}, {"type", TypeName(c.type)}};
 }
 
 }  // namespace
@@ -338,58 +277,7 @@ bool Driver::Settle(float maxSeconds) {
 }
 
 nlohmann::json Driver::State() {
-  nlohmann::json j;
-  j["scene"] = engine_->activeSceneName();
-  j["time"] = engine_->time().time;
-  GameManager* gm = game();
-  if (gm) {
-    BoardState board = gm->Board();
-    nlohmann::json cols = nlohmann::json::array();
-    for (int c = 0; c < GameManager::kColumns; ++c) {
-      nlohmann::json cards = nlohmann::json::array();
-      for (const CardFace& k : board.columns[c]) cards.push_back(FaceJson(k));
-      cols.push_back({{"cards", cards}, {"ColumnSize", gm->ColumnSize[c]}, {"lockCards", gm->lockCards[c]}});
-    }
-    j["columns"] = cols;
-    nlohmann::json decks = nlohmann::json::array();
-    for (const auto& d : board.decks) {
-      nlohmann::json cards = nlohmann::json::array();
-      for (const CardFace& c : d) cards.push_back(FaceJson(c));
-      decks.push_back({{"cards", cards}});
-    }
-    j["decks"] = decks;
-    j["AnimationInProgress"] = gm->AnimationInProgress;
-    j["endGame"] = gm->endGame;
-    j["IsDeadEnd"] = gm->IsDeadEnd;
-    j["highestValue"] = GameManager::highestValue;
-    j["score"] = gm->GetScore();
-    j["highScore"] = gm->highScore;
-    j["totalScore"] = gm->totalScore;
-    j["multiplier"] = gm->GetMultiplier();
-    j["undoAvailable"] = gm->undoAvailable;
-    j["discard"] = gm->discardB ? gm->discardB->GetCount() : 0;
-    j["undoSnapshots"] = (gm->firstUndoMove ? 1 : 0) + (gm->secondUndoMove ? 1 : 0);
-    if (gm->lvlSys) j["experience"] = gm->lvlSys->XPCount;
-    if (LevelSystem* lvl = gm->lvlSys.get()) {
-      j["level"] = lvl->CurrentLevel;
-      j["nextLevelXP"] = lvl->GetNextLevelXP();
-      j["pools"] = {{"undo", lvl->undoPoints},   {"wild", lvl->wildPoints},       {"rocky", lvl->rockyPoints},
-                    {"bomby", lvl->bombyPoints}, {"diamond", lvl->diamondPoints}};
-      j["UndoSpawned"] = lvl->UndoSpawned;
-    }
-    if (auto* popups = engine_->FindObjectOfType<PopupManager>(true)) j["popups"] = PopupsJson(*popups);
-  }
-  nlohmann::json files;
-  for (const char* name : {"MainSave", "FirstUndo", "SecondUndo"}) files[name] = SaveGameSystem::DoesSaveGameExist(name);
-  j["saveFiles"] = files;
-  if (ThemeSelector* themes = Global::Themes()) {
-    const Theme& t = themes->GetCurrentTheme();
-    j["theme"] = {{"UID", t.UID}, {"ThemeName", t.ThemeName}};
-    j["unlockedThemes"] = themes->unlockedThemes;
-  }
-  eng::Vec2 screen = engine_->screenSize;
-  j["screen"] = {screen.x, screen.y};
-  j["aspect"] = AspectRatioX::Name(AspectRatioX::GetAspectRatio(screen.x / screen.y));
+  nlohmann::json j = DescribeGame(*engine_);
   nlohmann::json lines = nlohmann::json::array();
   for (auto& l : logs_) lines.push_back(std::string(eng::LogLevelName(l.level)) + ": " + l.text);
   logs_.clear();

@@ -4,6 +4,7 @@
 
 #include "app/global.hpp"
 #include "board/card.hpp"
+#include "challenges/challenge_manager.hpp"
 #include "board/card_slot.hpp"
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
@@ -392,6 +393,9 @@ void BuildAppRoot() {
   social.AndroidLeaderBoardID = "cascade_best";
   social.IOSLeaderBoardID = "cascade_best";
   root->GetComponent<Global>()->socialMan = &social;
+  auto& challenges = root->AddComponent<ChallengeManager>();
+  challenges.LoadCatalogue();
+  root->GetComponent<Global>()->challenges = &challenges;
 }
 
 void BuildGameScene(eng::Scene&) {

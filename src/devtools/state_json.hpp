@@ -1,0 +1,32 @@
+#pragma once
+// What a player would see, as JSON: the board value and a description from
+// each manager. The driver's `state` prints it; tests and tools read it.
+#include <nlohmann/json.hpp>
+
+#include "board/board_rules.hpp"
+
+namespace eng {
+class Engine;
+}
+
+namespace cascade {
+
+class GameManager;
+class LevelSystem;
+class PopupManager;
+class ThemeSelector;
+class ChallengeManager;
+
+const char* TypeName(CardType t);
+nlohmann::json Describe(const CardFace& card);
+nlohmann::json Describe(const BoardState& board);
+nlohmann::json Describe(const GameManager& gm);
+nlohmann::json Describe(const LevelSystem& levels);
+nlohmann::json Describe(const PopupManager& popups);
+nlohmann::json Describe(const ThemeSelector& themes);
+nlohmann::json Describe(const ChallengeManager& challenges);
+// Everything above that the running game has, with the scene, the screen and
+// the save files.
+nlohmann::json DescribeGame(const eng::Engine& engine);
+
+}  // namespace cascade
