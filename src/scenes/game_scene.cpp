@@ -51,6 +51,68 @@ using eng::Vec3;
 
 constexpr int kBoardLayer = 8;
 
+// The board's own layout; the components' tuning comes through Override.
+struct CardLayout {
+  Vec2 size{2.1f, 2.8f};
+  int order = 100;
+  Vec2 numberPosition{0, 1.0f};
+  float numberSize = 0.58f;
+  Vec2 iconPosition{0.66f, 1.02f};
+  float iconSize = 0.46f;
+  float glowScale = 1.18f;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(CardLayout, size, order, numberPosition, numberSize, iconPosition,
+                                                iconSize, glowScale)
+
+struct BoardLayout {
+  std::vector<float> columnX{-3.6f, -1.2f, 1.2f, 3.6f};
+  float columnY = 5.2f;
+  std::string slotSprite = "ColumnSlot";
+  eng::Color slotColor{1, 1, 1, 0.25f};
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BoardLayout, columnX, columnY, slotSprite, slotColor)
+
+struct DeckLayout {
+  Vec3 position{-2.6f, -6.6f, 0};
+  Vec2 bodySize{2.3f, 3.0f};
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DeckLayout, position, bodySize)
+
+struct LabelLayout {
+  std::string term;
+  Vec3 position;
+  float fontSize = 0.32f;
+  eng::Color color;
+  bool upper = false;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LabelLayout, term, position, fontSize, color, upper)
+
+struct DiscardLayout {
+  Vec3 position{3.9f, -6.6f, 0};
+  Vec2 size{2.0f, 2.8f};
+  int slots = 3;
+  LabelLayout label;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DiscardLayout, position, size, slots, label)
+
+struct MultiplierLayout {
+  Vec2 size{1.3f, 0.7f};
+  float textSize = 0.42f;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MultiplierLayout, size, textSize)
+
+struct BadgeLayout {
+  Vec3 position{3.9f, 8.2f, 0};
+  Vec2 size{1.4f, 0.9f};
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BadgeLayout, position, size)
+
+struct CameraLayout {
+  Vec3 position{0, 0, -10};
+  float orthographicSize = 9.6f;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(CameraLayout, position, orthographicSize)
+
 eng::SpriteRenderer& AddSprite(GameObject& parent, const std::string& name, const std::string& sprite, Vec2 size,
                                int order, eng::Color color = eng::Color::White(), Vec3 at = {}) {
   auto* go = eng::engine().CreateObject(name, &parent.transform());
@@ -67,7 +129,8 @@ AnimClip Clip(const SceneData& durations, const std::string& name, std::vector<e
               std::function<void()> onEnd, float fallback) {
   AnimClip c;
   c.name = name;
-  c.duration = durations.Float(name, fallback);
+  c.duration = fallback;
+  durations.Override(name, c.duration);
   // Tracks are authored over one second and stretched to the state's length.
   for (auto& t : tracks)
     for (auto& k : t.keys) k.time *= c.duration;
@@ -97,8 +160,8 @@ eng::PrefabRef MakeExplosion(const std::string& name, int count, float speed, fl
 }
 
 eng::PrefabRef MakeCardBack(const SceneData& data) {
-  SceneData card = data["card"], durations = data["animation"];
-  Vec2 size = card.V2("size", {2.1f, 2.8f});
+  SceneData durations = data["animation"];
+  Vec2 size = data["card"].As<CardLayout>().size;
   return eng::MakePrefab("CardBack", [=](GameObject& go) {
     auto& sr = go.AddComponent<eng::SpriteRenderer>();
     sr.sprite = "CardBack";
@@ -119,9 +182,11 @@ eng::PrefabRef MakeCardBack(const SceneData& data) {
 
 eng::PrefabRef MakeMultiplierLabel(const SceneData& data) {
   SceneData m = data["multiplierLabel"];
-  float timer = m.Float("timer", 2);
-  Vec2 size = m.V2("size", {1.3f, 0.7f});
-  float textSize = m.Float("textSize", 0.42f);
+  const auto layout = m.As<MultiplierLayout>();
+  Vec2 size = layout.size;
+  float textSize = layout.textSize;
+  Overrides<Multiplier> tuning(m);
+  tuning.Field("timer", &Multiplier::timer);
   return eng::MakePrefab("Multiplier", [=](GameObject& go) {
     auto& frame = AddSprite(go, "Frame", "rounded", {size.x + 0.12f, size.y + 0.12f}, 400, eng::Color::White());
     auto& backing = AddSprite(go, "Backing", "rounded", size, 401);
@@ -130,7 +195,7 @@ eng::PrefabRef MakeMultiplierLabel(const SceneData& data) {
     text.fontSize = textSize;
     text.sortingOrder = 402;
     auto& label = go.AddComponent<Multiplier>();
-    label.timer = timer;
+    tuning.ApplyTo(label);
     label.frame = &frame;
     label.backing = &backing;
   });
@@ -138,54 +203,46 @@ eng::PrefabRef MakeMultiplierLabel(const SceneData& data) {
 
 eng::PrefabRef MakeCardTemplate(const SceneData& data, eng::PrefabRef cardBack) {
   SceneData card = data["card"], durations = data["animation"];
-  Vec2 size = card.V2("size", {2.1f, 2.8f});
-  Vec2 boxSize = card.V2("boxSize", size);
-  Vec3 attach = card.V3("attachOffset", {0, -0.68f, 0});
-  float speed = card.Float("cardSpeed", 14);
-  int order = card.Int("order", 100);
-  Vec2 numberAt = card.V2("numberPosition", {0, 1.0f});
-  float numberSize = card.Float("numberSize", 0.58f);
-  Vec2 iconAt = card.V2("iconPosition", {0.66f, 1.02f});
-  float iconSize = card.Float("iconSize", 0.46f);
-  float glowScale = card.Float("glowScale", 1.18f);
-  float speedUp = card.Float("animSpeedUp", 0.4f);
-  float clearWait = card.Float("clearWaitTime", 0.5f);
-  int flips = card.Int("Flips", 2);
-  float flipTime = card.Float("FlipTime", 1), zoom = card.Float("ZoomScale", 2), delay = card.Float("ExplosionDelay", 1);
+  const auto layout = card.As<CardLayout>();
+  Overrides<Card> tuning(card);
+  tuning.Field("cardSpeed", &Card::cardSpeed)
+      .Field("attachOffset", &Card::attachOffset)
+      .Field("boxSize", &Card::boxSize)
+      .Field("animSpeedUp", &Card::animSpeedUp)
+      .Field("clearWaitTime", &Card::clearWaitTime)
+      .Field("Flips", &Card::Flips)
+      .Field("FlipTime", &Card::FlipTime)
+      .Field("ZoomScale", &Card::ZoomScale)
+      .Field("ExplosionDelay", &Card::ExplosionDelay);
 
   return eng::MakePrefab("Card", [=](GameObject& go) {
+    const Vec2 size = layout.size;
     go.tag = "Card";
     auto& box = go.AddComponent<eng::BoxCollider2D>();
-    box.size = boxSize;
     go.AddComponent<eng::Rigidbody2D>();
     auto& c = go.AddComponent<Card>();
+    tuning.ApplyTo(c);
+    box.size = c.boxSize;
     c.box = &box;
-    c.boxSize = boxSize;
-    c.attachOffset = attach;
-    c.cardSpeed = speed;
-    c.animSpeedUp = speedUp;
-    c.clearWaitTime = clearWait;
-    c.Flips = flips;
-    c.FlipTime = flipTime;
-    c.ZoomScale = zoom;
-    c.ExplosionDelay = delay;
     c.collideLayers.SetLayerMask(eng::LayerBit(kBoardLayer));
     c.cardBack = cardBack;
     c.body = &AddSprite(go, "Body", "CardBody", size, 0);
     c.border = &AddSprite(go, "Border", "CardBorder", size, 1);
-    auto& glow = AddSprite(go, "Glow", "DropGlow", size * glowScale, 2);
+    auto& glow = AddSprite(go, "Glow", "DropGlow", size * layout.glowScale, 2);
     glow.SetEnabled(false);
     c.cardDropGlow = &glow;
-    auto& icon = AddSprite(go, "Icon", "", {iconSize, iconSize}, 2, eng::Color::White(), {iconAt.x, iconAt.y, 0});
+    const Vec2 iconAt = layout.iconPosition;
+    auto& icon = AddSprite(go, "Icon", "", {layout.iconSize, layout.iconSize}, 2, eng::Color::White(),
+                           {iconAt.x, iconAt.y, 0});
     icon.SetEnabled(false);
     c.PowerUpIcon = &icon;
     auto* num = eng::engine().CreateObject("Number", &go.transform());
-    num->transform().localPosition = {numberAt.x, numberAt.y, 0};
+    num->transform().localPosition = {layout.numberPosition.x, layout.numberPosition.y, 0};
     auto& text = num->AddComponent<eng::TextMesh>();
-    text.fontSize = numberSize;
+    text.fontSize = layout.numberSize;
     text.sortingOrder = 2;
     c.text = &text;
-    c.ChangeOrder(order - 3);
+    c.ChangeOrder(layout.order - 3);
 
     auto& anim = go.AddComponent<eng::Animator>();
     Card* self = &c;
@@ -211,42 +268,43 @@ eng::PrefabRef MakeCardTemplate(const SceneData& data, eng::PrefabRef cardBack) 
 }
 
 void BuildColumnBase(GameObject& go, int column, const SceneData& data) {
-  SceneData board = data["board"], card = data["card"];
-  Vec2 size = card.V2("size", {2.1f, 2.8f});
+  const auto board = data["board"].As<BoardLayout>();
+  const auto layout = data["card"].As<CardLayout>();
   go.layer = kBoardLayer;
   auto& box = go.AddComponent<eng::BoxCollider2D>();
-  box.size = card.V2("boxSize", size);
   auto& c = go.AddComponent<Card>();
+  data["card"].Override("boxSize", c.boxSize);
+  box.size = c.boxSize;
   c.value = 0;
   c.column = column;
   c.Index = 0;
   c.order = 0;
   c.box = &box;
-  c.boxSize = box.size;
   // The first card covers its slot; each later one hangs below the last.
   c.attachOffset = {0, 0, 0};
   go.AddComponent<CardSlot>();
-  ThemeFG(AddSprite(go, "Slot", board.String("slotSprite", "ColumnSlot"), size, 0, board.Color("slotColor", {1, 1, 1, 0.25f})));
-  auto& glow = AddSprite(go, "Glow", "OpenSlotGlow", size * card.Float("glowScale", 1.18f), 1);
+  ThemeFG(AddSprite(go, "Slot", board.slotSprite, layout.size, 0, board.slotColor));
+  auto& glow = AddSprite(go, "Glow", "OpenSlotGlow", layout.size * layout.glowScale, 1);
   glow.SetEnabled(false);
   c.cardDropGlow = &glow;
 }
 
 void BuildDiscardPile(GameObject& go, const SceneData& data) {
   SceneData d = data["discard"];
-  Vec2 size = d.V2("size", {2.0f, 2.8f});
+  const auto layout = d.As<DiscardLayout>();
+  Vec2 size = layout.size;
   go.tag = "Discard";
   go.layer = kBoardLayer;
   auto& box = go.AddComponent<eng::BoxCollider2D>();
   box.size = size;
   auto& pile = go.AddComponent<DiscardButton>();
-  pile.discardTime = d.Float("discardTime", 1);
-  pile.clickable = d.Bool("clickable", false);
+  d.Override("discardTime", pile.discardTime);
+  d.Override("clickable", pile.clickable);
   pile.border = &AddSprite(go, "Border", "DiscardBase", size, 0, {1, 1, 1, 0.5f});
   auto& glow = AddSprite(go, "Glow", "DropGlow", size * 1.15f, 1);
   glow.SetEnabled(false);
   pile.cardDropGlow = &glow;
-  int slots = std::max(1, d.Int("slots", 3));
+  int slots = std::max(1, layout.slots);
   for (int i = 0; i < slots; ++i) {
     float x = (i - (slots - 1) / 2.0f) * 0.55f;
     auto* slot = eng::engine().CreateObject("Slot " + std::to_string(i), &go.transform());
@@ -260,121 +318,96 @@ void BuildDiscardPile(GameObject& go, const SceneData& data) {
   }
   ThemeFG(AddSprite(go, "Icon", "DiscardIcon", {0.9f, 0.9f}, 2, {1, 1, 1, 0.8f}, {0, 0.35f, 0}));
   auto* label = eng::engine().CreateObject("Label", &go.transform());
-  label->transform().localPosition = {0, -1.7f, 0};
+  label->transform().localPosition = layout.label.position;
   auto& text = label->AddComponent<eng::TextMesh>();
-  text.text = "DISCARD";
-  text.fontSize = 0.32f;
-  text.color = {1, 1, 1, 0.75f};
+  text.fontSize = layout.label.fontSize;
+  text.color = layout.label.color;
+  auto& term = label->AddComponent<eng::LocalizedText>();
+  term.SetTarget(&text);
+  if (layout.label.upper) term.onModifyLocalization = [](std::string& s) { s = ui::UpperCase(s); };
+  term.SetTerm(layout.label.term);
   pile.discardText = &text;
 }
 
-// The HUD: score and best score on top, the pause button, the second-chance
-// offer and the pause/lose menu over a dimmed board.
-void BuildHud(GameManager& gm) {
+// The HUD: score and best score on top, the pause and undo buttons, the
+// second-chance offer, the pause/lose menu with its controls, and the help.
+void BuildHud(GameManager& gm, const SceneData& data) {
+  SceneData d = data["hud"];
   auto& e = eng::engine();
   e.CreateObject("EventSystem")->AddComponent<eng::EventSystem>();
-  auto* hudObj = e.CreateObject("GUIMan");
-  auto& hud = hudObj->AddComponent<GUIMan>();
-  hud.scoreSmoothDamp = 60;  // reaches the target at 120 frames per second
+  auto& hud = e.CreateObject("GUIMan")->AddComponent<GUIMan>();
+  d.Override("scoreSmoothDamp", hud.scoreSmoothDamp);
   GUIMan* h = &hud;
   GameManager* g = &gm;
-  eng::Color white = eng::Color::White(), dim{1, 1, 1, 0.65f};
-  eng::Color panel{0.14f, 0.17f, 0.25f, 0.97f}, green{0.3f, 0.76f, 0.54f, 1}, slate{0.23f, 0.27f, 0.38f, 1};
+  auto noClose = [](GameObject&) { return ui::Closer(); };
 
-  auto* canvas = ui::MakeCanvas("HUD Canvas", 0);
+  auto* canvas = ui::MakeCanvas(d["canvas"]);
   auto* root = ui::Fill(canvas, "Root");
-  ThemeFG(ui::MakeText(root, "ScoreCaption", "SCORE", 34, dim, {{0.5f, 1}, {0, -60}, {400, 50}}));
-  hud.scoreText.push_back(&ThemeFG(ui::MakeText(root, "Score", "0", 84, white, {{0.5f, 1}, {0, -125}, {600, 100}})));
-  ThemeFG(ui::MakeText(root, "BestCaption", "BEST", 30, dim, {{0.5f, 1}, {0, -195}, {300, 44}}));
-  hud.highScoreText.push_back(&ThemeFG(ui::MakeText(root, "Best", "0", 40, dim, {{0.5f, 1}, {0, -232}, {400, 50}})));
-  auto& pause = ui::MakeButton(root, "PauseButton", {1, 1, 1, 0.14f}, "Pause", "", {{0, 1}, {110, -110}, {120, 120}},
-                               [h] { h->DisplayPauseMenu(true); });
-  ThemeFG(*pause.GetComponent<eng::Image>());
-  ThemeFG(*pause.transform().Find("Icon")->gameObject()->GetComponent<eng::Image>());
-
-  auto& undoBtn = ui::MakeButton(root, "UndoButton", green, "", "", {{1, 1}, {-110, -110}, {130, 130}}, nullptr);
+  ui::Nodes top;
+  ui::BuildNodes(root, d["root"], top);
+  hud.scoreText.push_back(&top.Get<eng::Text>("Score"));
+  hud.highScoreText.push_back(&top.Get<eng::Text>("Best"));
+  top.OnClick("PauseButton", [h] { h->DisplayPauseMenu(true); });
+  auto& undoBtn = top.Get<eng::Button>("UndoButton");
   auto& undo = undoBtn.gameObject()->AddComponent<UndoButton>();
   undo.undoButton = &undoBtn;
-  undo.undoIcon = &ui::MakeImage(undoBtn.gameObject(), "UndoIcon", "UndoIcon", white, {{0.5f, 0.5f}, {0, 8}, {76, 76}});
-  undo.undoIcon->raycastTarget = false;
-  undo.videoIcon = &ui::MakeImage(undoBtn.gameObject(), "VideoIcon", "Advert", white, {{0.5f, 0.5f}, {0, 8}, {76, 76}});
-  undo.videoIcon->raycastTarget = false;
-  undo.Count = &ui::MakeText(undoBtn.gameObject(), "Count", "0", 34, white, {{1, 0}, {-18, 20}, {50, 40}});
+  undo.undoIcon = &top.Get<eng::Image>("UndoIcon");
+  undo.videoIcon = &top.Get<eng::Image>("VideoIcon");
+  undo.Count = &top.Get<eng::Text>("Count");
   gm.UndoButton = &undo;
-  BuildLevelUi(gm, root);
+  BuildLevelUi(gm, root, data);
 
   // The offer at a dead end.
-  auto* offer = ui::Fill(canvas, "SecondChance");
-  ui::MakeImage(offer, "Dim", "white", {0, 0, 0, 0.55f}, {{0.5f, 0.5f}, {0, 0}, {4000, 4000}});
-  auto& box = ThemeBG(ui::MakeImage(offer, "Panel", "rounded", panel, {{0.5f, 0.5f}, {0, 0}, {860, 620}}));
-  ThemeFG(ui::MakeText(box.gameObject(), "Title", "NO MOVES LEFT", 64, white, {{0.5f, 1}, {0, -90}, {800, 90}}));
-  ThemeFG(ui::MakeText(box.gameObject(), "Body", "Clear three cards from every column and keep going?", 40, dim,
-                       {{0.5f, 1}, {0, -220}, {760, 140}}));
-  ThemeButton(ui::MakeButton(box.gameObject(), "ContinueButton", green, "Play", "CONTINUE",
-                             {{0.5f, 0}, {0, 230}, {560, 130}}, [g] { g->UseSecondChanceToken(); }),
-              ButtonRole::play);
-  ThemeButton(ui::MakeButton(box.gameObject(), "NoThanksButton", slate, "", "NO THANKS",
-                             {{0.5f, 0}, {0, 85}, {420, 100}}, [g] { g->EndGame(); }),
-              ButtonRole::restart);
-  hud.buySecondChanceContainer = offer;
-  offer->SetActive(false);
+  ui::Nodes offer;
+  auto offerFrame = ui::MakePopupFrame(canvas, d["secondChance"], offer, noClose);
+  offer.OnClick("ContinueButton", [g] { g->UseSecondChanceToken(); });
+  offer.OnClick("NoThanksButton", [g] { g->EndGame(); });
+  hud.buySecondChanceContainer = offerFrame.root;
+  offerFrame.root->SetActive(false);
 
   // Pause and lose share one panel; after a game over its play button starts anew.
-  auto* menu = ui::Fill(canvas, "MenuPanel");
-  ui::MakeImage(menu, "Dim", "white", {0, 0, 0, 0.6f}, {{0.5f, 0.5f}, {0, 0}, {4000, 4000}});
-  auto& levelBG = ThemeBG(ui::MakeImage(menu, "LevelBG", "rounded", panel, {{0.5f, 0.5f}, {0, 120}, {860, 700}}));
+  ui::Nodes menu;
+  auto menuFrame = ui::MakePopupFrame(canvas, d["menu"], menu, noClose);
+  auto& levelBG = menu.Get<eng::Image>("LevelBG");
   hud.levelBG = &levelBG;
-  hud.levelText = &ui::MakeText(menu, "LevelText", "", 56, white, {{0.5f, 0.5f}, {0, 380}, {800, 90}});
-  auto& over = menu->AddComponent<GameOverManager>();
+  hud.levelText = &menu.Get<eng::Text>("LevelText");
+  auto& over = menuFrame.root->AddComponent<GameOverManager>();
   over.LevelBG = &levelBG;
   over.LevelText = hud.levelText.get();
-  auto& levelTerm = hud.levelText->gameObject()->AddComponent<eng::LocalizedText>();
-  levelTerm.onModifyLocalization = [](std::string& text) { GameOverManager::OnModifyLocalization(text); };
-  levelTerm.SetTerm("LevelReached");
-  ui::MakeText(menu, "ScoreCaption", "SCORE", 34, dim, {{0.5f, 0.5f}, {-200, 300}, {360, 50}});
-  over.score = &ui::MakeText(menu, "LoseScore", "0", 56, white, {{0.5f, 0.5f}, {-200, 245}, {380, 70}});
-  ui::MakeText(menu, "BestCaption", "BEST", 34, dim, {{0.5f, 0.5f}, {200, 300}, {360, 50}});
-  over.highScore = &ui::MakeText(menu, "LoseBest", "0", 56, white, {{0.5f, 0.5f}, {200, 245}, {380, 70}});
-  auto* icons = ui::Fill(canvas, "MenuIcons");
-  // The settings row under the panel: a toggle, then the buttons it shows.
-  auto settingsButton = [&](const char* name, const char* icon, float x, std::function<void()> click) {
-    auto& b = ui::MakeButton(icons, name, slate, icon, "", {{0.5f, 0.5f}, {x, -305}, {130, 130}}, std::move(click));
-    ThemeButton(b, ButtonRole::restart);  // the menu's secondary colours
-    return &b;
-  };
-  settingsButton("SettingsButton", "Info", -380, [h] {
+  ui::Rewrite(menu.Get<eng::LocalizedText>("LevelText"), GameOverManager::OnModifyLocalization);
+  over.score = &menu.Get<eng::Text>("LoseScore");
+  over.highScore = &menu.Get<eng::Text>("LoseBest");
+  hud.menuPanel = menuFrame.root;
+
+  // The menu's controls: play and restart, the settings row (a toggle, then
+  // the buttons it shows) and the themes button.
+  ui::Nodes controls;
+  hud.MenuIcons = ui::BuildNode(canvas, d["menuIcons"], controls);
+  controls.OnClick("ResumeButton", [h] { h->DisplayPauseMenu(false); });
+  controls.OnClick("RestartButton", [g] { g->RestartGame(); });
+  controls.OnClick("SettingsButton", [h] {
     h->MenuVibrate();
     h->ToggleDisplayMenu();
   });
-  hud.InfoBtn = settingsButton("InfoButton", "Hand", -190, [h] { h->DisplayTutorial(true); });
-  hud.SoundBtn = settingsButton("SoundButton", "SoundOn", 0, [h] { h->ToggleSound(); });
+  hud.InfoBtn = &controls.OnClick("InfoButton", [h] { h->DisplayTutorial(true); });
+  hud.SoundBtn = &controls.OnClick("SoundButton", [h] { h->ToggleSound(); });
   hud.soundBtn = hud.SoundBtn;
-  hud.vibrationBtn = settingsButton("VibrationButton", "VibrationHigh", 190, [h] { h->CycleVibration(); });
-  hud.LeaderboardBtn = settingsButton("LeaderboardButton", "Leaderboard", 380, [h] { h->DisplayLeaderBoard(); });
-  hud.GdprBtn = settingsButton("ConsentButton", "Consent", 380, [h] { h->DisplayGDPR(); });
+  hud.vibrationBtn = &controls.OnClick("VibrationButton", [h] { h->CycleVibration(); });
+  hud.LeaderboardBtn = &controls.OnClick("LeaderboardButton", [h] { h->DisplayLeaderBoard(); });
+  hud.GdprBtn = &controls.OnClick("ConsentButton", [h] { h->DisplayGDPR(); });
+  controls.OnClick("ThemesButton", [h] {
+    auto* game = GameManager::instance.get();
+    if (!game || !game->GameEnded()) h->DisplayPauseMenu(false);
+    h->DisplayThemeUI(true);
+  });
+  hud.pauseBottomButtons = &controls.Get<eng::RectTransform>("PauseBottomButtons");
+
   // Help: how to play, over everything, closed by a tap anywhere.
-  auto* help = ui::Fill(canvas, "TutorialPanel");
-  ui::MakeButton(help, "TutorialClose", {0, 0, 0, 0.75f}, "", "", {{0.5f, 0.5f}, {0, 0}, {4000, 4000}},
-                 [h] { h->DisplayTutorial(false); });
-  auto& helpBox = ThemeBG(ui::MakeImage(help, "Panel", "rounded", panel, {{0.5f, 0.5f}, {0, 0}, {900, 900}}));
-  helpBox.raycastTarget = false;
-  ThemeFG(ui::MakeText(help, "Title", "HOW TO PLAY", 60, white, {{0.5f, 0.5f}, {0, 360}, {820, 90}}));
-  ThemeFG(ui::MakeText(help, "Body",
-                       "Drag the front card onto a column. Equal cards merge into one of double value, and the "
-                       "merge runs on up the column.\n\nA 2048 clears its column and raises your score "
-                       "multiplier for good.\n\nThe discard pile takes a card you cannot use. Undo takes back "
-                       "your last moves.",
-                       40, dim, {{0.5f, 0.5f}, {0, -40}, {800, 640}}));
-  hud.tutorialPanel = help;
-  ThemeButton(ui::MakeButton(icons, "ResumeButton", green, "Play", "PLAY", {{0.5f, 0.5f}, {0, 120}, {560, 150}},
-                             [h] { h->DisplayPauseMenu(false); }),
-              ButtonRole::play);
-  ThemeButton(ui::MakeButton(icons, "RestartButton", slate, "Restart", "RESTART",
-                             {{0.5f, 0.5f}, {0, -70}, {560, 130}}, [g] { g->RestartGame(); }),
-              ButtonRole::restart);
-  hud.menuPanel = menu;
-  hud.MenuIcons = icons;
-  BuildThemeUi(gm, hud, root);
+  ui::Nodes help;
+  hud.tutorialPanel = ui::MakePopupFrame(canvas, d["tutorial"], help, [h](GameObject&) {
+                        return ui::Closer([h] { h->DisplayTutorial(false); });
+                      }).root;
+  BuildThemeUi(gm, hud, root, data);
 }
 
 }  // namespace
@@ -398,17 +431,21 @@ void BuildAppRoot() {
   root->GetComponent<Global>()->challenges = &challenges;
 }
 
+void BuildMainCamera(const SceneData& data) {
+  const auto layout = data.As<CameraLayout>();
+  auto* camObj = eng::engine().CreateObject("Main Camera");
+  camObj->tag = "MainCamera";
+  camObj->transform().localPosition = layout.position;
+  camObj->AddComponent<eng::Camera>().orthographicSize = layout.orthographicSize;
+  camObj->AddComponent<eng::GradientBackground>().SetEnabled(false);  // themes with a gradient turn it on
+}
+
 void BuildGameScene(eng::Scene&) {
   auto& e = eng::engine();
-  SceneData data = SceneData::Load("game");
+  const SceneData data = SceneData::Load("game");
   BuildAppRoot();
   e.CreateObject("ThemeSelector")->AddComponent<ThemeSelector>();
-
-  auto* camObj = e.CreateObject("Main Camera");
-  camObj->tag = "MainCamera";
-  camObj->transform().localPosition = data["camera"].V3("position", {0, 0, -10});
-  camObj->AddComponent<eng::Camera>().orthographicSize = data["camera"].Float("orthographicSize", 9.6f);
-  camObj->AddComponent<eng::GradientBackground>().SetEnabled(false);  // themes with a gradient turn it on
+  BuildMainCamera(data["camera"]);
   e.CreateObject("LevelManager")->AddComponent<LevelManager>();
 
   auto& levels = e.CreateObject("LevelSystem")->AddComponent<LevelSystem>();
@@ -426,38 +463,39 @@ void BuildGameScene(eng::Scene&) {
   gm.multiplierTemplate = MakeMultiplierLabel(data);
   gm.lvlSys = &levels;
 
-  SceneData board = data["board"];
-  auto xs = board.json().value("columnX", std::vector<float>{-3.6f, -1.2f, 1.2f, 3.6f});
-  float y = board.Float("columnY", 5.2f);
+  SceneData boardData = data["board"];
+  const auto board = boardData.As<BoardLayout>();
   for (int i = 0; i < GameManager::kColumns; ++i) {
     auto* base = e.CreateObject("Column " + std::to_string(i));
-    base->transform().localPosition = {i < static_cast<int>(xs.size()) ? xs[i] : 0.0f, y, 0};
+    float x = i < static_cast<int>(board.columnX.size()) ? board.columnX[i] : 0.0f;
+    base->transform().localPosition = {x, board.columnY, 0};
     BuildColumnBase(*base, i, data);
     gm.slots[i] = base->GetComponent<Card>();
   }
-  gm.MaxColumnSize = board.Int("MaxColumnSize", 10);
+  boardData.Override("MaxColumnSize", gm.MaxColumnSize);
 
   SceneData deckData = data["deck"];
+  const auto deckLayout = deckData.As<DeckLayout>();
   auto* deckObj = e.CreateObject("Spawn Deck 0");
-  deckObj->transform().localPosition = deckData.V3("position", {-2.6f, -6.6f, 0});
+  deckObj->transform().localPosition = deckLayout.position;
   auto& deck = deckObj->AddComponent<Deck>();
-  deck.limit = deckData.Int("limit", 2);
-  deck.pushDir = deckData.V3("pushDir", {1.5f, 0, 0});
-  deck.body = &AddSprite(*deckObj, "Body", "ColumnSlot", deckData.V2("bodySize", {2.3f, 3.0f}), 0);
+  deckData.Override("limit", deck.limit);
+  deckData.Override("pushDir", deck.pushDir);
+  deck.body = &AddSprite(*deckObj, "Body", "ColumnSlot", deckLayout.bodySize, 0);
   auto& deckAnim = deckObj->AddComponent<eng::Animator>();
   Deck* deckPtr = &deck;
   deckAnim.AddState(Clip(data["animation"], "Flip Spawn", {Track(AnimChannel::Scale, {{0, 1}, {0.5f, 0.96f}, {1, 1}})},
                          [deckPtr] { deckPtr->CallSpawnCard(); }, 0.05f));
 
   auto* pileObj = e.CreateObject("Discard Pile");
-  pileObj->transform().localPosition = data["discard"].V3("position", {3.9f, -6.6f, 0});
+  pileObj->transform().localPosition = data["discard"].As<DiscardLayout>().position;
   BuildDiscardPile(*pileObj, data);
 
-  SceneData badge = data["multiplierBadge"];
+  const auto badge = data["multiplierBadge"].As<BadgeLayout>();
   auto* badgeObj = e.CreateObject("Multiplier Badge");
-  badgeObj->transform().localPosition = badge.V3("position", {3.9f, 8.2f, 0});
+  badgeObj->transform().localPosition = badge.position;
   auto& alt = badgeObj->AddComponent<CardMultiplierAlt>();
-  alt.body = &AddSprite(*badgeObj, "Badge", "rounded", badge.V2("size", {1.4f, 0.9f}), 300);
+  alt.body = &AddSprite(*badgeObj, "Badge", "rounded", badge.size, 300);
   auto* scoreObj = e.CreateObject("Text", &alt.body->gameObject()->transform());
   auto& badgeText = scoreObj->AddComponent<eng::TextMesh>();
   badgeText.fontSize = 0.5f;
@@ -466,31 +504,28 @@ void BuildGameScene(eng::Scene&) {
   gm.cardMultiplierSlotAlt = &alt;
 
   SceneData dealing = data["dealing"];
-  auto chances = dealing.json().value("spawnChances", std::vector<int>{});
-  for (std::size_t i = 0; i < gm.spawnChances.size() && i < chances.size(); ++i) gm.spawnChances[i] = chances[i];
-  gm.spawnEqual = dealing.Int("spawnEqual", -1);
-  gm.spawnHighCards = dealing.Bool("spawnHighCards", true);
-  gm.highCardsTrigger = dealing.Int("highCardsTrigger", 4);
-  auto range = dealing.json().value("highCardsRange", std::vector<int>{7, 10});
-  if (range.size() == 2) gm.highCardsRange = {range[0], range[1]};
-  gm.spawnCards = dealing.Bool("spawnCards", false);
-  gm.EnablePowerUpPopups = dealing.Bool("EnablePowerUpPopups", false);
+  dealing.Override("spawnChances", gm.spawnChances);
+  dealing.Override("spawnEqual", gm.spawnEqual);
+  dealing.Override("spawnHighCards", gm.spawnHighCards);
+  dealing.Override("highCardsTrigger", gm.highCardsTrigger);
+  dealing.Override("highCardsRange", gm.highCardsRange);
+  dealing.Override("spawnCards", gm.spawnCards);
+  dealing.Override("EnablePowerUpPopups", gm.EnablePowerUpPopups);
 
   SceneData play = data["play"];
-  gm.holdTime = play.Float("holdTime", 0.1f);
-  gm.pointerOffset = play.Float("pointerOffset", 2);
-  gm.moveCards = play.Bool("moveCards", false);
-  auto tr = play.json().value("timeRange", std::vector<float>{0, 0});
-  if (tr.size() == 2) gm.timeRange = {tr[0], tr[1]};
-  gm.waitTime = play.Float("waitTime", 2);
-  gm.secondChanceDestroyNo = play.Int("secondChanceDestroyNo", 3);
-  gm.MaxUndo = play.Int("MaxUndo", 2);
-  gm.SaveFileVersion = play.Int("SaveFileVersion", 1);
-  gm.MergeExplosions = play.Bool("MergeExplosions", true);
-  gm.PowerUpExplosions = play.Bool("PowerUpExplosions", true);
-  gm.VFX2048MergeWithScore = play.Bool("VFX2048MergeWithScore", false);
+  play.Override("holdTime", gm.holdTime);
+  play.Override("pointerOffset", gm.pointerOffset);
+  play.Override("moveCards", gm.moveCards);
+  play.Override("timeRange", gm.timeRange);
+  play.Override("waitTime", gm.waitTime);
+  play.Override("secondChanceDestroyNo", gm.secondChanceDestroyNo);
+  play.Override("MaxUndo", gm.MaxUndo);
+  play.Override("SaveFileVersion", gm.SaveFileVersion);
+  play.Override("MergeExplosions", gm.MergeExplosions);
+  play.Override("PowerUpExplosions", gm.PowerUpExplosions);
+  play.Override("VFX2048MergeWithScore", gm.VFX2048MergeWithScore);
 
-  BuildHud(gm);
+  BuildHud(gm, data);
 }
 
 void RegisterScenes(eng::Engine& e) {

@@ -16,8 +16,8 @@
 #include "scenes/scene_data.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_builder.hpp"
-#include "ui/ui_burst.hpp"
 #include "themes/theme.hpp"
+#include "ui/ui_burst.hpp"
 #include "ui/popup_manager.hpp"
 #include "ui/power_up_panel.hpp"
 
@@ -29,138 +29,85 @@ using eng::Color;
 using eng::GameObject;
 using eng::Vec2;
 
+struct BurstData {
+  bool enabled = true;
+  int count = 14;
+  float speed = 520, size = 46, lifetime = 0.9f;
+  Color color{1, 0.86f, 0.35f, 1};
+  Vec2 position;  // in the popup window
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BurstData, enabled, count, speed, size, lifetime, color, position)
 
-eng::PrefabRef MakeBurst(const SceneData& d, Vec2 at) {
-  int count = d.Int("count", 14);
-  float speed = d.Float("speed", 520), size = d.Float("size", 46), life = d.Float("lifetime", 0.9f);
-  Color tint = d.Color("color", {1, 0.86f, 0.35f, 1});
-  return eng::MakePrefab("LevelUpBurst", [=](GameObject& go) {
+struct LevelUpTuning {
+  float shade = 0.7f;  // the level colour darkened inside its rim
+  float showDuration = 0.35f;
+  BurstData explosion;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelUpTuning, shade, showDuration, explosion)
+
+struct LevelBarLayout {
+  float y = -290, margin = 60, badgeSize = 84, thickness = 26;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelBarLayout, y, margin, badgeSize, thickness)
+
+eng::PrefabRef MakeBurst(const BurstData& d) {
+  return eng::MakePrefab("LevelUpBurst", [d](GameObject& go) {
     auto& rt = go.AddComponent<eng::RectTransform>();
     rt.SetAnchor({0.5f, 0.5f});
-    rt.anchoredPosition = at;
+    rt.anchoredPosition = d.position;
     rt.sizeDelta = {0, 0};
     auto& burst = go.AddComponent<UiBurst>();
-    burst.lifetime = life;
+    burst.lifetime = d.lifetime;
     // Evenly spread with a fixed wobble: the game's random draws stay untouched.
-    for (int i = 0; i < count; ++i) {
-      float a = 2 * std::numbers::pi_v<float> * (i + 0.5f) / count;
+    for (int i = 0; i < d.count; ++i) {
+      float a = 2 * std::numbers::pi_v<float> * (i + 0.5f) / d.count;
       float k = 0.7f + 0.3f * static_cast<float>((i * 7) % 5) / 4.0f;
-      auto& img = ui::MakeImage(&go, "Star", i % 3 == 2 ? "circle" : "Star", tint,
-                                {{0.5f, 0.5f}, {0, 0}, {size * k, size * k}});
+      auto& img = ui::MakeImage(&go, "Star", i % 3 == 2 ? "circle" : "Star", d.color,
+                                {{0.5f, 0.5f}, {0, 0}, {d.size * k, d.size * k}});
       img.raycastTarget = false;
       burst.pieces.push_back({img.gameObject()->GetComponent<eng::RectTransform>(), &img,
-                              Vec2{std::cos(a), std::sin(a) * 0.8f} * speed * k, (i % 2 ? 1.0f : -1.0f) * 220});
+                              Vec2{std::cos(a), std::sin(a) * 0.8f} * d.speed * k, (i % 2 ? 1.0f : -1.0f) * 220});
     }
   });
 }
 
-eng::LocalizedText& Localize(eng::Text& text, const std::string& term) {
-  auto& l = text.gameObject()->AddComponent<eng::LocalizedText>();
-  l.SetTarget(&text);
-  l.SetTerm(term);
-  return l;
-}
-
-// Keeps the pieces of a rounded box in the colour of a source image (its own
-// main image, or another one darkened by a tint).
-class TintFollower : public eng::Component {
- public:
-  eng::Ref<eng::Image> source;
-  Color tint = Color::White();
-  std::vector<eng::Ref<eng::Image>> pieces;
-  void OnEnable() override { Sync(); }
-  void Update() override { Sync(); }
-  void Sync() {
-    if (!source) return;
-    for (auto& p : pieces)
-      if (p) p->color = source->color * tint;
-  }
-};
-
-// A rounded rectangle with a fixed corner radius at any size, built from
-// overlapping opaque pieces (no seams at any scale). The main image is the
-// middle column; colour it and the rest follows.
-eng::Image& RoundedBox(GameObject* parent, const std::string& name, Vec2 at, Vec2 size, float r, Color color) {
-  r = std::min({r, size.x / 2, size.y / 2});
-  auto& main = ui::MakeImage(parent, name, "white", color, {{0.5f, 0.5f}, at, {size.x - 2 * r, size.y}});
-  auto& follow = main.gameObject()->AddComponent<TintFollower>();
-  follow.source = &main;
-  auto piece = [&](const std::string& sprite, Vec2 p, Vec2 sz) {
-    auto& img = ui::MakeImage(main.gameObject(), "Piece", sprite, color, {{0.5f, 0.5f}, p, sz});
-    img.raycastTarget = false;
-    follow.pieces.push_back(&img);
-  };
-  piece("white", {0, 0}, {size.x, size.y - 2 * r});
-  float cx = size.x / 2 - r, cy = size.y / 2 - r;
-  for (Vec2 p : {Vec2{cx, cy}, Vec2{-cx, cy}, Vec2{-cx, -cy}, Vec2{cx, -cy}}) piece("circle", p, {2 * r, 2 * r});
-  return main;
-}
-
-// A box that shows another image's colour darkened by tint.
-void Shade(eng::Image& box, eng::Image& source, Color tint) {
-  auto* follow = box.gameObject()->GetComponent<TintFollower>();
-  follow->pieces.push_back(&box);
-  follow->source = &source;
-  follow->tint = tint;
-  follow->Sync();
-}
-
-// A rounded box with a slightly larger one behind it: the outline.
-eng::Image& Outlined(GameObject* parent, const std::string& name, Vec2 at, Vec2 size, float radius, float stroke,
-                     eng::Image** outline) {
-  auto& o = RoundedBox(parent, name + "Outline", at, {size.x + stroke * 2, size.y + stroke * 2}, radius + stroke,
-                       Color::White());
-  if (outline) *outline = &o;
-  return RoundedBox(parent, name, at, size, radius, Color::White());
-}
-
-// A round close control with an outline, at the window's top right.
-eng::Button& CloseButton(GameObject* window, const std::string& name, Vec2 at, eng::Image** outline,
-                         eng::Image** fill, std::function<void()> onClick) {
-  auto& ring = ui::MakeImage(window, name, "circle", Color::White(), {{0.5f, 0.5f}, at, {118, 118}});
-  auto& button = ring.gameObject()->AddComponent<eng::Button>();
-  button.onClick.Subscribe(std::move(onClick), &button);
-  auto& inner = ui::MakeImage(ring.gameObject(), "Fill", "circle", Color::White(), {{0.5f, 0.5f}, {0, 0}, {98, 98}});
-  inner.raycastTarget = false;
-  ui::MakeImage(ring.gameObject(), "Icon", "Close", Color::White(), {{0.5f, 0.5f}, {0, 0}, {50, 50}}).raycastTarget =
-      false;
-  if (outline) *outline = &ring;
-  if (fill) *fill = &inner;
-  return button;
-}
-
+// The level system's tuning: the data overrides the component's own values.
 void ConfigureLevels(LevelSystem& lvl, const SceneData& d) {
-  lvl.LevelColors.clear();
-  for (auto& c : d.json().value("LevelColors", nlohmann::json::array())) {
-    Color col = Color::White();
-    if (c.is_string() && cascade::ParseHexColor(c.get<std::string>(), col)) lvl.LevelColors.push_back(col);
+  if (d.Has("LevelColors")) {
+    lvl.LevelColors.clear();
+    for (auto& c : d.json().at("LevelColors")) {
+      Color col;
+      if (c.is_string() && cascade::ParseHexColor(c.get<std::string>(), col)) lvl.LevelColors.push_back(col);
+    }
   }
-  lvl.UndoUnlockLevel = d.Int("UndoUnlockLevel", 2);
-  lvl.WildUnlockLevel = d.Int("WildUnlockLevel", 3);
-  lvl.BombyUnlockLevel = d.Int("BombyUnlockLevel", 4);
-  lvl.DiamondUnlockLevel = d.Int("DiamondUnlockLevel", 10);
-  lvl.Levels.clear();
-  for (auto& row : d.json().value("Levels", nlohmann::json::array()))
-    if (row.is_object() && row.value("XP", nlohmann::json()).is_number())
-      lvl.Levels.push_back({row.value("Level", 0), row["XP"].get<double>()});
-  lvl.UndoSpawnInPoints = d.Int("UndoSpawnInPoints", 0);
-  lvl.WildSpawnInPoints = d.Int("WildSpawnInPoints", 0);
-  lvl.BombySpawnInPoints = d.Int("BombySpawnInPoints", 0);
-  lvl.UndoPercentage = d.Float("UndoPercentage", 0);
-  lvl.WildPercentage = d.Float("WildPercentage", 0);
-  lvl.BombyPercentage = d.Float("BombyPercentage", 0);
-  lvl.UndoIcon = d.String("UndoIcon", "UndoIcon");
-  lvl.WildIcon = d.String("WildIcon", "WildIcon");
-  lvl.RockyIcon = d.String("RockyIcon", "RockyIcon");
-  lvl.BombyIcon = d.String("BombyIcon", "BombyIcon");
-  lvl.DiamondIcon = d.String("DiamondIcon", "DiamondIcon");
-  lvl.infiniteStartLevel = d.Int("infiniteStartLevel", 20);
-  lvl.incrementScore = d.Int("incrementScore", 10000);
-  lvl.CurrentLevel = d.Int("CurrentLevel", 1);
-  lvl.XPCount = d.Int("XPCount", 0);
-  lvl.levelUpAdTimer = d.Float("levelUpAdTimer", 120);
-  lvl.TestMode = d.Bool("TestMode", false);
-  lvl.EnableBombCard = d.Bool("EnableBombCard", true);
+  if (d.Has("Levels")) {
+    lvl.Levels.clear();
+    for (auto& row : d.json().at("Levels"))
+      if (row.is_object() && row.value("XP", nlohmann::json()).is_number())
+        lvl.Levels.push_back({row.value("Level", 0), row["XP"].get<double>()});
+  }
+  d.Override("UndoUnlockLevel", lvl.UndoUnlockLevel);
+  d.Override("WildUnlockLevel", lvl.WildUnlockLevel);
+  d.Override("BombyUnlockLevel", lvl.BombyUnlockLevel);
+  d.Override("DiamondUnlockLevel", lvl.DiamondUnlockLevel);
+  d.Override("UndoSpawnInPoints", lvl.UndoSpawnInPoints);
+  d.Override("WildSpawnInPoints", lvl.WildSpawnInPoints);
+  d.Override("BombySpawnInPoints", lvl.BombySpawnInPoints);
+  d.Override("UndoPercentage", lvl.UndoPercentage);
+  d.Override("WildPercentage", lvl.WildPercentage);
+  d.Override("BombyPercentage", lvl.BombyPercentage);
+  d.Override("UndoIcon", lvl.UndoIcon);
+  d.Override("WildIcon", lvl.WildIcon);
+  d.Override("RockyIcon", lvl.RockyIcon);
+  d.Override("BombyIcon", lvl.BombyIcon);
+  d.Override("DiamondIcon", lvl.DiamondIcon);
+  d.Override("infiniteStartLevel", lvl.infiniteStartLevel);
+  d.Override("incrementScore", lvl.incrementScore);
+  d.Override("CurrentLevel", lvl.CurrentLevel);
+  d.Override("XPCount", lvl.XPCount);
+  d.Override("levelUpAdTimer", lvl.levelUpAdTimer);
+  d.Override("TestMode", lvl.TestMode);
+  d.Override("EnableBombCard", lvl.EnableBombCard);
 }
 
 // A node spanning its parent's width less the margins, centred on the anchor's height.
@@ -175,35 +122,24 @@ GameObject* Across(GameObject* parent, const std::string& name, float anchorY, f
 }
 
 LevelPanel& BuildLevelBar(GameObject* root, const SceneData& d) {
-  float y = d.Float("y", -290), margin = d.Float("margin", 60), badge = d.Float("badgeSize", 84);
-  float thickness = d.Float("thickness", 26);
+  const auto l = d.As<LevelBarLayout>();
+  const float badge = l.badgeSize;
   // As wide as the screen allows, whatever its shape.
-  auto* bar = Across(root, "LevelBar", 1, y, margin, margin, badge);
+  auto* bar = Across(root, "LevelBar", 1, l.y, l.margin, l.margin, badge);
   auto& panel = bar->AddComponent<LevelPanel>();
-  panel.damping = d.Float("damping", 2);
+  d.Override("damping", panel.damping);
   // The track runs from badge centre to badge centre, its square ends under
   // the badges; the fill starts at the left badge's rim.
-  auto& bg = Across(bar, "LevelProgressBackground", 0.5f, 0, badge / 2, badge / 2, thickness)
+  auto& bg = Across(bar, "LevelProgressBackground", 0.5f, 0, badge / 2, badge / 2, l.thickness)
                  ->AddComponent<eng::Image>();
   bg.sprite = "white";
   bg.raycastTarget = false;
   panel.ProgressBackground = &bg;
-  // The bar only shows progress: it takes no touches.
-  auto* sliderObj = Across(bar, "LevelProgress", 0.5f, 0, badge - 6, badge - 6, thickness - 10);
-  auto& slider = sliderObj->AddComponent<eng::Slider>();
-  slider.interactable = false;
-  slider.disabledColor = Color::White();
-  auto* fillArea = ui::Fill(sliderObj, "Fill Area");
-  auto* fillObj = ui::Fill(fillArea, "Fill");
-  auto* fillRect = fillObj->GetComponent<eng::RectTransform>();
-  fillRect->SetAnchors({0, 0}, {0, 1});
-  auto& fill = fillObj->AddComponent<eng::Image>();
-  fill.sprite = "white";
-  fill.raycastTarget = false;
-  slider.fillRect = fillRect;
-  slider.SetValueWithoutNotify(0);
-  panel.Progress = &slider;
-  panel.ProgressImage = &fill;
+  auto progress = ui::MakeProgress(Across(bar, "LevelProgress", 0.5f, 0, badge - 6, badge - 6, l.thickness - 10),
+                                   "white");
+  progress.slider.SetValueWithoutNotify(0);
+  panel.Progress = &progress.slider;
+  panel.ProgressImage = &progress.fill;
 
   auto makeBadge = [&](const std::string& name, float anchorX, float x, eng::Ref<eng::Image>& ring,
                        eng::Ref<eng::Text>& number) {
@@ -226,127 +162,77 @@ LevelPanel& BuildLevelBar(GameObject* root, const SceneData& d) {
   return panel;
 }
 
+// The ring of a round close control and its inner disc, for theming.
+void CloseParts(ui::Nodes& nodes, const std::string& name, eng::Ref<eng::Image>& ring, eng::Ref<eng::Image>& fill) {
+  auto& go = nodes.Object(name);
+  ring = go.GetComponent<eng::Image>();
+  if (auto* f = go.transform().Find("Fill")) fill = f->gameObject()->GetComponent<eng::Image>();
+}
+
 LevelUpPanel& BuildLevelUpPopup(GameObject* canvas, const SceneData& d) {
-  auto* root = ui::Fill(canvas, "LevelUpPanel");
-  auto& panel = root->AddComponent<LevelUpPanel>();
-  auto* container = ui::Fill(root, "LevelUpContainer");
-  panel.Container = container;
-  ui::MakeImage(container, "LevelUpDim", "white", d.Color("dim", {0, 0, 0, 0.62f}),
-                {{0.5f, 0.5f}, {0, 0}, {4000, 4000}});
-  Vec2 size = d.V2("size", {860, 1040});
-  auto* window = ui::Node(container, "LevelUpWindow", {{0.5f, 0.5f}, {0, d.Float("y", 40)}, size});
-
-  eng::Image* border = nullptr;
-  panel.BodyImage = &Outlined(window, "LevelUpBody", {0, 0}, size, 64, 8, &border);
-  panel.BodyBorder = border;
+  ui::Nodes nodes;
+  ui::PopupFrame frame;
+  auto& panel = ui::MakePopup(canvas, d, nodes, &LevelUpPanel::Hide, &frame);
+  const auto tuning = d.As<LevelUpTuning>();
+  panel.Container = frame.container;
+  panel.TitleText = frame.title;
+  panel.BodyImage = &nodes.Get<eng::Image>("LevelUpBody");
+  panel.BodyBorder = &nodes.Get<eng::Image>("LevelUpBodyOutline");
   // The level colour darkened inside a rim of it, so light colours keep the texts readable.
-  float rim = d.Float("rim", 22);
-  auto& shade = RoundedBox(window, "LevelUpShade", {0, 0}, {size.x - 2 * rim, size.y - 2 * rim}, 64 - rim,
-                           Color::White());
-  shade.raycastTarget = false;
-  float k = d.Float("shade", 0.7f);
-  Shade(shade, *panel.BodyImage, {k, k, k, 1});
-  // Celebrations fly behind the texts.
-  auto* burstLayer = ui::Fill(window, "LevelUpBurstLayer");
-  auto& title = ui::MakeText(window, "LevelUpTitle", "", 88, Color::White(), {{0.5f, 0.5f}, {0, 405}, {780, 120}});
-  title.bestFit = true;
-  Localize(title, "LevelUpTitle");
-  panel.TitleText = &title;
-
-  auto& frame = ui::MakeImage(window, "LevelUpIconBorder", "CardBorder", Color::White(),
-                              {{0.5f, 0.5f}, {0, 140}, {240, 320}});
-  panel.IconBorder = &frame;
-  panel.PowerUpIcon = &ui::MakeImage(window, "LevelUpIcon", "UndoIcon", Color::White(),
-                                     {{0.5f, 0.5f}, {0, 140}, {170, 170}});
-  panel.PowerUpIcon->preserveAspect = true;
-  panel.LevelNumber = &ui::MakeText(window, "LevelUpLevelNumber", "", 130, Color::White(),
-                                    {{0.5f, 0.5f}, {0, 140}, {220, 200}});
-  panel.LevelNumber->bestFit = true;
-  panel.LevelNumber->wrap = false;
-  panel.PowerUpText = &ui::MakeText(window, "LevelUpCardName", "", 60, Color::White(),
-                                    {{0.5f, 0.5f}, {0, -90}, {760, 80}});
-  auto& body = ui::MakeText(window, "LevelUpBodyText", "", 44, Color::White(), {{0.5f, 0.5f}, {0, -280}, {700, 220}});
-  body.bestFit = true;
-  body.minFontSize = 28;
-  Localize(body, "LevelUpGeneral");
-  panel.BodyText = &body;
-
-  LevelUpPanel* p = &panel;
-  eng::Image *ring = nullptr, *fill = nullptr;
-  CloseButton(window, "LevelUpClose", {size.x / 2 - 40, size.y / 2 - 40}, &ring, &fill, [p] { p->Hide(); });
-  panel.CloseOutline = ring;
-  panel.CloseFill = fill;
+  ui::Shade(nodes.Get<eng::Image>("LevelUpShade"), *panel.BodyImage, {tuning.shade, tuning.shade, tuning.shade, 1});
+  panel.IconBorder = &nodes.Get<eng::Image>("LevelUpIconBorder");
+  panel.PowerUpIcon = &nodes.Get<eng::Image>("LevelUpIcon");
+  panel.LevelNumber = &nodes.Get<eng::Text>("LevelUpLevelNumber");
+  panel.PowerUpText = &nodes.Get<eng::Text>("LevelUpCardName");
+  panel.BodyText = &nodes.Get<eng::Text>("LevelUpBodyText");
+  CloseParts(nodes, "LevelUpClose", panel.CloseOutline, panel.CloseFill);
 
   // The window pops in; the celebration starts as it settles.
-  auto& anim = window->AddComponent<eng::Animator>();
+  auto& anim = frame.window->AddComponent<eng::Animator>();
   eng::AnimClip idle;
   idle.name = "LevelUp Idle";
   anim.AddState(idle);
   eng::AnimClip show;
   show.name = panel.ShowState;
-  show.duration = d.Float("showDuration", 0.35f);
+  show.duration = tuning.showDuration;
   float t = show.duration;
   show.tracks = {{eng::AnimChannel::Scale, {{0, 0.6f}, {0.7f * t, 1.05f}, {t, 1}}},
                  {eng::AnimChannel::Alpha, {{0, 0}, {0.45f * t, 1}}}};
+  LevelUpPanel* p = &panel;
   show.onEnd = [p] { p->PlayExplosion(); };
   anim.AddState(show);
   anim.SetDefaultState("LevelUp Idle");
   panel.anim = &anim;
-  panel.ExplosionParent = burstLayer;
-  if (d["explosion"].Bool("enabled", true)) panel.ExplosionTemplate = MakeBurst(d["explosion"], {0, 405});
-  container->SetActive(false);
+  // Celebrations fly behind the texts.
+  panel.ExplosionParent = &nodes.Object("LevelUpBurstLayer");
+  if (tuning.explosion.enabled) panel.ExplosionTemplate = MakeBurst(tuning.explosion);
+  frame.container->SetActive(false);
   return panel;
 }
 
 PowerUpPanel& BuildPowerUpPopup(GameObject* canvas, const SceneData& d) {
-  auto* root = ui::Fill(canvas, "PowerUpPanel");
-  auto& panel = root->AddComponent<PowerUpPanel>();
-  auto* container = ui::Fill(root, "PowerUpContainer");
-  panel.Container = container;
-  ui::MakeImage(container, "PowerUpDim", "white", d.Color("dim", {0, 0, 0, 0.62f}),
-                {{0.5f, 0.5f}, {0, 0}, {4000, 4000}});
-  Vec2 size = d.V2("size", {860, 900});
-  auto* window = ui::Node(container, "PowerUpWindow", {{0.5f, 0.5f}, {0, d.Float("y", 0)}, size});
-
-  eng::Image* outline = nullptr;
-  panel.BodyFill = &Outlined(window, "PowerUpBody", {0, 0}, size, 64, 8, &outline);
-  panel.BodyOutline = outline;
-  auto& plate = ui::MakeImage(window, "PowerUpCard", "CardBody", {1, 1, 1, 0.12f},
-                              {{0.5f, 0.5f}, {0, 90}, {240, 320}});
-  plate.raycastTarget = false;
-  panel.PowerUpImage = &ui::MakeImage(window, "PowerUpImage", panel.UndoSprite, Color::White(),
-                                      {{0.5f, 0.5f}, {0, 90}, {180, 180}});
-  panel.PowerUpImage->preserveAspect = true;
-  auto& body = ui::MakeText(window, "PowerUpBodyText", "", 46, Color::White(), {{0.5f, 0.5f}, {0, -230}, {720, 240}});
-  body.bestFit = true;
-  body.minFontSize = 28;
-  panel.BodyText = &body;
-  panel.BodyLocalize = &Localize(body, "TutUndoCard");
-
-  Vec2 titleSize{640, 130};
-  float titleY = size.y / 2;
-  panel.TitleFill = &Outlined(window, "PowerUpTitle", {0, titleY}, titleSize, 44, 8, &outline);
-  panel.TitleOutline = outline;
-  auto& title = ui::MakeText(window, "PowerUpTitleText", "", 58, Color::White(),
-                             {{0.5f, 0.5f}, {0, titleY}, {titleSize.x - 60, titleSize.y - 20}});
-  title.bestFit = true;
-  title.wrap = false;
-  panel.TitleText = &title;
-  panel.TitleLocalize = &Localize(title, "UndoCard");
-
-  PowerUpPanel* p = &panel;
-  eng::Image *ring = nullptr, *fill = nullptr;
-  CloseButton(window, "PowerUpClose", {size.x / 2 - 40, size.y / 2 - 40}, &ring, &fill, [p] { p->Hide(); });
-  panel.CloseOutline = ring;
-  panel.CloseFill = fill;
-  container->SetActive(false);
+  ui::Nodes nodes;
+  ui::PopupFrame frame;
+  auto& panel = ui::MakePopup(canvas, d, nodes, &PowerUpPanel::Hide, &frame);
+  panel.Container = frame.container;
+  panel.BodyFill = &nodes.Get<eng::Image>("PowerUpBody");
+  panel.BodyOutline = &nodes.Get<eng::Image>("PowerUpBodyOutline");
+  panel.PowerUpImage = &nodes.Get<eng::Image>("PowerUpImage");
+  panel.PowerUpImage->sprite = panel.UndoSprite;
+  panel.BodyText = &nodes.Get<eng::Text>("PowerUpBodyText");
+  panel.BodyLocalize = &nodes.Get<eng::LocalizedText>("PowerUpBodyText");
+  panel.TitleFill = &nodes.Get<eng::Image>("PowerUpTitle");
+  panel.TitleOutline = &nodes.Get<eng::Image>("PowerUpTitleOutline");
+  panel.TitleText = frame.title;
+  panel.TitleLocalize = &nodes.Get<eng::LocalizedText>("PowerUpTitleText");
+  CloseParts(nodes, "PowerUpClose", panel.CloseOutline, panel.CloseFill);
+  frame.container->SetActive(false);
   return panel;
 }
 
 }  // namespace
 
-void BuildLevelUi(GameManager& gm, GameObject* hudCanvasRoot) {
-  SceneData data = SceneData::Load("game");
+void BuildLevelUi(GameManager& gm, GameObject* hudCanvasRoot, const SceneData& data) {
   SceneData levels = data["levels"], ui = levels["ui"];
   LevelSystem* lvl = gm.lvlSys.get();
   if (lvl) ConfigureLevels(*lvl, levels);
@@ -354,8 +240,7 @@ void BuildLevelUi(GameManager& gm, GameObject* hudCanvasRoot) {
   LevelPanel& bar = BuildLevelBar(hudCanvasRoot, ui["levelBar"]);
   if (lvl) lvl->LevelPanel = &bar;
 
-  auto* canvas = ui::MakeCanvas("Popup Canvas", ui.Int("popupSortingOrder", 10));
-  auto* popupRoot = ui::Fill(canvas, "Popups");
+  auto* popupRoot = ui::Fill(ui::MakeCanvas(ui["popupCanvas"]), "Popups");
   LevelUpPanel& levelUp = BuildLevelUpPopup(popupRoot, ui["levelUpPanel"]);
   PowerUpPanel& powerUp = BuildPowerUpPopup(popupRoot, ui["powerUpPanel"]);
   if (lvl) lvl->LevelUpPanel = &levelUp;
@@ -364,8 +249,8 @@ void BuildLevelUi(GameManager& gm, GameObject* hudCanvasRoot) {
     SceneData p = data["popups"];
     popups->LevelUpPanel = &levelUp;
     popups->PowerUpPanel = &powerUp;
-    popups->EnableLevelUpPopups = p.Bool("EnableLevelUpPopups", true);
-    popups->EnableDefaultThemePopups = p.Bool("EnableDefaultThemePopups", false);
+    p.Override("EnableLevelUpPopups", popups->EnableLevelUpPopups);
+    p.Override("EnableDefaultThemePopups", popups->EnableDefaultThemePopups);
   } else {
     eng::Log::Error("Level interface: no popup manager in the scene; level-ups and introductions will not show");
   }

@@ -2,6 +2,7 @@
 #include "app/global.hpp"
 #include "app/level_manager.hpp"
 #include "app/main_menu_gui.hpp"
+#include "platform/i18n/localized_text.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "scenes/scenes.hpp"
@@ -13,13 +14,10 @@ namespace cascade {
 
 void BuildMainMenuScene(eng::Scene&) {
   auto& e = eng::engine();
+  const SceneData data = SceneData::Load("main_menu");
   BuildAppRoot();
   e.CreateObject("ThemeSelector")->AddComponent<ThemeSelector>();
-  auto* camObj = e.CreateObject("Main Camera");
-  camObj->tag = "MainCamera";
-  camObj->transform().localPosition = {0, 0, -10};
-  camObj->AddComponent<eng::Camera>().orthographicSize = 9.6f;
-  camObj->AddComponent<eng::GradientBackground>().SetEnabled(false);  // themes with a gradient turn it on
+  BuildMainCamera(data["camera"]);
   BuildMenuDecal();
   BuildBannerBackground();
   e.CreateObject("EventSystem")->AddComponent<eng::EventSystem>();
@@ -29,32 +27,21 @@ void BuildMainMenuScene(eng::Scene&) {
   auto& levels = menuObj->AddComponent<LevelManager>();
   levels.m_mainMenuGUI = &menu;
 
-  auto* canvas = ui::MakeCanvas("Menu Canvas", 0);
-  auto* root = ui::Fill(canvas, "Root");
-  eng::Color white = eng::Color::White();
+  SceneData d = data["menu"];
+  auto* root = ui::Fill(ui::MakeCanvas(d["canvas"]), "Root");
   auto& logo = root->AddComponent<GameLogo>();
-  logo.Title = &ui::MakeText(root, "Title", "CASCADE", 150, white, {{0.5f, 0.72f}, {0, 0}, {1000, 200}});
-  ThemeFG(ui::MakeText(root, "Tagline", "merge the cards, clear the 2048", 44, {1, 1, 1, 0.7f},
-                       {{0.5f, 0.72f}, {0, -140}, {1000, 80}}));
-  // Four little cards under the title, in the card colours.
-  const char* faces[] = {"2", "4", "8", "16"};
-  eng::Color tints[] = {{0.36f, 0.75f, 0.92f, 1}, {0.3f, 0.76f, 0.54f, 1}, {0.61f, 0.77f, 0.24f, 1},
-                        {0.99f, 0.91f, 0.3f, 1}};
-  for (int i = 0; i < 4; ++i) {
-    auto& card = ui::MakeImage(root, std::string("Logo Card ") + faces[i], "CardBody", tints[i],
-                               {{0.5f, 0.55f}, {(i - 1.5f) * 170, 0}, {140, 186}});
-    logo.Cards.push_back(&card);
-    ThemeBG(ui::MakeText(card.gameObject(), "Face", faces[i], 60, white, {{0.5f, 0.5f}, {0, 0}, {140, 186}}));
-  }
-  ThemeFG(ui::MakeText(root, "Best", "BEST " + std::to_string(eng::PlayerPrefs::GetInt("HighScore", 0)), 52,
-                       {1, 1, 1, 0.85f}, {{0.5f, 0.42f}, {0, 0}, {900, 80}}));
+  ui::Nodes nodes;
+  ui::BuildNodes(root, d["root"], nodes);
+  logo.Title = &nodes.Get<eng::Text>("Title");
+  for (auto& card : d.Get<std::vector<std::string>>("logoCards")) logo.Cards.push_back(&nodes.Get<eng::Image>(card));
+  std::string best = std::to_string(eng::PlayerPrefs::GetInt("HighScore", 0));
+  ui::Rewrite(nodes.Get<eng::LocalizedText>("Best"), [best](std::string& text) {
+    for (auto at = text.find("{SCORE}"); at != std::string::npos; at = text.find("{SCORE}", at + best.size()))
+      text.replace(at, 7, best);
+  });
   MainMenuGUI* m = &menu;
-  ThemeButton(ui::MakeButton(root, "PlayButton", {0.3f, 0.76f, 0.54f, 1}, "Play", "PLAY",
-                             {{0.5f, 0.3f}, {0, 0}, {560, 170}}, [m] { m->LoadGameWithTheme(); }),
-              ButtonRole::play);
-  ThemeButton(ui::MakeButton(root, "ChallengesButton", {0.23f, 0.27f, 0.38f, 1}, "Challenges", "CHALLENGES",
-                             {{0.5f, 0.3f}, {0, -220}, {560, 140}}, [m] { m->ShowChallengesUI(); }),
-              ButtonRole::challenges);
+  nodes.OnClick("PlayButton", [m] { m->LoadGameWithTheme(); });
+  nodes.OnClick("ChallengesButton", [m] { m->ShowChallengesUI(); });
 }
 
 }  // namespace cascade

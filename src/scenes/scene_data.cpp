@@ -1,12 +1,23 @@
 #include "scenes/scene_data.hpp"
 
-#include "platform/core/log.hpp"
+#include <stdexcept>
+
 #include "platform/files/resources.hpp"
 #include "themes/theme.hpp"
 
 namespace cascade {
 
+namespace {
+SceneData::LoadHook& Hook() {
+  static SceneData::LoadHook hook;
+  return hook;
+}
+}  // namespace
+
+void SceneData::SetLoadHook(LoadHook hook) { Hook() = std::move(hook); }
+
 SceneData SceneData::Load(const std::string& name) {
+  if (Hook()) Hook()(name);
   auto j = eng::resources::LoadJson("scenes/" + name + ".json");
   if (!j || !j->is_object()) {
     eng::Log::Error("Scene data " + name + " missing or unreadable: using built-in values");
@@ -20,45 +31,42 @@ SceneData SceneData::operator[](const std::string& key) const {
   return SceneData(nlohmann::json::object());
 }
 
-float SceneData::Float(const std::string& key, float def) const {
-  return Has(key) && j_.at(key).is_number() ? j_.at(key).get<float>() : def;
-}
-int SceneData::Int(const std::string& key, int def) const {
-  return Has(key) && j_.at(key).is_number() ? j_.at(key).get<int>() : def;
-}
-bool SceneData::Bool(const std::string& key, bool def) const {
-  return Has(key) && j_.at(key).is_boolean() ? j_.at(key).get<bool>() : def;
-}
-std::string SceneData::String(const std::string& key, const std::string& def) const {
-  return Has(key) && j_.at(key).is_string() ? j_.at(key).get<std::string>() : def;
-}
+}  // namespace cascade
+
+namespace nlohmann {
 
 namespace {
-bool Numbers(const nlohmann::json& a, std::size_t n) {
-  if (!a.is_array() || a.size() != n) return false;
-  for (auto& v : a)
-    if (!v.is_number()) return false;
-  return true;
+void Numbers(const json& j, std::size_t min, std::size_t max, float* out) {
+  if (!j.is_array() || j.size() < min || j.size() > max) throw std::invalid_argument("wants " + std::to_string(min) +
+                                                                                      " to " + std::to_string(max) +
+                                                                                      " numbers");
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) throw std::invalid_argument("wants numbers");
+    out[i] = j[i].get<float>();
+  }
 }
 }  // namespace
 
-eng::Vec2 SceneData::V2(const std::string& key, eng::Vec2 def) const {
-  if (!Has(key) || !Numbers(j_.at(key), 2)) return def;
-  auto& a = j_.at(key);
-  return {a[0].get<float>(), a[1].get<float>()};
-}
-eng::Vec3 SceneData::V3(const std::string& key, eng::Vec3 def) const {
-  if (!Has(key) || !Numbers(j_.at(key), 3)) return def;
-  auto& a = j_.at(key);
-  return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
-}
-eng::Color SceneData::Color(const std::string& key, eng::Color def) const {
-  eng::Color c = def;
-  if (Has(key) && j_.at(key).is_string() && !ParseHexColor(j_.at(key).get<std::string>(), c)) {
-    eng::Log::Warning("Scene data: bad colour for " + key);
-    return def;
-  }
-  return c;
+void adl_serializer<eng::Vec2>::from_json(const json& j, eng::Vec2& v) {
+  float f[2];
+  Numbers(j, 2, 2, f);
+  v = {f[0], f[1]};
 }
 
-}  // namespace cascade
+void adl_serializer<eng::Vec3>::from_json(const json& j, eng::Vec3& v) {
+  float f[3];
+  Numbers(j, 3, 3, f);
+  v = {f[0], f[1], f[2]};
+}
+
+void adl_serializer<eng::Color>::from_json(const json& j, eng::Color& c) {
+  if (j.is_string()) {
+    if (!cascade::ParseHexColor(j.get<std::string>(), c)) throw std::invalid_argument("bad colour " + j.dump());
+    return;
+  }
+  float f[4] = {1, 1, 1, 1};
+  Numbers(j, 3, 4, f);
+  c = {f[0], f[1], f[2], f[3]};
+}
+
+}  // namespace nlohmann

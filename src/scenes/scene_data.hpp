@@ -1,10 +1,22 @@
 #pragma once
-// Reading tuning values from scene data, with the code's own value when a key
-// is absent or of the wrong kind.
+// A scene's data ("scenes/<name>.json"), read once per scene build and handed
+// to every builder of that scene.
+//
+// Two ways to read it:
+//  - Get<T>(key): a builder's own struct (layout, sizes, durations) declared
+//    with NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT, so its defaults live
+//    in the struct alone.
+//  - Override(key, field): a component's field; the component's initialiser
+//    stays unless the data sets the key, so builders never restate a default.
+// A value of the wrong kind keeps the default and warns: no exception leaves.
+#include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/log.hpp"
 #include "platform/core/math.hpp"
 
 namespace cascade {
@@ -15,20 +27,87 @@ class SceneData {
   explicit SceneData(nlohmann::json j) : j_(std::move(j)) {}
   // Loads "scenes/<name>.json"; an absent or broken file gives empty data.
   static SceneData Load(const std::string& name);
+  // Called with the scene name on every Load (null: none); for tests and tools.
+  using LoadHook = std::function<void(const std::string& name)>;
+  static void SetLoadHook(LoadHook hook);
 
+  // The section under key; empty data when absent.
   SceneData operator[](const std::string& key) const;
   bool Has(const std::string& key) const { return j_.is_object() && j_.contains(key); }
-  float Float(const std::string& key, float def) const;
-  int Int(const std::string& key, int def) const;
-  bool Bool(const std::string& key, bool def) const;
-  std::string String(const std::string& key, const std::string& def) const;
-  eng::Vec2 V2(const std::string& key, eng::Vec2 def) const;
-  eng::Vec3 V3(const std::string& key, eng::Vec3 def) const;
-  eng::Color Color(const std::string& key, eng::Color def) const;
   const nlohmann::json& json() const { return j_; }
 
+  template <class T>
+  T Get(const std::string& key) const {
+    T out{};
+    if (Has(key)) Read(j_.at(key), key, out);
+    return out;
+  }
+  // The whole section as T (T's defaults when it is not an object).
+  template <class T>
+  T As() const {
+    T out{};
+    if (j_.is_object()) Read(j_, "section", out);
+    return out;
+  }
+  // Sets field from key when the data has it in the right kind; true if set.
+  template <class T>
+  bool Override(const std::string& key, T& field) const {
+    return Has(key) && Read(j_.at(key), key, field);
+  }
+
  private:
+  template <class T>
+  static bool Read(const nlohmann::json& j, const std::string& key, T& field) {
+    try {
+      T v = j.get<T>();
+      field = std::move(v);
+      return true;
+    } catch (const std::exception& e) {
+      eng::Log::Warning("Scene data: " + key + " unreadable (" + e.what() + "); keeping the built-in value");
+      return false;
+    }
+  }
   nlohmann::json j_;
 };
 
+// Overrides of a template's component, read once and applied to every copy
+// made from the template: the data's values over the component's initialisers.
+template <class C>
+class Overrides {
+ public:
+  explicit Overrides(SceneData data) : data_(std::move(data)) {}
+  template <class T>
+  Overrides& Field(const std::string& key, T C::*member) {
+    T value{};
+    if (data_.Override(key, value)) setters_.push_back([member, value](C& c) { c.*member = value; });
+    return *this;
+  }
+  void ApplyTo(C& c) const {
+    for (auto& set : setters_) set(c);
+  }
+
+ private:
+  SceneData data_;
+  std::vector<std::function<void(C&)>> setters_;
+};
+
 }  // namespace cascade
+
+// Vectors are arrays of numbers; colours are "#RRGGBB[AA]" or [r, g, b(, a)] in 0..1.
+namespace nlohmann {
+template <>
+struct adl_serializer<eng::Vec2> {
+  static void to_json(json& j, const eng::Vec2& v) { j = {v.x, v.y}; }
+  static void from_json(const json& j, eng::Vec2& v);
+};
+template <>
+struct adl_serializer<eng::Vec3> {
+  static void to_json(json& j, const eng::Vec3& v) { j = {v.x, v.y, v.z}; }
+  static void from_json(const json& j, eng::Vec3& v);
+};
+template <>
+struct adl_serializer<eng::Color> {
+  static void to_json(json& j, const eng::Color& c) { j = {c.r, c.g, c.b, c.a}; }
+  static void from_json(const json& j, eng::Color& c);
+};
+}  // namespace nlohmann

@@ -1,5 +1,8 @@
 #pragma once
+// The scene builders. Each scene reads its data once ("scenes/game.json",
+// "scenes/main_menu.json") and hands it to the builders of its parts.
 #include "platform/core/engine.hpp"
+#include "scenes/scene_data.hpp"
 
 namespace cascade {
 
@@ -8,12 +11,14 @@ inline constexpr const char* kGameScene = "2_Game_Phone";
 
 // Makes the app root unless one already lives.
 void BuildAppRoot();
+// The main camera from a scene's "camera" data.
+void BuildMainCamera(const SceneData& camera);
 void BuildGameScene(eng::Scene& scene);
 void BuildMainMenuScene(eng::Scene& scene);
-void BuildLevelUi(class GameManager& gm, eng::GameObject* hudCanvasRoot);
-// Theme list, locked-theme panel, unlock popup, decoration, banner strip, the
-// pause menu's theme button and the HUD's aspect targets (theme_ui.cpp).
-void BuildThemeUi(class GameManager& gm, class GUIMan& hud, eng::GameObject* hudCanvasRoot);
+void BuildLevelUi(class GameManager& gm, eng::GameObject* hudCanvasRoot, const SceneData& data);
+// Theme list, locked-theme panel, unlock popup, decoration, banner strip and
+// the HUD's aspect targets (theme_ui.cpp).
+void BuildThemeUi(class GameManager& gm, class GUIMan& hud, eng::GameObject* hudCanvasRoot, const SceneData& data);
 // The main menu's decoration behind everything, and the banner strip.
 void BuildMenuDecal();
 void BuildBannerBackground();

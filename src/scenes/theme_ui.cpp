@@ -1,6 +1,7 @@
 // The themed parts of both scenes: the theme list and its locked-theme panel,
-// the theme unlock popup, the background decoration, the banner strip, the
-// theme button of the pause menu, and the HUD's aspect targets.
+// the theme unlock popup, the background decoration, the banner strip, and
+// the HUD's aspect targets.
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -34,13 +35,6 @@ using eng::GameObject;
 using eng::Vec2;
 
 constexpr Color kWhite = Color::White();
-
-eng::LocalizedText& Localize(eng::Text& text, const std::string& term) {
-  auto& l = text.gameObject()->AddComponent<eng::LocalizedText>();
-  l.SetTarget(&text);
-  l.SetTerm(term);
-  return l;
-}
 
 eng::Image& Quiet(eng::Image& image) {
   image.raycastTarget = false;
@@ -77,6 +71,20 @@ void RegisterEffects() {
 
 // ---------------------------------------------------------------- theme list
 
+struct GridLayout {
+  Vec2 cellSize{270, 270};
+  Vec2 spacing{45, 45};
+  std::array<float, 4> padding{22, 22, 34, 34};  // left, right, top, bottom
+  int columns = 3;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridLayout, cellSize, spacing, padding, columns)
+
+struct UnlockTuning {
+  float showDuration = 0.4f;         // a theme won by a goal
+  float defaultShowDuration = 0.25f;  // a free one
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(UnlockTuning, showDuration, defaultShowDuration)
+
 eng::PrefabRef MakeItemTemplate(Vec2 cell) {
   return eng::MakePrefab("ThemeItem", [cell](GameObject& go) {
     auto& rt = go.AddComponent<eng::RectTransform>();
@@ -102,59 +110,38 @@ eng::PrefabRef MakeItemTemplate(Vec2 cell) {
   });
 }
 
+// Over the board's top part stay the title and the counter; the board shows
+// through, so every pick is seen on the real game at once.
 GameObject* BuildThemeList(GUIMan& hud, GameObject* canvas, const SceneData& d) {
-  auto* container = ui::Fill(canvas, "ThemesContainer");
-  // Over the board's top part stay the title and the counter; the board shows
-  // through, so every pick is seen on the real game at once.
-  auto& title = ThemeFG(ui::MakeText(container, "ThemesTitle", "Themes", 76, kWhite, {{0.5f, 1}, {0, -95}, {900, 100}}));
-  Localize(title, "Themes");
+  ui::Nodes nodes;
+  auto* container = ui::BuildNode(canvas, d["list"], nodes);
+  auto& panel = nodes.Object("ThemesPanel").AddComponent<ThemesPanel>();
+  panel.UnlockText = &nodes.Get<eng::Text>("ThemesUnlockText");
 
-  // The sheet's top is sheetHeight above the screen's bottom; it runs on below
-  // the screen so that its lower corners never show.
-  float sheetH = d.Float("sheetHeight", 1100), below = 300;
-  Vec2 sheetSize{1140, sheetH + below};
-  auto* sheet = ui::Node(container, "ThemesSheet", {{0.5f, 0}, {0, sheetH - sheetSize.y / 2}, sheetSize});
-  ThemeBG(ui::MakeImage(sheet, "ThemesSheetBody", "ThemeSheet", kWhite, {{0.5f, 0.5f}, {0, 0}, sheetSize}));
-  Quiet(ThemeFG(ui::MakeImage(sheet, "ThemesSheetTone", "ThemeSheet", {1, 1, 1, 0.07f}, {{0.5f, 0.5f}, {0, 0}, sheetSize})));
-  Quiet(ThemeFG(ui::MakeImage(sheet, "ThemesSheetHandle", "rounded", {1, 1, 1, 0.3f}, {{0.5f, 1}, {0, -22}, {130, 12}})));
-
-  Vec2 cell = d.V2("cellSize", {270, 270});
-  float viewH = d.Float("viewportHeight", 650);
-  // The list: the counter over the scrolling grid.
-  auto* panelObj = ui::Node(sheet, "ThemesPanel", {{0.5f, 1}, {0, -(110 + viewH) / 2}, {1080, 110 + viewH}});
-  auto& panel = panelObj->AddComponent<ThemesPanel>();
-  auto& counter = ui::MakeText(panelObj, "ThemesUnlockText", "0/0", 46, {1, 1, 1, 0.75f},
-                               {{0.5f, 1}, {0, -70}, {600, 60}});
-  counter.richText = true;
-  panel.UnlockText = &ThemeFG(counter);
-
-  auto* view = ui::Node(panelObj, "ThemesScroll", {{0.5f, 1}, {0, -110 - viewH / 2}, {960, viewH}});
-  view->AddComponent<eng::Image>().color = Color::Clear();  // catches drags between items
-  view->AddComponent<eng::RectMask2D>();
-  auto& scroll = view->AddComponent<eng::ScrollRect>();
-  auto* content = eng::engine().CreateObject("ThemesContent", &view->transform());
+  // The scrolling grid inside the view; the view's image catches drags between items.
+  auto& view = nodes.Object("ThemesScroll");
+  view.AddComponent<eng::RectMask2D>();
+  auto& scroll = view.AddComponent<eng::ScrollRect>();
+  auto* content = eng::engine().CreateObject("ThemesContent", &view.transform());
   auto& contentRect = content->AddComponent<eng::RectTransform>();
   contentRect.SetAnchors({0, 1}, {1, 1});
   contentRect.pivot = {0.5f, 1};
-  contentRect.sizeDelta = {0, viewH};
+  if (auto* viewRect = view.GetComponent<eng::RectTransform>()) contentRect.sizeDelta = {0, viewRect->sizeDelta.y};
+  const auto layout = d.Get<GridLayout>("grid");
   auto& grid = content->AddComponent<eng::GridLayoutGroup>();
-  grid.cellSize = cell;
-  grid.spacing = d.V2("spacing", {45, 45});
-  grid.padding = {22, 22, 34, 34};
+  grid.cellSize = layout.cellSize;
+  grid.spacing = layout.spacing;
+  grid.padding = {layout.padding[0], layout.padding[1], layout.padding[2], layout.padding[3]};
   grid.constraint = eng::GridLayoutGroup::Constraint::FixedColumnCount;
-  grid.constraintCount = 3;
+  grid.constraintCount = layout.columns;
   scroll.content = &contentRect;
   scroll.horizontal = false;
   panel.Content = &contentRect;
   panel.ItemGrid = &grid;
-  panel.ItemTemplate = MakeItemTemplate(cell);
+  panel.ItemTemplate = MakeItemTemplate(layout.cellSize);
 
   GUIMan* h = &hud;
-  auto& play = ui::MakeButton(sheet, "ThemesPlayButton", kWhite, "Play", "PLAY",
-                              {{0.5f, 1}, {0, -110 - viewH - 110}, {560, 150}}, [h] { h->CloseThemeUI(); });
-  if (auto* caption = play.transform().Find("Caption")) Localize(*caption->gameObject()->GetComponent<eng::Text>(), "Play");
-  ThemeButton(play, ButtonRole::play);
-
+  nodes.OnClick("ThemesPlayButton", [h] { h->CloseThemeUI(); });
   hud.ThemesPanel = &panel;
   hud.ThemesContainer = container;
   return container;
@@ -162,95 +149,39 @@ GameObject* BuildThemeList(GUIMan& hud, GameObject* canvas, const SceneData& d) 
 
 // ---------------------------------------------------------------- locked theme
 
-void BuildLockedPanel(GUIMan& hud, GameObject* canvas) {
-  auto* root = ui::Fill(canvas, "ThemeLockedPanel");
-  auto& panel = root->AddComponent<ThemeLockedPanel>();
-  ThemeLockedPanel* p = &panel;
-  auto& dim = ui::MakeImage(root, "ThemeLockedDim", "white", {0, 0, 0, 0.55f}, {{0.5f, 0.5f}, {0, 0}, {4000, 4000}});
-  dim.gameObject()->AddComponent<eng::Button>().onClick.Subscribe([p] { p->Close(); }, p);
-  Vec2 size{820, 860};
-  auto* window = ui::Node(root, "ThemeLockedWindow", {{0.5f, 0.5f}, {0, 40}, size});
-  // The window swallows its own touches, so only the dim around it closes.
-  ThemeBG(ui::MakeImage(window, "ThemeLockedBody", "ThemeTile", kWhite, {{0.5f, 0.5f}, {0, 0}, size}));
-  Quiet(ThemeFG(ui::MakeImage(window, "ThemeLockedTone", "ThemeTile", {1, 1, 1, 0.07f}, {{0.5f, 0.5f}, {0, 0}, size})));
-  auto& icon = Quiet(ui::MakeImage(window, "ThemeLockedIcon", "", kWhite, {{0.5f, 1}, {0, -200}, {300, 300}}));
-  panel.ThemeIcon = &icon;
-  Quiet(ThemeFG(ui::MakeImage(window, "ThemeLockedLock", "Lock", {1, 1, 1, 0.95f}, {{0.5f, 1}, {110, -310}, {90, 90}})));
-  auto& rule = ThemeFG(ui::MakeText(window, "ThemeLockedRequirement", "", 50, kWhite, {{0.5f, 1}, {0, -440}, {720, 130}}));
-  rule.bestFit = true;
-  rule.minFontSize = 28;
-  panel.RequirementLocalize = &Localize(rule, "ThemeGames");
-
-  auto* sliderObj = ui::Node(window, "ThemeLockedProgress", {{0.5f, 1}, {0, -550}, {600, 34}});
-  Quiet(ThemeFG(ui::MakeImage(sliderObj, "Track", "rounded", {1, 1, 1, 0.2f}, {{0.5f, 0.5f}, {0, 0}, {600, 34}})));
-  auto& slider = sliderObj->AddComponent<eng::Slider>();
-  slider.interactable = false;
-  slider.disabledColor = kWhite;
-  auto* fillArea = ui::Fill(sliderObj, "Fill Area");
-  auto* fillObj = ui::Fill(fillArea, "Fill");
-  auto* fillRect = fillObj->GetComponent<eng::RectTransform>();
-  fillRect->SetAnchors({0, 0}, {0, 1});
-  auto& fill = fillObj->AddComponent<eng::Image>();
-  fill.sprite = "rounded";
-  fill.raycastTarget = false;
-  ThemeFG(fill);
-  slider.fillRect = fillRect;
-  panel.ProgressSlider = &slider;
-  panel.UnlockProgress = &ThemeFG(ui::MakeText(window, "ThemeLockedProgressText", "0 / 0", 42, {1, 1, 1, 0.8f},
-                                               {{0.5f, 1}, {0, -620}, {600, 60}}));
-
-  auto& ok = ui::MakeButton(window, "ThemeLockedClose", kWhite, "", "OK", {{0.5f, 0}, {0, 100}, {400, 120}},
-                            [p] { p->Close(); });
-  ThemeButton(ok, ButtonRole::play);
+// The window swallows its own touches, so only the dim around it closes.
+void BuildLockedPanel(GUIMan& hud, GameObject* canvas, const SceneData& d) {
+  ui::Nodes nodes;
+  auto& panel = ui::MakePopup(canvas, d, nodes, &ThemeLockedPanel::Close);
+  panel.ThemeIcon = &nodes.Get<eng::Image>("ThemeLockedIcon");
+  panel.RequirementLocalize = &nodes.Get<eng::LocalizedText>("ThemeLockedRequirement");
+  panel.ProgressSlider = &nodes.Get<eng::Slider>("ThemeLockedProgress");
+  panel.UnlockProgress = &nodes.Get<eng::Text>("ThemeLockedProgressText");
   hud.ThemeLockedPanel = &panel;
 }
 
 // ---------------------------------------------------------------- unlock popup
 
-ThemeUnlockPanel& BuildUnlockPopup(GameObject* canvas) {
-  auto* root = ui::Fill(canvas, "ThemeUnlockPanel");
-  auto& panel = root->AddComponent<ThemeUnlockPanel>();
+ThemeUnlockPanel& BuildUnlockPopup(GameObject* canvas, const SceneData& d) {
+  ui::Nodes nodes;
+  ui::PopupFrame frame;
+  auto& panel = ui::MakePopup(canvas, d, nodes, &ThemeUnlockPanel::Hide, &frame);
   ThemeUnlockPanel* p = &panel;
-  auto* container = ui::Fill(root, "ThemeUnlockContainer");
-  panel.Container = container;
-  ui::MakeImage(container, "ThemeUnlockDim", "white", {0, 0, 0, 0.62f}, {{0.5f, 0.5f}, {0, 0}, {4000, 4000}});
-  Vec2 size{860, 1060};
-  auto* window = ui::Node(container, "ThemeUnlockWindow", {{0.5f, 0.5f}, {0, 20}, size});
-  Quiet(ThemeFG(ui::MakeImage(window, "ThemeUnlockOutline", "ThemeTile", kWhite,
-                              {{0.5f, 0.5f}, {0, 0}, {size.x + 16, size.y + 16}})));
-  ThemeBG(ui::MakeImage(window, "ThemeUnlockBody", "ThemeTile", kWhite, {{0.5f, 0.5f}, {0, 0}, size}));
-  auto& title = ThemeFG(ui::MakeText(window, "ThemeUnlockTitle", "", 80, kWhite, {{0.5f, 1}, {0, -110}, {760, 110}}));
-  title.bestFit = true;
-  title.wrap = false;
-  Localize(title, "ThemeNew");
-  panel.VFXContainer = ui::Node(window, "ThemeUnlockVFX", {{0.5f, 1}, {0, -390}, {0, 0}});
-  panel.Icon = &Quiet(ui::MakeImage(window, "ThemeUnlockIcon", "", kWhite, {{0.5f, 1}, {0, -390}, {380, 380}}));
-  auto& objective = ThemeFG(ui::MakeText(window, "ThemeUnlockObjective", "", 48, kWhite,
-                                         {{0.5f, 1}, {0, -650}, {740, 120}}));
-  objective.richText = true;
-  objective.bestFit = true;
-  objective.minFontSize = 28;
-  panel.Objective = &objective;
-  panel.ObjectiveLocalize = &Localize(objective, "ThemeDefault");
-  auto& progress = ThemeFG(ui::MakeText(window, "ThemeUnlockProgress", "", 44, {1, 1, 1, 0.75f},
-                                        {{0.5f, 1}, {0, -740}, {600, 60}}));
-  progress.richText = true;
-  panel.Progress = &progress;
-  auto& apply = ui::MakeButton(window, "ThemeUnlockApply", kWhite, "Play", "APPLY", {{0.5f, 0}, {0, 130}, {560, 150}},
-                               [p] { p->ApplyTheme(); });
-  if (auto* caption = apply.transform().Find("Caption"))
-    Localize(*caption->gameObject()->GetComponent<eng::Text>(), "ThemeApply");
-  panel.applyThemeBtn = &apply;
-  auto& close = ui::MakeButton(window, "ThemeUnlockClose", {1, 1, 1, 0.12f}, "Close", "",
-                               {{1, 1}, {-70, -70}, {96, 96}}, [p] { p->Hide(); });
-  ThemeFG(*close.GetComponent<eng::Image>());
-  if (auto* x = close.transform().Find("Icon")) ThemeFG(*x->gameObject()->GetComponent<eng::Image>());
+  panel.Container = frame.container;
+  panel.VFXContainer = &nodes.Object("ThemeUnlockVFX");
+  panel.Icon = &nodes.Get<eng::Image>("ThemeUnlockIcon");
+  panel.Objective = &nodes.Get<eng::Text>("ThemeUnlockObjective");
+  panel.ObjectiveLocalize = &nodes.Get<eng::LocalizedText>("ThemeUnlockObjective");
+  panel.Progress = &nodes.Get<eng::Text>("ThemeUnlockProgress");
+  panel.applyThemeBtn = &nodes.OnClick("ThemeUnlockApply", [p] { p->ApplyTheme(); });
 
-  auto& anim = root->AddComponent<eng::Animator>();
+  const auto tuning = d.As<UnlockTuning>();
+  auto& anim = frame.root->AddComponent<eng::Animator>();
   eng::AnimClip idle;
   idle.name = "ThemeUnlock Idle";
   anim.AddState(idle);
-  for (auto [name, t] : {std::pair<const char*, float>{"ThemeUnlock", 0.4f}, {"ThemeUnlockDefault", 0.25f}}) {
+  for (auto [name, t] : {std::pair<const char*, float>{"ThemeUnlock", tuning.showDuration},
+                         {"ThemeUnlockDefault", tuning.defaultShowDuration}}) {
     eng::AnimClip show;
     show.name = name;
     show.duration = t;
@@ -259,7 +190,7 @@ ThemeUnlockPanel& BuildUnlockPopup(GameObject* canvas) {
     anim.AddState(show);
   }
   anim.SetDefaultState("ThemeUnlock Idle");
-  container->SetActive(false);
+  frame.container->SetActive(false);
   return panel;
 }
 
@@ -307,36 +238,21 @@ void BuildMenuDecal() {
   mod.Images.push_back(&img);
 }
 
-void BuildThemeUi(GameManager& gm, GUIMan& hud, GameObject* hudRoot) {
-  SceneData data = SceneData::Load("game")["themes"];
+void BuildThemeUi(GameManager& gm, GUIMan& hud, GameObject* hudRoot, const SceneData& data) {
+  SceneData themes = data["themes"];
   RegisterEffects();
   BuildWorldDecal();
   BuildBannerBackground();
 
   // On the HUD canvas, over its menus, so that it scales as the HUD does.
   auto* canvasObj = hudRoot->transform().parent() ? hudRoot->transform().parent()->gameObject() : hudRoot;
-  BuildThemeList(hud, canvasObj, data);
-  BuildLockedPanel(hud, canvasObj);
-  auto* popupCanvas = ui::MakeCanvas("Theme Popup Canvas", data.Int("popupSortingOrder", 10));
-  ThemeUnlockPanel& unlock = BuildUnlockPopup(popupCanvas);
+  BuildThemeList(hud, canvasObj, themes);
+  BuildLockedPanel(hud, canvasObj, themes["locked"]);
+  ThemeUnlockPanel& unlock = BuildUnlockPopup(ui::MakeCanvas(themes["popupCanvas"]), themes["unlock"]);
   if (auto* popups = eng::engine().FindObjectOfType<PopupManager>(true))
     popups->ThemeUnlockPanel = &unlock;
   else
     eng::Log::Error("Theme interface: no popup manager in the scene; theme unlocks will not show");
-
-  // The theme button of the pause menu, in its bottom row.
-  if (hud.MenuIcons) {
-    auto* row = ui::Node(hud.MenuIcons.get(), "PauseBottomButtons", {{0.5f, 0}, {0, 440}, {1000, 140}});
-    GUIMan* h = &hud;
-    auto& button = ui::MakeButton(row, "ThemesButton", kWhite, "Themes", "THEMES", {{0.5f, 0.5f}, {0, 0}, {480, 130}},
-                                  [h] {
-                                    auto* g = GameManager::instance.get();
-                                    if (!g || !g->GameEnded()) h->DisplayPauseMenu(false);
-                                    h->DisplayThemeUI(true);
-                                  });
-    ThemeButton(button, ButtonRole::theme);
-    hud.pauseBottomButtons = row->GetComponent<eng::RectTransform>();
-  }
 
   // What the screen aspect adjusts, and what the theme UI hides.
   hud.mainCanvas = canvasObj->GetComponent<eng::Canvas>();

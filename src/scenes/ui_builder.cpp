@@ -1,5 +1,13 @@
 #include "scenes/ui_builder.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "platform/i18n/localized_text.hpp"
+#include "themes/theme_components.hpp"
+#include "themes/ui_module.hpp"
+
 namespace cascade::ui {
 
 eng::GameObject* MakeCanvas(const std::string& name, int sortingOrder) {
@@ -61,11 +69,370 @@ eng::Button& MakeButton(eng::GameObject* parent, const std::string& name, eng::C
         false;
   }
   if (!caption.empty()) {
-    float shift = icon.empty() ? 0 : side * 0.3f;
-    MakeText(go, "Caption", caption, side * 0.38f, eng::Color::White(),
-             {{0.5f, 0.5f}, {shift, 0}, {place.size.x - shift * 2, place.size.y}});
+    // Beside an icon the caption keeps clear of it: a long translation shrinks rather than run into it.
+    float shift = icon.empty() ? 0 : side * 0.3f, clear = icon.empty() ? 0 : side * 1.16f;
+    auto& text = MakeText(go, "Caption", caption, side * 0.38f, eng::Color::White(),
+                          {{0.5f, 0.5f}, {shift, 0}, {place.size.x - clear, place.size.y}});
+    text.bestFit = true;
+    text.minFontSize = side * 0.2f;
   }
   return button;
+}
+
+// ---------------------------------------------------------------- texts
+
+std::string UpperCase(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (len == 2 && i + 1 < s.size()) {
+      unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+      if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7)
+        cp -= 0x20;  // à..þ
+      else if (cp == 0xFF)
+        cp = 0x178;  // ÿ
+      else if ((cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177))
+        cp &= ~1u;  // pairs with the capital first: ā, ő, œ ...
+      else if (((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E)) && cp % 2 == 0)
+        cp -= 1;  // pairs with the small letter second: ł, ž ...
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+      i += 2;
+      continue;
+    }
+    out.append(s.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+eng::LocalizedText& Localize(eng::Text& text, const std::string& term, bool upper) {
+  auto& l = text.gameObject()->AddComponent<eng::LocalizedText>();
+  l.SetTarget(&text);
+  if (upper) l.onModifyLocalization = [](std::string& s) { s = UpperCase(s); };
+  l.SetTerm(term);
+  return l;
+}
+
+void Rewrite(eng::LocalizedText& text, std::function<void(std::string&)> fn) {
+  auto then = std::move(text.onModifyLocalization);
+  text.onModifyLocalization = [fn = std::move(fn), then = std::move(then)](std::string& s) {
+    fn(s);
+    if (then) then(s);
+  };
+  text.OnLocalize();
+}
+
+// ---------------------------------------------------------------- boxes
+
+namespace {
+
+// Keeps the pieces of a rounded box in the colour of a source image (its own
+// main image, or another one times a tint).
+class TintFollower : public eng::Component {
+ public:
+  eng::Ref<eng::Image> source;
+  eng::Color tint = eng::Color::White();
+  std::vector<eng::Ref<eng::Image>> pieces;
+  void OnEnable() override { Sync(); }
+  void Update() override { Sync(); }
+  void Sync() {
+    if (!source) return;
+    for (auto& p : pieces)
+      if (p) p->color = source->color * tint;
+  }
+};
+
+}  // namespace
+
+eng::Image& RoundedBox(eng::GameObject* parent, const std::string& name, const Place& place, float r,
+                       eng::Color color) {
+  eng::Vec2 size = place.size;
+  r = std::min({r, size.x / 2, size.y / 2});
+  auto& main = MakeImage(parent, name, "white", color, {place.anchor, place.position, {size.x - 2 * r, size.y}});
+  auto& follow = main.gameObject()->AddComponent<TintFollower>();
+  follow.source = &main;
+  auto piece = [&](const std::string& sprite, eng::Vec2 p, eng::Vec2 sz) {
+    auto& img = MakeImage(main.gameObject(), "Piece", sprite, color, {{0.5f, 0.5f}, p, sz});
+    img.raycastTarget = false;
+    follow.pieces.push_back(&img);
+  };
+  piece("white", {0, 0}, {size.x, size.y - 2 * r});
+  float cx = size.x / 2 - r, cy = size.y / 2 - r;
+  for (eng::Vec2 p : {eng::Vec2{cx, cy}, eng::Vec2{-cx, cy}, eng::Vec2{-cx, -cy}, eng::Vec2{cx, -cy}})
+    piece("circle", p, {2 * r, 2 * r});
+  return main;
+}
+
+void Shade(eng::Image& box, eng::Image& source, eng::Color tint) {
+  auto* follow = box.gameObject()->GetComponent<TintFollower>();
+  if (!follow) return;
+  follow->pieces.push_back(&box);
+  follow->source = &source;
+  follow->tint = tint;
+  follow->Sync();
+}
+
+Progress MakeProgress(eng::GameObject* go, const std::string& fillSprite) {
+  auto& slider = go->AddComponent<eng::Slider>();
+  slider.interactable = false;
+  slider.disabledColor = eng::Color::White();
+  auto* fillObj = Fill(Fill(go, "Fill Area"), "Fill");
+  auto* fillRect = fillObj->GetComponent<eng::RectTransform>();
+  fillRect->SetAnchors({0, 0}, {0, 1});
+  auto& fill = fillObj->AddComponent<eng::Image>();
+  fill.sprite = fillSprite;
+  fill.raycastTarget = false;
+  slider.fillRect = fillRect;
+  return {slider, fill};
+}
+
+// ---------------------------------------------------------------- nodes
+
+void Nodes::Add(eng::GameObject* go) {
+  if (go) byName_.emplace(go->name, go);
+}
+
+eng::GameObject* Nodes::Find(const std::string& name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+eng::GameObject& Nodes::Object(const std::string& name) {
+  if (auto* go = Find(name)) return *go;
+  eng::Log::Error("Scene data: no node " + name + "; the screen goes without it");
+  auto* go = eng::engine().CreateObject(name);
+  go->AddComponent<eng::RectTransform>();
+  go->SetActive(false);
+  byName_.emplace(name, go);
+  return *go;
+}
+
+eng::Button& Nodes::OnClick(const std::string& name, std::function<void()> onClick) {
+  auto& button = Get<eng::Button>(name);
+  button.onClick.Subscribe(std::move(onClick), &button);
+  return button;
+}
+
+namespace {
+
+template <class T>
+void Layer(T& element, const std::string& theme, const std::string& node) {
+  if (theme == "fg")
+    ThemeFG(element);
+  else if (theme == "bg")
+    ThemeBG(element);
+  else if (!theme.empty())
+    eng::Log::Warning("Scene data: node " + node + " has an unknown theme layer " + theme);
+}
+
+std::optional<ButtonRole> RoleNamed(const std::string& role) {
+  constexpr std::pair<const char*, ButtonRole> kRoles[] = {{"play", ButtonRole::play},
+                                                           {"restart", ButtonRole::restart},
+                                                           {"theme", ButtonRole::theme},
+                                                           {"shop", ButtonRole::shop},
+                                                           {"challenges", ButtonRole::challenges}};
+  for (auto& [name, r] : kRoles)
+    if (role == name) return r;
+  return std::nullopt;
+}
+
+void ImageFields(const SceneData& d, eng::Image& img) {
+  d.Override("sprite", img.sprite);
+  d.Override("color", img.color);
+  d.Override("raycast", img.raycastTarget);
+  d.Override("preserveAspect", img.preserveAspect);
+}
+
+void TextFields(const SceneData& d, eng::Text& text) {
+  d.Override("text", text.text);
+  d.Override("fontSize", text.fontSize);
+  d.Override("color", text.color);
+  d.Override("bestFit", text.bestFit);
+  d.Override("minFontSize", text.minFontSize);
+  d.Override("wrap", text.wrap);
+  d.Override("richText", text.richText);
+  d.Override("lineSpacing", text.lineSpacing);
+  constexpr std::pair<const char*, eng::TextAnchor> kAligns[] = {
+      {"UpperLeft", eng::TextAnchor::UpperLeft},     {"UpperCenter", eng::TextAnchor::UpperCenter},
+      {"UpperRight", eng::TextAnchor::UpperRight},   {"MiddleLeft", eng::TextAnchor::MiddleLeft},
+      {"MiddleCenter", eng::TextAnchor::MiddleCenter}, {"MiddleRight", eng::TextAnchor::MiddleRight},
+      {"LowerLeft", eng::TextAnchor::LowerLeft},     {"LowerCenter", eng::TextAnchor::LowerCenter},
+      {"LowerRight", eng::TextAnchor::LowerRight}};
+  std::string align;
+  if (d.Override("align", align)) {
+    auto it = std::find_if(std::begin(kAligns), std::end(kAligns), [&](auto& a) { return align == a.first; });
+    if (it != std::end(kAligns))
+      text.alignment = it->second;
+    else
+      eng::Log::Warning("Scene data: text " + text.gameObject()->name + " has an unknown alignment " + align);
+  }
+  std::string term;
+  if (d.Override("term", term)) Localize(text, term, d.Get<bool>("upper"));
+}
+
+}  // namespace
+
+eng::GameObject* BuildNode(eng::GameObject* parent, const SceneData& d, Nodes& out) {
+  const auto name = d.Get<std::string>("name");
+  const auto kind = d.Get<std::string>("kind");
+  const auto theme = d.Get<std::string>("theme");
+  const auto place = d.As<Place>();
+  eng::GameObject* go = nullptr;
+  std::function<void()> afterChildren;
+
+  if (kind == "fill") {
+    go = Fill(parent, name);
+  } else if (kind == "image") {
+    auto& img = Node(parent, name, place)->AddComponent<eng::Image>();
+    ImageFields(d, img);
+    Layer(img, theme, name);
+    go = img.gameObject();
+  } else if (kind == "text") {
+    auto& text = Node(parent, name, place)->AddComponent<eng::Text>();
+    TextFields(d, text);
+    Layer(text, theme, name);
+    go = text.gameObject();
+  } else if (kind == "button") {
+    eng::Color face;
+    d.Override("color", face);
+    const auto caption = d.Get<std::string>("caption");
+    auto& button = MakeButton(parent, name, face, d.Get<std::string>("icon"), caption, place, nullptr);
+    go = button.gameObject();
+    auto* faceImage = go->GetComponent<eng::Image>();
+    d.Override("sprite", faceImage->sprite);
+    auto* icon = go->transform().Find("Icon");
+    if (auto* c = go->transform().Find("Caption"); c && !caption.empty())
+      Localize(*c->gameObject()->GetComponent<eng::Text>(), caption, d.Get<bool>("upper"));
+    if (!theme.empty()) {
+      Layer(*faceImage, theme, name);
+      if (icon) Layer(*icon->gameObject()->GetComponent<eng::Image>(), theme, name);
+    }
+    if (auto role = d.Get<std::string>("role"); !role.empty()) {
+      if (auto r = RoleNamed(role))
+        ThemeButton(button, *r);
+      else
+        eng::Log::Warning("Scene data: button " + name + " has an unknown role " + role);
+    }
+  } else if (kind == "box") {
+    const auto radius = d.Get<float>("radius"), stroke = d.Get<float>("outline");
+    eng::Color color;
+    d.Override("color", color);
+    if (stroke > 0) {
+      Place around{place.anchor, place.position, {place.size.x + stroke * 2, place.size.y + stroke * 2}};
+      out.Add(RoundedBox(parent, name + "Outline", around, radius + stroke, eng::Color::White()).gameObject());
+    }
+    auto& box = RoundedBox(parent, name, place, radius, color);
+    d.Override("raycast", box.raycastTarget);
+    Layer(box, theme, name);
+    go = box.gameObject();
+  } else if (kind == "ring") {
+    // An outlined disc with an icon: the outline is the node's image, the disc its "Fill".
+    auto& ring = Node(parent, name, place)->AddComponent<eng::Image>();
+    ring.sprite = "circle";
+    go = ring.gameObject();
+    go->AddComponent<eng::Button>();
+    float inner = d.Get<float>("inner"), iconSize = d.Get<float>("iconSize");
+    MakeImage(go, "Fill", "circle", eng::Color::White(), {{0.5f, 0.5f}, {0, 0}, {inner, inner}}).raycastTarget = false;
+    MakeImage(go, "Icon", d.Get<std::string>("icon"), eng::Color::White(), {{0.5f, 0.5f}, {0, 0}, {iconSize, iconSize}})
+        .raycastTarget = false;
+  } else if (kind == "slider") {
+    go = Node(parent, name, place);
+    // The fill draws over the children (the track).
+    afterChildren = [go, d, theme, name] {
+      auto fill = d.Get<std::string>("fill");
+      auto progress = MakeProgress(go, fill.empty() ? "white" : fill);
+      Layer(progress.fill, d.Get<std::string>("fillTheme"), name);
+    };
+  } else {
+    if (!kind.empty() && kind != "node") eng::Log::Warning("Scene data: node " + name + " has an unknown kind " + kind);
+    go = Node(parent, name, place);
+  }
+
+  out.Add(go);
+  BuildNodes(go, d["children"], out);
+  if (afterChildren) afterChildren();
+  bool active = true;
+  if (d.Override("active", active) && !active) go->SetActive(false);
+  return go;
+}
+
+void BuildNodes(eng::GameObject* parent, const SceneData& list, Nodes& out) {
+  if (!list.json().is_array()) return;
+  for (const auto& node : list.json()) BuildNode(parent, SceneData(node), out);
+}
+
+// ---------------------------------------------------------------- popups
+
+namespace {
+
+struct DimData {
+  std::string name = "Dim";
+  eng::Color color{0, 0, 0, 0.6f};
+  bool closes = false;  // a tap beside the window closes the popup
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DimData, name, color, closes)
+
+struct FrameData {
+  std::string name;
+  std::string container;
+  DimData dim;
+  std::string title;
+  std::string close;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FrameData, name, container, dim, title, close)
+
+}  // namespace
+
+PopupFrame MakePopupFrame(eng::GameObject* parent, const SceneData& data, Nodes& nodes,
+                          const std::function<Closer(eng::GameObject& root)>& attach) {
+  const auto f = data.As<FrameData>();
+  PopupFrame frame;
+  frame.root = Fill(parent, f.name);
+  nodes.Add(frame.root);
+  Closer onClose = attach ? attach(*frame.root) : Closer();
+  frame.container = frame.root;
+  if (!f.container.empty()) {
+    frame.container = Fill(frame.root, f.container);
+    nodes.Add(frame.container);
+  }
+  auto* dim = Fill(frame.container, f.dim.name);
+  frame.dim = &dim->AddComponent<eng::Image>();
+  frame.dim->sprite = "white";
+  frame.dim->color = f.dim.color;
+  nodes.Add(dim);
+  if (f.dim.closes) {
+    auto& button = dim->AddComponent<eng::Button>();
+    if (onClose) button.onClick.Subscribe(onClose, &button);
+  }
+  frame.window = BuildNode(frame.container, data["window"], nodes);
+  if (!f.title.empty()) frame.title = &nodes.Get<eng::Text>(f.title);
+  if (!f.close.empty()) {
+    if (!f.close.ends_with("Close")) eng::Log::Error("Scene data: close control " + f.close + " must end in Close");
+    frame.close = &nodes.Get<eng::Button>(f.close);
+    if (onClose) frame.close->onClick.Subscribe(std::move(onClose), frame.close);
+  }
+  return frame;
+}
+
+namespace {
+struct CanvasData {
+  std::string name = "Canvas";
+  int sortingOrder = 0;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(CanvasData, name, sortingOrder)
+}  // namespace
+
+eng::GameObject* MakeCanvas(const SceneData& data) {
+  auto c = data.As<CanvasData>();
+  return MakeCanvas(c.name, c.sortingOrder);
 }
 
 }  // namespace cascade::ui

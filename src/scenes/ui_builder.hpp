@@ -1,11 +1,20 @@
 #pragma once
-// Small helpers the scene builders use to lay out interface elements on the
-// 1080 x 1920 reference.
+// Interface elements on the 1080 x 1920 reference: small makers, and the node
+// reader that builds a screen from scene data so that builders only wire the
+// nodes they need by name.
 #include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
 #include "platform/ui/ui.hpp"
+#include "scenes/scene_data.hpp"
+
+namespace eng {
+class LocalizedText;
+}
 
 namespace cascade::ui {
 
@@ -14,6 +23,7 @@ struct Place {
   eng::Vec2 position;            // reference units from the anchor
   eng::Vec2 size{100, 100};
 };
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Place, anchor, position, size)
 
 // A screen-space canvas with a scaler matching width and height halfway.
 eng::GameObject* MakeCanvas(const std::string& name, int sortingOrder);
@@ -24,9 +34,103 @@ eng::Image& MakeImage(eng::GameObject* parent, const std::string& name, const st
                       const Place& place);
 eng::Text& MakeText(eng::GameObject* parent, const std::string& name, const std::string& text, float fontSize,
                     eng::Color color, const Place& place, eng::TextAnchor align = eng::TextAnchor::MiddleCenter);
-// A rounded button with an icon or a caption (either may be empty).
+// A rounded button with an icon or a caption (either may be empty). The
+// caption shrinks to fit its button: translations run longer than English.
 eng::Button& MakeButton(eng::GameObject* parent, const std::string& name, eng::Color background,
                         const std::string& icon, const std::string& caption, const Place& place,
                         std::function<void()> onClick);
+
+// Shows a term on the text; upper: in capitals, whatever the language.
+eng::LocalizedText& Localize(eng::Text& text, const std::string& term, bool upper = false);
+// Runs fn on each produced text before the rewrites it already has (a
+// placeholder filled before the capitals), and shows the text again.
+void Rewrite(eng::LocalizedText& text, std::function<void(std::string&)> fn);
+// Capitals of UTF-8 text: ASCII, Latin-1 and Latin Extended-A letters (the
+// shipped languages); everything else as it is.
+std::string UpperCase(std::string_view text);
+
+// A rounded rectangle with a fixed corner radius at any size, built from
+// overlapping opaque pieces. The main image is the middle column; colour it and
+// the rest follows.
+eng::Image& RoundedBox(eng::GameObject* parent, const std::string& name, const Place& place, float radius,
+                       eng::Color color);
+// Makes the box show another image's colour times tint.
+void Shade(eng::Image& box, eng::Image& source, eng::Color tint);
+
+// A progress bar that takes no touches: a slider on go with a fill image.
+struct Progress {
+  eng::Slider& slider;
+  eng::Image& fill;
+};
+Progress MakeProgress(eng::GameObject* go, const std::string& fillSprite);
+
+// The nodes one piece of scene data built, by name (the first of a name wins).
+class Nodes {
+ public:
+  void Add(eng::GameObject* go);
+  eng::GameObject* Find(const std::string& name) const;
+  // The named node. A missing one is an error in the data: it logs and stands
+  // in as an inactive empty object, so the wiring goes on.
+  eng::GameObject& Object(const std::string& name);
+  // The named node's component T (added, with an error, if the node lacks it).
+  template <class T>
+  T& Get(const std::string& name) {
+    eng::GameObject& go = Object(name);
+    if (T* c = go.GetComponent<T>()) return *c;
+    eng::Log::Error("Scene data: node " + name + " lacks a part the screen needs");
+    return go.AddComponent<T>();
+  }
+  eng::Button& OnClick(const std::string& name, std::function<void()> onClick);
+
+ private:
+  std::unordered_map<std::string, eng::GameObject*> byName_;
+};
+
+// Builds one node and its children from data under parent. A node names its
+// kind: "node" (the default), "fill", "image", "text", "button", "box" (a
+// rounded box, "outline" draws <name>Outline behind it), "ring" (a round close
+// control) or "slider" (a progress bar drawn over its children). Every kind
+// takes "name", "anchor", "position", "size", "active" and "children"; the
+// others set the matching component fields and keep the components' own values
+// where absent: "sprite", "color", "raycast", "preserveAspect", "text",
+// "term" and "upper", "fontSize", "bestFit", "minFontSize", "wrap",
+// "richText", "align"; for a button "icon" and "caption" (a term), for a
+// themed element "theme" ("fg" or "bg") and for a menu button "role".
+eng::GameObject* BuildNode(eng::GameObject* parent, const SceneData& node, Nodes& out);
+// Every node of a list, in order.
+void BuildNodes(eng::GameObject* parent, const SceneData& list, Nodes& out);
+
+// A dimmed popup: a full-screen root (and inner container, when named) with
+// the dim overlay, the window (the panel and its content, a node), the title
+// and the close control. attach runs as soon as the root exists (the popup's
+// component goes there) and gives what closing calls: the close control, and
+// the dim when it "closes". The close control's name ends in "Close", which is
+// how the headless driver finds it.
+struct PopupFrame {
+  eng::GameObject* root = nullptr;
+  eng::GameObject* container = nullptr;  // root when the data names none
+  eng::Image* dim = nullptr;
+  eng::GameObject* window = nullptr;
+  eng::Text* title = nullptr;
+  eng::Button* close = nullptr;
+};
+using Closer = std::function<void()>;
+PopupFrame MakePopupFrame(eng::GameObject* parent, const SceneData& data, Nodes& nodes,
+                          const std::function<Closer(eng::GameObject& root)>& attach);
+// The frame with a Panel component on its root, closed by the panel's close.
+template <class Panel>
+Panel& MakePopup(eng::GameObject* parent, const SceneData& data, Nodes& nodes, void (Panel::*close)(),
+                 PopupFrame* frame = nullptr) {
+  Panel* panel = nullptr;
+  PopupFrame f = MakePopupFrame(parent, data, nodes, [&](eng::GameObject& root) {
+    panel = &root.AddComponent<Panel>();
+    return Closer([p = panel, close] { (p->*close)(); });
+  });
+  if (frame) *frame = f;
+  return *panel;
+}
+
+// A screen-space canvas from data: "name" and "sortingOrder".
+eng::GameObject* MakeCanvas(const SceneData& data);
 
 }  // namespace cascade::ui
