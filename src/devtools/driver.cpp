@@ -1,5 +1,7 @@
 #include "devtools/driver.hpp"
 
+#include "challenges/challenge_manager.hpp"
+#include "challenges/challenge_panels.hpp"
 #include "devtools/class_state.hpp"
 #include "devtools/state_json.hpp"
 
@@ -101,6 +103,39 @@ bool Driver::Start() {
   Global::GameMode = eGameMode::regular;
   if (engine_->frameRunning()) return false;
   engine_->LoadSceneNow(kGameScene);
+  Frames(1);
+  return Settle();
+}
+
+bool Driver::StartChallenge(const std::string& uid) {
+  if (engine_->frameRunning()) return false;
+  // The app root and its challenge manager come with the first scene.
+  if (!Global::Challenges()) Menu();
+  ChallengeManager* manager = Global::Challenges();
+  Challenge* challenge = manager ? manager->GetChallenge(uid) : nullptr;
+  if (!challenge) {
+    eng::Log::Error("Driver: no challenge with UID " + uid);
+    return false;
+  }
+  // As the list does it: open it, pick the item, press start. Leaving a
+  // regular game keeps it, as the in-game list's start button does.
+  if (GameManager* gm = game(); gm && Global::IsGameModeRegular()) gm->SaveGame();
+  if (engine_->activeSceneName() != kMainMenuScene) Menu();
+  auto* list = engine_->FindObjectOfType<ChallengesPanel>(true);
+  if (list) {
+    TapObject("ChallengesButton");
+    for (auto& item : list->ChallengeUIItems)
+      if (item && item->Challenge == challenge) TapObject(item->gameObject()->name);
+    TapObject("ChallengeInfoStart");
+    Frames(2);
+  }
+  if (engine_->activeSceneName() != kGameScene) {
+    // No list on screen to go through: start it the way its start button would.
+    if (list) eng::Log::Warning("Driver: the challenge list did not start " + uid + "; starting it directly");
+    Global::GameMode = eGameMode::challenge;
+    manager->SetCurrentChallenge(challenge);
+    engine_->LoadSceneNow(kGameScene);
+  }
   Frames(1);
   return Settle();
 }

@@ -48,6 +48,9 @@ class Driver {
   void Seed(std::uint64_t seed);
   bool Start();
   bool Menu();
+  // Starts the catalogue's challenge with that UID from the main menu's list,
+  // as a player would.
+  bool StartChallenge(const std::string& uid);
   void SetDeals(const std::vector<int>& values, const std::vector<int>& types);
   bool SetBoard(const std::vector<std::string>& columns, const std::vector<std::string>& columnTypes,
                 const std::string& deck, const std::string& deckTypes);

@@ -122,6 +122,8 @@ const std::vector<DriverCommand>& Driver::Commands() {
        [](Driver& d, std::istream&, std::ostream&) { return d.Start(); }},
       {"menu", "load the main menu and wait until at rest",
        [](Driver& d, std::istream&, std::ostream&) { return d.Menu(); }},
+      {"challenge UID", "start the challenge with that UID from the main menu's list and wait until at rest",
+       [](Driver& d, std::istream& in, std::ostream&) { return d.StartChallenge(Arg<std::string>(in, "")); }},
       {"deal V[:TYPE] ...",
        "the next deals, as value exponents (1 = 2, 11 = 2048) with optional types: `deal 3 4 5:wild 2:bomby`", RunDeal},
       {"board C0 C1 C2 C3 DECK [T0 T1 T2 T3 DECKTYPES]",

@@ -1,0 +1,165 @@
+// Challenge games played through the headless driver: the budget, the fixed
+// sequence, completion, the timer, and what a challenge must never touch.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/global.hpp"
+#include "board/game_manager.hpp"
+#include "challenges/challenge_manager.hpp"
+#include "devtools/class_state.hpp"
+#include "devtools/driver.hpp"
+#include "platform/store/player_prefs.hpp"
+#include "test_support.hpp"
+
+using namespace cascade;
+using nlohmann::json;
+
+namespace {
+
+std::vector<int> Deck(const json& state) {
+  std::vector<int> out;
+  for (auto& c : state["decks"][0]["cards"]) out.push_back(c["value"]);
+  return out;
+}
+
+class ChallengeGame : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetClassState(); }
+  void TearDown() override {
+    driver_.reset();
+    ResetClassState();
+  }
+  Driver& Launch(std::uint64_t seed = 11) {
+    driver_ = std::make_unique<Driver>(temp_.path(), seed);
+    EXPECT_TRUE(driver_->Menu());
+    return *driver_;
+  }
+  // The first catalogue entry, reshaped for the test; the catalogue lives
+  // with the app root, so the change holds for the run.
+  Challenge& Shape(Challenge shape) {
+    Challenge& c = Global::Challenges()->challenges.at(0);
+    shape.UID = c.UID;
+    c = shape;
+    return c;
+  }
+  static Challenge Score(int target, int budget) {
+    Challenge c;
+    c.challengeRequirement = target;
+    c.maxSpawnCount = budget;
+    return c;
+  }
+  testsupport::QuietLog quiet_;
+  testsupport::TempDir temp_{"cascade-challenge"};
+  std::unique_ptr<Driver> driver_;
+};
+
+TEST_F(ChallengeGame, FixedSequenceCyclesAndTheBudgetEndsIt) {
+  Driver& d = Launch();
+  Challenge shape = Score(1 << 30, 6);
+  shape.randomSpawn = false;
+  shape.spawnCardList = {3, 5, 7, 9};
+  const Challenge& c = Shape(shape);
+  ASSERT_TRUE(d.StartChallenge(c.UID));
+  json s = d.State();
+  EXPECT_EQ(s["gameMode"], "challenge");
+  EXPECT_EQ(Deck(s), (std::vector<int>{3, 5}));
+  // Each play deals the next of the sequence, round again after its end.
+  std::vector<int> fronts;
+  for (int i = 0; i < 6; ++i) {
+    fronts.push_back(Deck(d.State()).at(0));
+    ASSERT_TRUE(d.Drag(i % 4));
+    d.Settle();
+  }
+  EXPECT_EQ(fronts, (std::vector<int>{3, 5, 7, 9, 3, 5}));
+  // The budget of 6 is spent: the deal after the last card was refused, and
+  // the one after that asked for the result.
+  s = d.State();
+  EXPECT_TRUE(Deck(s).empty());
+  EXPECT_EQ(s["challenges"]["current"]["CardsRemaining"], 0);
+  EXPECT_LT(s["challenges"]["current"]["TurnsRemaining"].get<int>(), 0);
+}
+
+TEST_F(ChallengeGame, ReachingTheTargetRecordsTheChallengeOnceAndStoresIt) {
+  Driver& d = Launch();
+  const Challenge& c = Shape(Score(12, 40));
+  ASSERT_TRUE(d.StartChallenge(c.UID));
+  // 2 on 2 makes 4, then 4 on 4 makes 8: 4 + 8 = 12, exactly the target.
+  ASSERT_TRUE(d.SetBoard({",1", ",2", "", ""}, {",-1", ",-1", "", ""}, ",1,2", ",-1,-1"));
+  ASSERT_TRUE(d.Drag(0));
+  d.Settle();
+  EXPECT_EQ(d.State()["score"], 4);
+  EXPECT_TRUE(Global::Challenges()->completedChallenges.empty());
+  ASSERT_TRUE(d.Drag(1));
+  d.Settle();
+  json s = d.State();
+  EXPECT_EQ(s["score"], 12);
+  EXPECT_EQ(s["challenges"]["completed"], json::array({c.UID}));
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("CompletedChallenges", 0), 1);
+  // Playing on and replaying adds nothing.
+  ASSERT_TRUE(d.Drag(2));
+  d.Settle();
+  ASSERT_TRUE(d.StartChallenge(c.UID));
+  EXPECT_EQ(d.State()["score"], 0);
+  EXPECT_EQ(Global::Challenges()->completedChallenges.size(), 1u);
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("CompletedChallenges", 0), 1);
+}
+
+TEST_F(ChallengeGame, NeverTouchesTheRegularGameTheBestScoreOrTheThemes) {
+  Driver& d = Launch();
+  ASSERT_TRUE(d.Start());
+  ASSERT_TRUE(d.SetBoard({",3", "", "", ""}, {",-1", "", "", ""}, ",3,1", ",-1,-1"));
+  ASSERT_TRUE(d.Drag(0));
+  d.Settle();
+  const json regular = d.State();
+  // Starting a challenge from a regular game keeps the move just made.
+  Challenge shape = Score(1 << 30, 200);
+  shape.enableMultiplier = true;
+  const Challenge& c = Shape(shape);
+  ASSERT_TRUE(d.StartChallenge(c.UID));
+  const int best = eng::PlayerPrefs::GetInt("HighScore", 0), total = eng::PlayerPrefs::GetInt("TotalScore", 0);
+  const int level = eng::PlayerPrefs::GetInt("Level", 1);
+  const auto themes = regular["unlockedThemes"];
+  EXPECT_EQ(total, 16);
+  ASSERT_TRUE(d.SetBoard({",10", ",10", ",9", ",9"}, {",-1", ",-1", ",-1", ",-1"}, ",10,9", ",-1,-1"));
+  ASSERT_TRUE(d.Drag(0));
+  d.Settle();
+  EXPECT_GE(d.State()["score"].get<int>(), 2048);
+  d.Pause(true);
+  d.Pause(false);
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("HighScore", 0), best);
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("TotalScore", 0), total);
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("Level", 1), level);
+  EXPECT_EQ(d.State()["unlockedThemes"], themes);
+  // Back to a regular game: the board is the one left behind.
+  ASSERT_TRUE(d.Start());
+  json back = d.State();
+  EXPECT_EQ(back["columns"], regular["columns"]);
+  EXPECT_EQ(back["score"], regular["score"]);
+}
+
+TEST_F(ChallengeGame, TimeChallengeRunsOutAndHoldsWhilePaused) {
+  Driver& d = Launch();
+  Challenge shape = Score(1 << 30, 100);
+  shape.challengeType = Challenge::ChallengeType::time;
+  shape.challengeTime = 3;
+  const Challenge& c = Shape(shape);
+  ASSERT_TRUE(d.StartChallenge(c.UID));
+  float start = d.State()["challenges"]["current"]["timer"];
+  EXPECT_LT(start, 3.0f);
+  EXPECT_GT(start, 2.0f);
+  // The pause menu holds the timer.
+  BoardHud::OnPause.Invoke(true);
+  d.Seconds(1);
+  EXPECT_FLOAT_EQ(d.State()["challenges"]["current"]["timer"].get<float>(), start);
+  BoardHud::OnPause.Invoke(false);
+  d.Seconds(4);
+  json s = d.State();
+  EXPECT_EQ(s["challenges"]["current"]["timer"], 0.0);
+  EXPECT_TRUE(Global::Challenges()->completedChallenges.empty());
+}
+
+}  // namespace
