@@ -1,10 +1,12 @@
 // The command line: play in a window, the headless driver, autoplay, screenshot.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "challenges/challenge_manager.hpp"
 #include "devtools/autoplay.hpp"
 #include "devtools/driver.hpp"
 #include "platform/audio/audio.hpp"
@@ -24,6 +26,7 @@ namespace {
 struct Options {
   bool headless = false;
   int autoplay = 0;
+  std::string challenge;
   std::string script;
   std::string screenshot;
   int width = 1080, height = 1920;
@@ -50,6 +53,8 @@ Options Parse(int argc, char** argv) {
     } else if (a == "--autoplay") {
       o.autoplay = std::atoi(next().c_str());
       if (o.autoplay <= 0) o.error = "--autoplay wants a number of games";
+    } else if (a == "--challenge") {
+      o.challenge = next();
     } else if (a == "--script") {
       o.script = next();
     } else if (a == "--seed") {
@@ -71,10 +76,14 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
+// About how long a player takes over a move in a timed challenge.
+constexpr float kPlayerThinkSeconds = 1.2f;
+
 const char* kUsage =
     "usage: cascade [--data DIR] [--seed S]\n"
     "       cascade --headless [--script FILE]   play from commands on stdin or a file\n"
     "       cascade --autoplay N [--seed S]        play N games with a simple policy\n"
+    "       cascade --autoplay N --challenge UID|all  play a challenge N times, or each one, and tell the wins\n"
     "       cascade --screenshot FILE [--size WxH] [--script FILE]\n";
 
 // Runs the script file, or standard input when there is none; -1 when the file cannot be read.
@@ -153,7 +162,30 @@ int RunApp(int argc, char** argv) {
     AutoplayOptions ao;
     ao.games = o.autoplay;
     ao.seed = o.seeded ? o.seed : 1;
-    Autoplay(ao, &std::cout);
+    if (o.challenge != "all") {
+      ao.challenge = o.challenge;
+      Autoplay(ao, &std::cout);
+      return 0;
+    }
+    ChallengeManager catalogue;
+    catalogue.LoadCatalogue();
+    for (const Challenge& c : catalogue.challenges) {
+      ao.challenge = c.UID;
+      // Against the clock the policy moves at a player's pace, not the driver's.
+      ao.thinkSeconds = c.challengeType == Challenge::ChallengeType::time ? kPlayerThinkSeconds : 0;
+      auto games = Autoplay(ao, nullptr);
+      int won = 0;
+      std::vector<int> scores;
+      for (auto& g : games) {
+        won += g.won ? 1 : 0;
+        scores.push_back(g.score);
+      }
+      std::sort(scores.begin(), scores.end());
+      auto at = [&](double q) { return scores.empty() ? 0 : scores[static_cast<std::size_t>(q * (scores.size() - 1))]; };
+      std::printf("%-18s %-5s target %7d: won %3d of %3zu; scores p10 %d, p25 %d, median %d, p75 %d\n",
+                  c.challengeName.c_str(), c.challengeType == Challenge::ChallengeType::time ? "time" : "score",
+                  c.challengeRequirement, won, games.size(), at(0.1), at(0.25), at(0.5), at(0.75));
+    }
     return 0;
   }
   if (!o.screenshot.empty()) return RunScreenshot(o);

@@ -2,10 +2,13 @@
 
 #include <ostream>
 
+#include "app/global.hpp"
 #include "board/board_rules.hpp"
 #include "board/game_manager.hpp"
+#include "challenges/challenge_manager.hpp"
 #include "devtools/driver.hpp"
 #include "progression/discard_button.hpp"
+#include "ui/popup_manager.hpp"
 
 namespace cascade {
 
@@ -51,8 +54,12 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
   std::vector<AutoplayGame> games;
   Driver driver(options.dataFolder, options.seed);
   for (int g = 0; g < options.games; ++g) {
-    if (!driver.Start()) break;
+    bool started = options.challenge.empty() ? driver.Start() : driver.StartChallenge(options.challenge);
+    if (!started) break;
     GameManager* gm = driver.game();
+    Challenge* challenge = options.challenge.empty() || !Global::Challenges()
+                               ? nullptr
+                               : Global::Challenges()->GetCurrentChallenge();
     AutoplayGame result;
     int clearsSeen = 0;
     // Closing popups and waiting are not moves; the step cap only guards
@@ -62,7 +69,19 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
         result.finished = true;
         break;
       }
+      // A challenge plays on to the end of its budget or time, so the score
+      // tells how far past the goal the policy gets.
+      if (challenge && challenge->GameOver()) {
+        result.finished = true;
+        break;
+      }
       if (driver.PopupOnScreen()) {
+        // A won challenge's result would leave for the menu; put it away to play on.
+        auto* popups = driver.engine().FindObjectOfType<PopupManager>(true);
+        if (challenge && popups && popups->OnScreen() && popups->OnScreen()->Type == PopupType::ChallengeResult) {
+          popups->OnScreen()->Hide();
+          continue;
+        }
         driver.ClosePopup();
         driver.Settle();
         continue;
@@ -72,6 +91,7 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
         driver.Frames(1);
         continue;
       }
+      if (options.thinkSeconds > 0) driver.Seconds(options.thinkSeconds);
       int before = GameManager::highestValue;
       driver.Drag(target);
       driver.Settle();
@@ -79,14 +99,19 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
       ++result.moves;
     }
     result.score = gm ? gm->GetScore() : 0;
+    result.won = challenge && challenge->IsComplete();
     result.highestValue = GameManager::highestValue;
     result.clears = clearsSeen;
     if (gm && gm->IsDeadEnd) gm->EndGame();
     driver.Seconds(1);
     games.push_back(result);
-    if (report)
-      *report << "game " << g + 1 << ": score " << result.score << ", moves " << result.moves << ", highest "
-              << (1 << result.highestValue) << (result.finished ? ", game over" : ", move cap") << "\n";
+    if (!report) continue;
+    *report << "game " << g + 1 << ": score " << result.score << ", moves " << result.moves << ", highest "
+            << (1 << result.highestValue);
+    if (challenge)
+      *report << (result.won ? ", won" : ", lost") << "\n";
+    else
+      *report << (result.finished ? ", game over" : ", move cap") << "\n";
   }
   return games;
 }

@@ -14,6 +14,7 @@ struct AutoplayGame {
   int highestValue = 1;
   int clears = 0;  // cards that reached 2048
   bool finished = false;  // reached game over (rather than the move cap)
+  bool won = false;       // a challenge game that reached its goal
 };
 
 struct AutoplayOptions {
@@ -21,6 +22,9 @@ struct AutoplayOptions {
   std::uint64_t seed = 1;
   int maxMoves = 3000;
   std::string dataFolder;  // empty: the current one
+  std::string challenge;   // a challenge's UID: play that instead of regular games
+  // Seconds a move waits before it is played: a player's pace, for timed challenges.
+  float thinkSeconds = 0;
 };
 
 std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream* report);
