@@ -392,7 +392,7 @@ struct DimData {
   eng::Color color{0, 0, 0, 0.6f};
   bool closes = false;  // a tap beside the window closes the popup
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DimData, name, color, closes)
+SCENE_DATA_STRUCT(DimData, name, color, closes)
 
 struct FrameData {
   std::string name;
@@ -401,7 +401,7 @@ struct FrameData {
   std::string title;
   std::string close;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FrameData, name, container, dim, title, close)
+SCENE_DATA_STRUCT(FrameData, name, container, dim, title, close)
 
 }  // namespace
 

@@ -23,7 +23,7 @@ struct Place {
   eng::Vec2 position;            // reference units from the anchor
   eng::Vec2 size{100, 100};
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Place, anchor, position, size)
+SCENE_DATA_STRUCT(Place, anchor, position, size)
 
 // A screen-space canvas with a scaler matching width and height halfway.
 eng::GameObject* MakeCanvas(const std::string& name, int sortingOrder);
