@@ -36,7 +36,7 @@ struct Layout {
   float speed = 5;
   eng::Color tint;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Layout, size, speed, tint)
+SCENE_DATA_STRUCT(Layout, size, speed, tint)
 
 struct Tuned {
   float speed = 12;

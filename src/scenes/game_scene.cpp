@@ -61,8 +61,7 @@ struct CardLayout {
   float iconSize = 0.46f;
   float glowScale = 1.18f;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(CardLayout, size, order, numberPosition, numberSize, iconPosition,
-                                                iconSize, glowScale)
+SCENE_DATA_STRUCT(CardLayout, size, order, numberPosition, numberSize, iconPosition, iconSize, glowScale)
 
 struct BoardLayout {
   std::vector<float> columnX{-3.6f, -1.2f, 1.2f, 3.6f};
@@ -70,13 +69,13 @@ struct BoardLayout {
   std::string slotSprite = "ColumnSlot";
   eng::Color slotColor{1, 1, 1, 0.25f};
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BoardLayout, columnX, columnY, slotSprite, slotColor)
+SCENE_DATA_STRUCT(BoardLayout, columnX, columnY, slotSprite, slotColor)
 
 struct DeckLayout {
   Vec3 position{-2.6f, -6.6f, 0};
   Vec2 bodySize{2.3f, 3.0f};
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DeckLayout, position, bodySize)
+SCENE_DATA_STRUCT(DeckLayout, position, bodySize)
 
 struct LabelLayout {
   std::string term;
@@ -85,7 +84,7 @@ struct LabelLayout {
   eng::Color color;
   bool upper = false;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LabelLayout, term, position, fontSize, color, upper)
+SCENE_DATA_STRUCT(LabelLayout, term, position, fontSize, color, upper)
 
 struct DiscardLayout {
   Vec3 position{3.9f, -6.6f, 0};
@@ -93,25 +92,25 @@ struct DiscardLayout {
   int slots = 3;
   LabelLayout label;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DiscardLayout, position, size, slots, label)
+SCENE_DATA_STRUCT(DiscardLayout, position, size, slots, label)
 
 struct MultiplierLayout {
   Vec2 size{1.3f, 0.7f};
   float textSize = 0.42f;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MultiplierLayout, size, textSize)
+SCENE_DATA_STRUCT(MultiplierLayout, size, textSize)
 
 struct BadgeLayout {
   Vec3 position{3.9f, 8.2f, 0};
   Vec2 size{1.4f, 0.9f};
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BadgeLayout, position, size)
+SCENE_DATA_STRUCT(BadgeLayout, position, size)
 
 struct CameraLayout {
   Vec3 position{0, 0, -10};
   float orthographicSize = 9.6f;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(CameraLayout, position, orthographicSize)
+SCENE_DATA_STRUCT(CameraLayout, position, orthographicSize)
 
 eng::SpriteRenderer& AddSprite(GameObject& parent, const std::string& name, const std::string& sprite, Vec2 size,
                                int order, eng::Color color = eng::Color::White(), Vec3 at = {}) {

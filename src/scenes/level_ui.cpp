@@ -36,19 +36,19 @@ struct BurstData {
   Color color{1, 0.86f, 0.35f, 1};
   Vec2 position;  // in the popup window
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BurstData, enabled, count, speed, size, lifetime, color, position)
+SCENE_DATA_STRUCT(BurstData, enabled, count, speed, size, lifetime, color, position)
 
 struct LevelUpTuning {
   float shade = 0.7f;  // the level colour darkened inside its rim
   float showDuration = 0.35f;
   BurstData explosion;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelUpTuning, shade, showDuration, explosion)
+SCENE_DATA_STRUCT(LevelUpTuning, shade, showDuration, explosion)
 
 struct LevelBarLayout {
   float y = -290, margin = 60, badgeSize = 84, thickness = 26;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelBarLayout, y, margin, badgeSize, thickness)
+SCENE_DATA_STRUCT(LevelBarLayout, y, margin, badgeSize, thickness)
 
 eng::PrefabRef MakeBurst(const BurstData& d) {
   return eng::MakePrefab("LevelUpBurst", [d](GameObject& go) {

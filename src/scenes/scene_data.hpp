@@ -4,8 +4,7 @@
 //
 // Two ways to read it:
 //  - Get<T>(key): a builder's own struct (layout, sizes, durations) declared
-//    with NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT, so its defaults live
-//    in the struct alone.
+//    with SCENE_DATA_STRUCT, so its defaults live in the struct alone.
 //  - Override(key, field): a component's field; the component's initialiser
 //    stays unless the data sets the key, so builders never restate a default.
 // A value of the wrong kind keeps the default and warns: no exception leaves.
@@ -18,6 +17,13 @@
 
 #include "platform/core/log.hpp"
 #include "platform/core/math.hpp"
+
+// Declares how a builder's own struct reads from scene data:
+// NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT, quiet about the writer it
+// also defines, which the structs (in anonymous namespaces) never use.
+#define SCENE_DATA_STRUCT(Type, ...)                                                     \
+  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wunused-function\"") \
+      NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Type, __VA_ARGS__) _Pragma("GCC diagnostic pop")
 
 namespace cascade {
 

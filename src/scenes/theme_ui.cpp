@@ -77,13 +77,13 @@ struct GridLayout {
   std::array<float, 4> padding{22, 22, 34, 34};  // left, right, top, bottom
   int columns = 3;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridLayout, cellSize, spacing, padding, columns)
+SCENE_DATA_STRUCT(GridLayout, cellSize, spacing, padding, columns)
 
 struct UnlockTuning {
   float showDuration = 0.4f;         // a theme won by a goal
   float defaultShowDuration = 0.25f;  // a free one
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(UnlockTuning, showDuration, defaultShowDuration)
+SCENE_DATA_STRUCT(UnlockTuning, showDuration, defaultShowDuration)
 
 eng::PrefabRef MakeItemTemplate(Vec2 cell) {
   return eng::MakePrefab("ThemeItem", [cell](GameObject& go) {

@@ -10,13 +10,27 @@
 
 namespace cascade::ui {
 
-eng::GameObject* MakeCanvas(const std::string& name, int sortingOrder) {
+namespace {
+eng::Canvas& NewCanvas(const std::string& name) {
   auto* go = eng::engine().CreateObject(name);
-  go->AddComponent<eng::Canvas>().sortingOrder = sortingOrder;
+  auto& canvas = go->AddComponent<eng::Canvas>();
   auto& scaler = go->AddComponent<eng::CanvasScaler>();
   scaler.referenceResolution = {1080, 1920};
   scaler.matchWidthOrHeight = 0.5f;
-  return go;
+  return canvas;
+}
+}  // namespace
+
+eng::GameObject* MakeCanvas(const std::string& name, int sortingOrder) {
+  auto& canvas = NewCanvas(name);
+  canvas.sortingOrder = sortingOrder;
+  return canvas.gameObject();
+}
+
+eng::GameObject* MakeCanvas(const SceneData& data) {
+  auto& canvas = NewCanvas(data.Get<std::string>("name"));
+  data.Override("sortingOrder", canvas.sortingOrder);
+  return canvas.gameObject();
 }
 
 eng::GameObject* Node(eng::GameObject* parent, const std::string& name, const Place& place) {
@@ -346,7 +360,7 @@ eng::GameObject* BuildNode(eng::GameObject* parent, const SceneData& d, Nodes& o
   } else if (kind == "slider") {
     go = Node(parent, name, place);
     // The fill draws over the children (the track).
-    afterChildren = [go, d, theme, name] {
+    afterChildren = [go, d, name] {
       auto fill = d.Get<std::string>("fill");
       auto progress = MakeProgress(go, fill.empty() ? "white" : fill);
       Layer(progress.fill, d.Get<std::string>("fillTheme"), name);
@@ -378,7 +392,7 @@ struct DimData {
   eng::Color color{0, 0, 0, 0.6f};
   bool closes = false;  // a tap beside the window closes the popup
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DimData, name, color, closes)
+SCENE_DATA_STRUCT(DimData, name, color, closes)
 
 struct FrameData {
   std::string name;
@@ -387,7 +401,7 @@ struct FrameData {
   std::string title;
   std::string close;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(FrameData, name, container, dim, title, close)
+SCENE_DATA_STRUCT(FrameData, name, container, dim, title, close)
 
 }  // namespace
 
@@ -420,19 +434,6 @@ PopupFrame MakePopupFrame(eng::GameObject* parent, const SceneData& data, Nodes&
     if (onClose) frame.close->onClick.Subscribe(std::move(onClose), frame.close);
   }
   return frame;
-}
-
-namespace {
-struct CanvasData {
-  std::string name = "Canvas";
-  int sortingOrder = 0;
-};
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(CanvasData, name, sortingOrder)
-}  // namespace
-
-eng::GameObject* MakeCanvas(const SceneData& data) {
-  auto c = data.As<CanvasData>();
-  return MakeCanvas(c.name, c.sortingOrder);
 }
 
 }  // namespace cascade::ui

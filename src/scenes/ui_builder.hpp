@@ -23,10 +23,12 @@ struct Place {
   eng::Vec2 position;            // reference units from the anchor
   eng::Vec2 size{100, 100};
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Place, anchor, position, size)
+SCENE_DATA_STRUCT(Place, anchor, position, size)
 
 // A screen-space canvas with a scaler matching width and height halfway.
 eng::GameObject* MakeCanvas(const std::string& name, int sortingOrder);
+// The same from data: "name" and "sortingOrder".
+eng::GameObject* MakeCanvas(const SceneData& data);
 eng::GameObject* Node(eng::GameObject* parent, const std::string& name, const Place& place);
 // A node filling its parent.
 eng::GameObject* Fill(eng::GameObject* parent, const std::string& name);
@@ -105,7 +107,8 @@ void BuildNodes(eng::GameObject* parent, const SceneData& list, Nodes& out);
 // and the close control. attach runs as soon as the root exists (the popup's
 // component goes there) and gives what closing calls: the close control, and
 // the dim when it "closes". The close control's name ends in "Close", which is
-// how the headless driver finds it.
+// how the headless driver finds it. Data: "name", "container", "dim" ("name",
+// "color", "closes"), "window" (a node), "title" and "close" (node names).
 struct PopupFrame {
   eng::GameObject* root = nullptr;
   eng::GameObject* container = nullptr;  // root when the data names none
@@ -129,8 +132,5 @@ Panel& MakePopup(eng::GameObject* parent, const SceneData& data, Nodes& nodes, v
   if (frame) *frame = f;
   return *panel;
 }
-
-// A screen-space canvas from data: "name" and "sortingOrder".
-eng::GameObject* MakeCanvas(const SceneData& data);
 
 }  // namespace cascade::ui
