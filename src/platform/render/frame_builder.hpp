@@ -6,7 +6,7 @@
 //
 // World objects are placed by the main camera. Their visual pose is drawn in
 // full: rotation about z turns them, rotation about x or y squashes them (a
-// card flip reads as a flip), scale sizes them and the visual alpha fades them.
+// turn about y reads as a flip), scale sizes them and the visual alpha fades them.
 //
 // Building lays text out (measured once, then cached) but paints no sprite
 // and rasterises no text: pixels are the executor's business.
