@@ -6,6 +6,8 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/draw_list.hpp"
+#include "platform/render/frame_builder.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/ui/gradient_background.hpp"
 #include "scenes/game_assets.hpp"
@@ -57,6 +59,16 @@ void BM_RenderBoardFrame(benchmark::State& state) {
   for (auto _ : state) target.Render(b.e);
 }
 BENCHMARK(BM_RenderBoardFrame)->Unit(benchmark::kMillisecond);
+
+// The draw list alone, as the headless screen makes it: no pixels.
+void BM_BuildBoardFrame(benchmark::State& state) {
+  Board b;
+  eng::FrameRecord frame;
+  eng::BuildFrame(b.e, frame);  // text laid out once
+  for (auto _ : state) eng::BuildFrame(b.e, frame);
+  state.counters["items"] = static_cast<double>(frame.items.size());
+}
+BENCHMARK(BM_BuildBoardFrame)->Unit(benchmark::kMicrosecond);
 
 // Cards in motion (moved and popping in scale): no text is rasterised anew
 // once its few size steps are cached.

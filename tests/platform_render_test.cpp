@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "platform/core/log.hpp"
 #include "platform/particles/particle_system.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/draw_list.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/render/sdf.hpp"
 #include "platform/render/sprites.hpp"
@@ -373,6 +375,106 @@ TEST_F(RenderTest, SlicedImageAtItsOwnSizeAndFilledSlicedImagesDrawAsBefore) {
   EXPECT_TRUE(IsBackground(At(90 + 30, 1035 - 4))) << "stretched corner";
 }
 
+// The draw list behind the pixels: every drawn pixel lies inside a listed
+// item's bounds, each item's bounds hold drawn pixels, and the texts read as
+// a player reads them.
+TEST_F(RenderTest, TheFrameRecordSaysWhatThePixelsShowAndWhere) {
+  Sprite({-2, 3, 0}, kRed, 0, {2, 1});
+  GameObject* label = e.CreateObject("label");
+  label->transform().SetPosition({0, -3, 0});
+  auto& tm = label->AddComponent<TextMesh>();
+  tm.text = "<color=#00ff00>20</color>48";
+  tm.richText = true;
+  tm.fontSize = 1;
+  tm.color = kYellow;
+  GameObject* canvas = e.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>().sortingOrder = 3;
+  canvas->AddComponent<CanvasScaler>();
+  GameObject* panel = e.CreateObject("Panel", &canvas->transform());
+  auto& prt = panel->AddComponent<RectTransform>();
+  prt.anchoredPosition = {300, 500};
+  prt.sizeDelta = {200, 100};
+  panel->AddComponent<Image>().color = kGreen;  // no sprite: a plain rect
+  GameObject* score = e.CreateObject("Score", &canvas->transform());
+  auto& srt = score->AddComponent<RectTransform>();
+  srt.anchoredPosition = {-200, 600};
+  srt.sizeDelta = {400, 120};
+  auto& text = score->AddComponent<Text>();
+  text.text = "1234";
+  text.fontSize = 80;
+
+  e.screenSize = {W, H};
+  sdl::OffscreenTarget target(W, H);
+  target.Render(e);
+  px = target.Pixels();
+  const FrameRecord& f = target.renderer()->lastFrame();
+
+  EXPECT_EQ(f.Texts(), (std::vector<std::string>{"2048", "1234"})) << "world first, tags dropped";
+  EXPECT_EQ(f.Count(DrawKind::Text, DrawLayer::World), 2) << "the rich text's two runs";
+  EXPECT_EQ(f.Count(DrawKind::Rect, DrawLayer::Canvas), 1);
+  const DrawItem* sprite = f.FindSprite("white");
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->layer, DrawLayer::World);
+  EXPECT_EQ(sprite->object, "sprite");
+  EXPECT_NEAR(sprite->screen.min.x, 240, 0.01f);
+  EXPECT_NEAR(sprite->screen.max.y, 1310, 0.01f);
+  EXPECT_EQ(f.TextAt(cam->WorldToScreenPoint({0, -3, 0}).xy())->text, "2048");
+  ASSERT_NE(f.TextOf("Score"), nullptr);
+  EXPECT_EQ(f.TextOf("Score")->layer, DrawLayer::Canvas);
+  EXPECT_EQ(f.TextAt({0, 0}), nullptr);
+
+  std::vector<Rect2> bounds;
+  for (const DrawItem& d : f.items) bounds.push_back(d.screen);
+  int outside = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      if (!IsBackground(At(x, y)) &&
+          std::none_of(bounds.begin(), bounds.end(), [&](const Rect2& b) { return b.Contains({x + 0.5f, y + 0.5f}); }))
+        ++outside;
+  EXPECT_EQ(outside, 0) << "nothing is drawn where the list says nothing is";
+  for (const DrawItem& d : f.items) {
+    SCOPED_TRACE(d.object + " " + d.text);
+    EXPECT_GT(CountNonBackground(static_cast<int>(d.screen.min.x), static_cast<int>(d.screen.min.y),
+                                 static_cast<int>(d.screen.max.x), static_cast<int>(d.screen.max.y)),
+              0);
+  }
+}
+
+// Headless, the list is made only when asked for, after a frame: no sprite is
+// painted and no text rasterised for it.
+TEST(HeadlessBackendScreen, ListedWhenAskedWithoutPaintingOrRasterising) {
+  Log::SetConsole(false);
+  static int painted = 0;
+  SpriteLibrary::Instance().Register("CountedPaint", [] {
+    ++painted;
+    SpriteImage img;
+    img.w = img.h = 2;
+    img.rgba.assign(16, 255);
+    return img;
+  });
+  Engine e;
+  HeadlessBackend backend;
+  e.SetBackend(&backend);
+  e.CreateObject("Main Camera")->AddComponent<Camera>();
+  auto& sr = e.CreateObject("dot")->AddComponent<SpriteRenderer>();
+  sr.sprite = "CountedPaint";
+  auto& tm = e.CreateObject("label")->AddComponent<TextMesh>();
+  tm.text = "42";
+  const int rasterised = FontCache::Instance().rasterised();
+
+  e.Frame(1.0f / 120);
+  const FrameRecord& f = backend.Screen(e);
+  ASSERT_NE(f.FindSprite("CountedPaint"), nullptr);
+  EXPECT_EQ(f.Texts(), std::vector<std::string>{"42"});
+  tm.text = "43";
+  EXPECT_EQ(backend.Screen(e).Texts(), std::vector<std::string>{"42"}) << "the last frame's, until the next";
+  e.Frame(1.0f / 120);
+  EXPECT_EQ(backend.Screen(e).Texts(), std::vector<std::string>{"43"});
+  EXPECT_EQ(painted, 0);
+  EXPECT_EQ(FontCache::Instance().rasterised(), rasterised);
+  e.SetBackend(nullptr);
+}
+
 TEST_F(RenderTest, RenderToPngWritesTheFrame) {
   Sprite({0, 0, 0}, kRed);
   std::string path = (std::filesystem::temp_directory_path() / ("cascade_shot_" + std::to_string(::getpid()) + ".png")).string();
@@ -580,7 +682,7 @@ TEST(RenderWindow, OpensDrawsAndReportsItsDrawableSize) {
   }
   EXPECT_GE(e.screenSize.x, 180);
   EXPECT_GT(e.screenSize.y, e.screenSize.x) << "portrait";
-  EXPECT_EQ(backend.renderer()->lastFrame().sprites, 1);
+  EXPECT_EQ(backend.renderer()->lastFrame().Sprites("rounded").size(), 1u);
   e.SetBackend(nullptr);
 }
 

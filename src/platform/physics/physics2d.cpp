@@ -236,7 +236,7 @@ void Physics2D::Step(float dt) {
   }
 
   std::set<std::pair<Collider2D*, Collider2D*>> now;
-  // Only pairs with a moving side count: a few cards against a full board.
+  // Only pairs with a moving side count: a few movers against many still boxes.
   for (std::size_t i = 0; i < live.size(); ++i) {
     if (!live[i].moving) continue;
     for (std::size_t j = 0; j < live.size(); ++j) {

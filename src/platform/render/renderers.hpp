@@ -31,7 +31,7 @@ class TextMesh : public Component {
 };
 
 // Optional beside a ParticleSystem: where its particles sit in the draw order.
-// Without one they draw at kDefaultParticleOrder, above the cards.
+// Without one they draw at kDefaultParticleOrder, above sprites of ordinary orders.
 inline constexpr int kDefaultParticleOrder = 500;
 class ParticleRenderer : public Component {
  public:

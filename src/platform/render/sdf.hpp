@@ -1,7 +1,7 @@
 #pragma once
 // Signed distance fields for painting sprites: negative inside, in a frame
 // centred on the image with y up. Coverage from them keeps edges smooth at any
-// scale. Shared by the engine's sprites and the themes' own.
+// scale. Shared by the engine's sprites and a game's own.
 #include <algorithm>
 #include <cmath>
 #include <numbers>

@@ -1,6 +1,6 @@
 #pragma once
 // Paints distance-field shapes into an RGBA sprite image, anti-aliased by
-// coverage. The sprite library and the themes' own sprites both use it.
+// coverage. The engine's own sprites and a game's both use it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -45,7 +45,9 @@ void Evict(Map& m, std::size_t cap, std::uint64_t frame, void (*release)(typenam
 }
 }  // namespace
 
-std::string TextPiece::key() const { return Str(font, '|', px, '|', style, '|', text); }
+std::string TextPiece::Key(const std::string& font, int px, int style, const std::string& text) {
+  return Str(font, '|', px, '|', style, '|', text);
+}
 
 FontCache& FontCache::Instance() {
   static FontCache cache;

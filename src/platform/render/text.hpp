@@ -32,7 +32,8 @@ struct TextPiece {
   int line = 0;
   float x = 0, y = 0;  // top left within the line / block, layout pixels, y down
   float w = 0, h = 0;
-  std::string key() const;  // the surface cache key
+  std::string key() const { return Key(font, px, style, text); }  // the surface cache key
+  static std::string Key(const std::string& font, int px, int style, const std::string& text);
 };
 
 struct TextLayout {

@@ -1,34 +1,13 @@
 #pragma once
-// Full-screen gradient drawn behind the world (first). The backend samples
-// ColorAt; uv is 0..1 across the screen, origin bottom left.
-#include <vector>
-
+// Full-screen gradient drawn behind the world (first); its look is a Gradient
+// (render/gradient.hpp).
 #include "platform/core/component.hpp"
-#include "platform/core/math.hpp"
+#include "platform/render/gradient.hpp"
 
 namespace eng {
 
-// Horizontal: first colour at the left. Vertical: first colour at the top.
-// Radial: from radialOrigin out to the screen edges (an ellipse of the screen's
-// shape). RadialFitWidth / RadialFitHeight: a true circle whose radius is half
-// the screen width / height. Past the last colour the last one holds.
-enum class GradientType { Horizontal, Vertical, Radial, RadialFitWidth, RadialFitHeight };
-
-class GradientBackground : public Component {
+class GradientBackground : public Component, public Gradient {
  public:
-  static constexpr int kMaxColors = 6;
-  std::vector<Color> colors{Color::Black(), Color::White()};  // past six are ignored
-  // Key positions 0..1, ascending, one per colour; otherwise the colours are evenly spaced.
-  std::vector<float> times;
-  GradientType type = GradientType::Vertical;
-  bool inverted = false;  // runs the colours the other way
-  Vec2 radialOrigin{0.5f, 0.5f};
-
-  // aspect = screen width / height.
-  Color ColorAt(Vec2 uv, float aspect) const;
-  // 0..1 position along the colours at uv (before picking the colour).
-  float GradientT(Vec2 uv, float aspect) const;
-
   // The first active, enabled one; null when none.
   static GradientBackground* Active();
 };

@@ -48,33 +48,9 @@ bool Image::FillShows(Vec2 uv) const {
   return true;
 }
 
-Rect2 Image::FillRect(const Rect2& r) const {
-  float f = std::clamp(fillAmount, 0.0f, 1.0f);
-  Rect2 out = r;
-  if (fillMethod == FillMethod::Horizontal) {
-    float w = (r.max.x - r.min.x) * f;
-    if (fillOrigin == 1) out.min.x = r.max.x - w;
-    else out.max.x = r.min.x + w;
-  } else if (fillMethod == FillMethod::Vertical) {
-    float h = (r.max.y - r.min.y) * f;
-    if (fillOrigin == 1) out.min.y = r.max.y - h;
-    else out.max.y = r.min.y + h;
-  }
-  return out;
-}
-
 Image::Arc Image::RadialArc() const {
   float f = std::clamp(fillAmount, 0.0f, 1.0f);
   return {OriginDegrees(fillOrigin), fillClockwise ? -f * 360 : f * 360};
-}
-
-Rect2 Image::FitAspect(const Rect2& r, float aspect) {
-  float w = r.max.x - r.min.x, h = r.max.y - r.min.y;
-  if (aspect <= 0 || w <= 0 || h <= 0) return r;
-  Vec2 c = (r.min + r.max) * 0.5f;
-  if (w / h > aspect) w = h * aspect;
-  else h = w / aspect;
-  return {{c.x - w / 2, c.y - h / 2}, {c.x + w / 2, c.y + h / 2}};
 }
 
 Vec2 AnchorFactor(TextAnchor a) {

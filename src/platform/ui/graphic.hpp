@@ -6,6 +6,7 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
+#include "platform/render/draw_list.hpp"  // FillMethod
 #include "platform/ui/rich_text.hpp"
 
 namespace eng {
@@ -30,8 +31,6 @@ class Graphic : public Component {
   }
 };
 
-enum class FillMethod { None, Horizontal, Vertical, Radial360 };
-
 // fillOrigin: Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top;
 // Radial360 0 bottom, 1 right, 2 top, 3 left.
 class Image : public Graphic {
@@ -46,7 +45,7 @@ class Image : public Graphic {
   // Whether a point of the rect (uv 0..1, origin bottom left) is shown by the fill.
   bool FillShows(Vec2 uv) const;
   // The visible part of r for Horizontal/Vertical fills; r itself otherwise.
-  Rect2 FillRect(const Rect2& r) const;
+  Rect2 FillRect(const Rect2& r) const { return eng::FillRect(r, fillMethod, fillAmount, fillOrigin); }
   // Radial360 arc: starts at startDegrees (counter-clockwise from +x) and
   // sweeps sweepDegrees (negative = clockwise).
   struct Arc {
@@ -56,7 +55,7 @@ class Image : public Graphic {
   Arc RadialArc() const;
 
   // The largest rect of the given width/height aspect centred in r.
-  static Rect2 FitAspect(const Rect2& r, float aspect);
+  static Rect2 FitAspect(const Rect2& r, float aspect) { return eng::FitAspect(r, aspect); }
 };
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,

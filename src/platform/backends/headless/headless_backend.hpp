@@ -1,6 +1,10 @@
 #pragma once
-// No window: a fixed clock and input that comes from a script or a test.
+// No window: a fixed clock, input that comes from a script or a test, and the
+// screen as a draw list instead of pixels, so tests can ask what is on it.
+#include <cstdint>
+
 #include "platform/core/engine.hpp"
+#include "platform/render/draw_list.hpp"
 
 namespace eng {
 
@@ -11,6 +15,12 @@ class HeadlessBackend : public Backend {
 
   bool PollEvents(Engine&) override { return !stop; }
   float NextFrameTime(Engine&) override { return frameTime; }
+  void Draw(Engine&) override { ++frames_; }
+
+  // What the screen shows after the last frame, as a draw list: built when
+  // first asked for after each frame, not every frame (the clock here runs far
+  // faster than anyone looks). Lays text out; paints and rasterises nothing.
+  const FrameRecord& Screen(Engine& e);
 
   // Scripted touches, in screen pixels (origin bottom left).
   static void TouchDown(Engine& e, Vec2 p, int finger = 0) { e.input().Queue({InputEvent::TouchDown, finger, p}); }
@@ -20,6 +30,11 @@ class HeadlessBackend : public Backend {
     e.input().Queue({InputEvent::KeyDown, 0, {}, k});
     e.input().Queue({InputEvent::KeyUp, 0, {}, k});
   }
+
+ private:
+  FrameRecord screen_;
+  std::uint64_t frames_ = 0;   // frames drawn through this backend
+  std::uint64_t builtAt_ = ~0ull;
 };
 
 }  // namespace eng

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/renderer.hpp"
+#include "platform/backends/sdl/sdl_renderer.hpp"
 
 struct SDL_Surface;
 struct SDL_Renderer;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/core/engine.hpp"
-#include "platform/render/renderer.hpp"
+#include "platform/backends/sdl/sdl_renderer.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;

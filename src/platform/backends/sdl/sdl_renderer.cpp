@@ -1,4 +1,4 @@
-#include "platform/render/renderer.hpp"
+#include "platform/backends/sdl/sdl_renderer.hpp"
 
 #include <SDL.h>
 
@@ -7,19 +7,12 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
-#include "platform/particles/particle_system.hpp"
-#include "platform/render/camera.hpp"
-#include "platform/render/renderers.hpp"
+#include "platform/render/frame_builder.hpp"
 #include "platform/render/sprites.hpp"
 #include "platform/render/text.hpp"
-#include "platform/ui/canvas_walk.hpp"
-#include "platform/ui/gradient_background.hpp"
-#include "platform/ui/graphic.hpp"
-#include "platform/ui/rich_text.hpp"
 
-namespace eng {
+namespace eng::sdl {
 
 namespace {
 
@@ -37,23 +30,6 @@ SDL_Texture* Upload(SDL_Renderer* r, const void* rgba, int w, int h) {
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   return t;
-}
-
-// World local axes after rotation and scale, projected onto the screen plane.
-Renderer::Affine WorldAffine(const Transform& t, const Camera& cam, float ppu, Vec3 position, bool flipX = false) {
-  Quat q = t.VisualRotation();
-  Vec3 s = t.VisualScale();
-  Vec3 ax = q.Rotate({s.x * (flipX ? -1.0f : 1.0f), 0, 0}), ay = q.Rotate({0, s.y, 0});
-  Vec3 o = cam.WorldToScreenPoint(position);
-  return {ax.x * ppu, ay.x * ppu, ax.y * ppu, ay.y * ppu, {o.x, o.y}};
-}
-
-std::vector<TextRun> RunsOf(const std::string& text, bool rich) {
-  if (rich) return ParseRichText(text);
-  if (text.empty()) return {};
-  TextRun r;
-  r.text = text;
-  return {r};
 }
 
 }  // namespace
@@ -91,7 +67,7 @@ const Renderer::Tex& Renderer::Tinted(const Tex& t, Color& c) {
     out.h = img.h;
     out.version = t.version;
   }
-  out.used = frame_;
+  out.used = frameCount_;
   if (!out.tex) return t;
   c = Color::White();
   return out;
@@ -113,19 +89,24 @@ const Renderer::Tex* Renderer::SpriteTexture(const std::string& name) {
   return t.tex ? &t : nullptr;
 }
 
-const Renderer::Tex* Renderer::TextTexture(const TextPiece& piece) {
-  std::string key = piece.key();
+const Renderer::Tex* Renderer::TextTexture(const DrawItem& d) {
+  std::string key = TextPiece::Key(d.font, d.px, d.style, d.text);
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     Tex t;
+    TextPiece piece;
+    piece.text = d.text;
+    piece.font = d.font;
+    piece.px = d.px;
+    piece.style = d.style;
     if (SDL_Surface* s = FontCache::Instance().Surface(piece)) {
       t.tex = Upload(sdl_, s->pixels, s->w, s->h);
       t.w = s->w;
       t.h = s->h;
     }
-    it = texts_.emplace(key, t).first;
+    it = texts_.emplace(std::move(key), t).first;
   }
-  it->second.used = frame_;
+  it->second.used = frameCount_;
   return it->second.tex ? &it->second : nullptr;
 }
 
@@ -133,7 +114,7 @@ void Renderer::EvictTextures() {
   if (tinted_.size() > kMaxTinted) {
     // Fades make a copy per alpha step; keep only what this frame drew.
     for (auto it = tinted_.begin(); it != tinted_.end();) {
-      if (it->second.used < frame_) {
+      if (it->second.used < frameCount_) {
         if (it->second.tex) SDL_DestroyTexture(it->second.tex);
         it = tinted_.erase(it);
       } else {
@@ -144,7 +125,7 @@ void Renderer::EvictTextures() {
   if (texts_.size() <= kMaxTextTextures) return;
   std::vector<std::pair<std::uint64_t, std::string>> old;
   for (auto& [k, t] : texts_)
-    if (t.used < frame_) old.push_back({t.used, k});
+    if (t.used < frameCount_) old.push_back({t.used, k});
   std::sort(old.begin(), old.end());
   for (auto& [used, k] : old) {
     if (texts_.size() <= kMaxTextTextures * 3 / 4) break;
@@ -264,38 +245,97 @@ void Renderer::DrawSliced(const Tex& t, const SpriteImage& img, const Affine& a,
 // ------------------------------------------------------------ frame
 
 void Renderer::DrawFrame(Engine& e) {
-  ++frame_;
-  stats_ = {};
-  const Vec2 screen = e.screenSize;
+  BuildFrame(e, frame_);
+  Execute(frame_);
+  FontCache::Instance().EndFrame();
+}
+
+void Renderer::Execute(const FrameRecord& f) {
+  ++frameCount_;
+  const Vec2 screen = f.screenSize;
   if (screen.x < 1 || screen.y < 1) return;
   height_ = screen.y;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(sdl_, &ow, &oh);
   SDL_RenderSetScale(sdl_, ow / screen.x, oh / screen.y);
   SDL_RenderSetClipRect(sdl_, nullptr);
+  clipped_ = false;
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-
-  Camera* cam = Camera::main();
-  Color bg = cam ? cam->backgroundColor : Color::Black();
-  SDL_SetRenderDrawColor(sdl_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+  SDL_SetRenderDrawColor(sdl_, Byte(f.background.r), Byte(f.background.g), Byte(f.background.b), 255);
   SDL_RenderClear(sdl_);
 
-  DrawGradient(e);
-  if (cam) DrawWorld(e);
-  DrawCanvases();
+  for (const DrawItem& d : f.items) {
+    ApplyClip(d);
+    switch (d.kind) {
+      case DrawKind::Gradient:
+        if (d.gradient) DrawGradient(*d.gradient, screen);
+        break;
+      case DrawKind::Sprite:
+      case DrawKind::Rect:
+      case DrawKind::Particle: DrawSprite(d); break;
+      case DrawKind::Text: DrawText(d); break;
+    }
+  }
   SDL_RenderSetClipRect(sdl_, nullptr);
-
-  FontCache::Instance().EndFrame();
   EvictTextures();
 }
 
-void Renderer::DrawGradient(Engine& e) {
-  GradientBackground* g = GradientBackground::Active();
-  if (!g) return;
-  const int w = static_cast<int>(e.screenSize.x), h = static_cast<int>(e.screenSize.y);
-  const float aspect = e.screenSize.x / e.screenSize.y;
-  std::string key = Str(static_cast<int>(g->type), g->inverted, g->radialOrigin.x, ',', g->radialOrigin.y, '|', w, 'x', h);
-  for (auto& c : g->colors) key += Str('|', c.r, ',', c.g, ',', c.b, ',', c.a);
+void Renderer::ApplyClip(const DrawItem& d) {
+  if (d.clipped == clipped_ && (!d.clipped || (d.clip.min == clip_.min && d.clip.max == clip_.max))) return;
+  clipped_ = d.clipped;
+  clip_ = d.clip;
+  if (!d.clipped) {
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    return;
+  }
+  SDL_Rect r{static_cast<int>(std::floor(d.clip.min.x)), static_cast<int>(std::floor(height_ - d.clip.max.y)),
+             static_cast<int>(std::ceil(d.clip.max.x - d.clip.min.x)),
+             static_cast<int>(std::ceil(d.clip.max.y - d.clip.min.y))};
+  SDL_RenderSetClipRect(sdl_, &r);
+}
+
+void Renderer::DrawSprite(const DrawItem& d) {
+  const Tex* tex = SpriteTexture(d.sprite);
+  if (!tex) return;
+  const Affine& a = d.transform;
+  Rect2 shown = d.rect;
+  if (d.preserveAspect) shown = FitAspect(d.rect, static_cast<float>(tex->w) / static_cast<float>(tex->h));
+  switch (d.fill) {
+    case FillMethod::None:
+      if (d.sliced && tex->image && tex->image->slice.any())
+        DrawSliced(*tex, *tex->image, a, shown.min.x, shown.min.y, shown.max.x, shown.max.y, d.sliceScale, d.color);
+      else
+        DrawQuad(*tex, a, shown.min.x, shown.min.y, shown.max.x, shown.max.y, d.color);
+      break;
+    case FillMethod::Horizontal:
+    case FillMethod::Vertical: {
+      const float w = shown.max.x - shown.min.x, h = shown.max.y - shown.min.y;
+      if (w <= 0 || h <= 0) return;
+      Rect2 f = FillRect(shown, d.fill, d.fillAmount, d.fillOrigin);
+      DrawQuad(*tex, a, f.min.x, f.min.y, f.max.x, f.max.y, d.color, (f.min.x - shown.min.x) / w,
+               (f.min.y - shown.min.y) / h, (f.max.x - shown.min.x) / w, (f.max.y - shown.min.y) / h);
+      break;
+    }
+    case FillMethod::Radial360:
+      DrawRadial(*tex, a, shown.min.x, shown.min.y, shown.max.x, shown.max.y, d.color, d.arcStart, d.arcSweep);
+      break;
+  }
+}
+
+void Renderer::DrawText(const DrawItem& d) {
+  const Tex* tex = TextTexture(d);
+  if (!tex) return;
+  // From the piece's top left at the size it was rasterised.
+  const float x0 = d.rect.min.x, y1 = d.rect.max.y;
+  DrawQuad(*tex, d.transform, x0, y1 - static_cast<float>(tex->h), x0 + static_cast<float>(tex->w), y1, d.color);
+}
+
+void Renderer::DrawGradient(const Gradient& g, Vec2 screen) {
+  const int w = static_cast<int>(screen.x), h = static_cast<int>(screen.y);
+  const float aspect = screen.x / screen.y;
+  std::string key = Str(static_cast<int>(g.type), g.inverted, g.radialOrigin.x, ',', g.radialOrigin.y, '|', w, 'x', h);
+  for (auto& c : g.colors) key += Str('|', c.r, ',', c.g, ',', c.b, ',', c.a);
+  for (float t : g.times) key += Str('@', t);
   if (!gradient_ || key != gradientKey_) {
     if (gradient_) SDL_DestroyTexture(gradient_);
     gradient_ = nullptr;
@@ -307,7 +347,7 @@ void Renderer::DrawGradient(Engine& e) {
     for (int y = 0; y < gh; ++y)
       for (int x = 0; x < gw; ++x)
         grid[static_cast<std::size_t>(y * gw + x)] =
-            g->ColorAt({std::min(1.0f, (static_cast<float>(x) * 4 + 0.5f) / static_cast<float>(w)),
+            g.ColorAt({std::min(1.0f, (static_cast<float>(x) * 4 + 0.5f) / static_cast<float>(w)),
                         std::max(0.0f, 1 - (static_cast<float>(y) * 4 + 0.5f) / static_cast<float>(h))},
                        aspect);
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
@@ -331,178 +371,10 @@ void Renderer::DrawGradient(Engine& e) {
     }
     gradient_ = Upload(sdl_, px.data(), w, h);
     // Colours with alpha let the camera's background show through.
-    bool opaque = std::all_of(g->colors.begin(), g->colors.end(), [](const Color& c) { return c.a >= 1; });
+    bool opaque = std::all_of(g.colors.begin(), g.colors.end(), [](const Color& c) { return c.a >= 1; });
     if (gradient_ && opaque) SDL_SetTextureBlendMode(gradient_, SDL_BLENDMODE_NONE);
   }
   if (gradient_) SDL_RenderCopy(sdl_, gradient_, nullptr, nullptr);
 }
 
-void Renderer::DrawWorld(Engine& e) {
-  Camera* cam = Camera::main();
-  const float ppu = cam->pixelsPerUnit();
-  struct Item {
-    int order;
-    Component* c;
-  };
-  std::vector<Item> items;
-  for (Component* c : e.FindObjectsOfType<Component>()) {
-    if (!c->enabled()) continue;
-    if (auto* s = dynamic_cast<SpriteRenderer*>(c))
-      items.push_back({s->sortingOrder, c});
-    else if (auto* t = dynamic_cast<TextMesh*>(c))
-      items.push_back({t->sortingOrder, c});
-    else if (auto* p = dynamic_cast<ParticleSystem*>(c); p && p->particleCount() > 0) {
-      auto* pr = c->GetComponent<ParticleRenderer>();
-      items.push_back({pr ? pr->sortingOrder : kDefaultParticleOrder, c});
-    }
-  }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
-
-  FontCache& fonts = FontCache::Instance();
-  for (const Item& it : items) {
-    const Transform& tr = it.c->transform();
-    if (auto* s = dynamic_cast<SpriteRenderer*>(it.c)) {
-      if (s->sprite.empty()) continue;
-      const Tex* tex = SpriteTexture(s->sprite);
-      if (!tex) continue;
-      Color c = s->color;
-      c.a *= tr.VisualAlpha();
-      Affine a = WorldAffine(tr, *cam, ppu, tr.VisualPosition(), s->flipX);
-      DrawQuad(*tex, a, -s->size.x / 2, -s->size.y / 2, s->size.x / 2, s->size.y / 2, c);
-      ++stats_.sprites;
-    } else if (auto* t = dynamic_cast<TextMesh*>(it.c)) {
-      const float sy = std::abs(tr.VisualScale().y);
-      const float unitPx = ppu * sy;  // screen pixels per world unit of this text
-      TextRequest req;
-      req.runs = RunsOf(t->text, t->richText);
-      if (req.runs.empty() || unitPx <= 0) continue;
-      for (auto& r : req.runs)
-        if (r.size) r.size = *r.size * unitPx;
-      req.font = t->font;
-      req.px = t->fontSize * unitPx;
-      const TextLayout& l = fonts.Layout(req);
-      if (l.pieces.empty()) continue;
-      Affine a = WorldAffine(tr, *cam, ppu, tr.VisualPosition());
-      // Layout pixels to the object's local units, before its scale.
-      const float k = l.scale / unitPx;
-      a.m00 *= k;
-      a.m01 *= k;
-      a.m10 *= k;
-      a.m11 *= k;
-      const float fx = t->align == TextAlign::Left ? 0 : t->align == TextAlign::Right ? 1 : 0.5f;
-      const float left = -l.width * fx, top = l.height / 2;
-      Color base = t->color;
-      base.a *= tr.VisualAlpha();
-      for (const TextPiece& p : l.pieces) {
-        const Tex* tex = TextTexture(p);
-        if (!tex) continue;
-        float x0 = left + (l.width - l.lineWidths[static_cast<std::size_t>(p.line)]) * fx + p.x;
-        float y1 = top - p.y;
-        TextRun run;
-        run.color = p.color;
-        DrawQuad(*tex, a, x0, y1 - static_cast<float>(tex->h), x0 + static_cast<float>(tex->w), y1, run.Resolve(base));
-      }
-      ++stats_.texts;
-    } else if (auto* ps = dynamic_cast<ParticleSystem*>(it.c)) {
-      const Tex* tex = SpriteTexture(ps->sprite);
-      if (!tex) continue;
-      for (const Particle& p : ps->particles()) {
-        Vec3 o = cam->WorldToScreenPoint(p.position);
-        float half = p.size * ppu / 2;
-        float r = p.rotation * kDeg;
-        Affine a{std::cos(r), -std::sin(r), std::sin(r), std::cos(r), {o.x, o.y}};
-        DrawQuad(*tex, a, -half, -half, half, half, p.color);
-        ++stats_.particles;
-      }
-    }
-  }
-}
-
-void Renderer::DrawCanvases() {
-  FontCache& fonts = FontCache::Instance();
-  ForEachGraphicDraw([&](const GraphicDraw& d) {
-    if (d.clipped) {
-      SDL_Rect clip{static_cast<int>(std::floor(d.clip.min.x)), static_cast<int>(std::floor(height_ - d.clip.max.y)),
-                    static_cast<int>(std::ceil(d.clip.max.x - d.clip.min.x)),
-                    static_cast<int>(std::ceil(d.clip.max.y - d.clip.min.y))};
-      SDL_RenderSetClipRect(sdl_, &clip);
-    } else {
-      SDL_RenderSetClipRect(sdl_, nullptr);
-    }
-    const float r = d.rotation * kDeg;
-    Affine a{std::cos(r), -std::sin(r), std::sin(r), std::cos(r), d.pivot};
-    Rect2 rect{d.rect.min - d.pivot, d.rect.max - d.pivot};  // local to the pivot
-
-    if (auto* img = dynamic_cast<const Image*>(d.graphic)) {
-      Color c = img->DrawColor(d.alpha);
-      if (c.a <= 0) return;
-      const Tex* tex = SpriteTexture(img->sprite.empty() ? "white" : img->sprite);
-      if (!tex) return;
-      Rect2 shown = rect;
-      if (img->preserveAspect && !img->sprite.empty()) shown = Image::FitAspect(rect, static_cast<float>(tex->w) / static_cast<float>(tex->h));
-      const float w = shown.max.x - shown.min.x, h = shown.max.y - shown.min.y;
-      ++stats_.images;
-      switch (img->fillMethod) {
-        case FillMethod::None:
-          if (tex->image && tex->image->slice.any())
-            DrawSliced(*tex, *tex->image, a, shown.min.x, shown.min.y, shown.max.x, shown.max.y, d.scale, c);
-          else
-            DrawQuad(*tex, a, shown.min.x, shown.min.y, shown.max.x, shown.max.y, c);
-          break;
-        case FillMethod::Horizontal:
-        case FillMethod::Vertical: {
-          Rect2 f = img->FillRect(shown);
-          if (w <= 0 || h <= 0) return;
-          DrawQuad(*tex, a, f.min.x, f.min.y, f.max.x, f.max.y, c, (f.min.x - shown.min.x) / w,
-                   (f.min.y - shown.min.y) / h, (f.max.x - shown.min.x) / w, (f.max.y - shown.min.y) / h);
-          break;
-        }
-        case FillMethod::Radial360: {
-          if (img->fillAmount <= 0) return;
-          Image::Arc arc = img->RadialArc();
-          DrawRadial(*tex, a, shown.min.x, shown.min.y, shown.max.x, shown.max.y, c, arc.startDegrees, arc.sweepDegrees);
-          break;
-        }
-      }
-    } else if (auto* txt = dynamic_cast<const Text*>(d.graphic)) {
-      Color base = txt->DrawColor(d.alpha);
-      if (base.a <= 0) return;
-      TextRequest req;
-      req.runs = txt->Runs();
-      if (req.runs.empty()) return;
-      const float unitPx = d.scale.y;
-      for (auto& run : req.runs)
-        if (run.size) run.size = *run.size * unitPx;
-      req.font = txt->font;
-      req.px = txt->fontSize * unitPx;
-      req.lineSpacing = txt->lineSpacing;
-      const float rw = rect.max.x - rect.min.x, rh = rect.max.y - rect.min.y;
-      if (txt->wrap) req.wrapWidth = rw;
-      if (txt->bestFit) req.px = fonts.FitSize(req, {rw, rh}, txt->minFontSize * unitPx, req.px);
-      const TextLayout& l = fonts.Layout(req);
-      if (l.pieces.empty()) return;
-      const float s = l.scale;
-      Affine ta = a;
-      ta.m00 *= s;
-      ta.m01 *= s;
-      ta.m10 *= s;
-      ta.m11 *= s;
-      // Placement in layout pixels: the rect shrinks by the same scale.
-      const Vec2 f = AnchorFactor(txt->alignment);
-      const float bw = rw / s, bh = rh / s, bx = rect.min.x / s, by = rect.min.y / s;
-      const float top = by + f.y * bh + (1 - f.y) * l.height;
-      for (const TextPiece& p : l.pieces) {
-        const Tex* tex = TextTexture(p);
-        if (!tex) continue;
-        float x0 = bx + (bw - l.lineWidths[static_cast<std::size_t>(p.line)]) * f.x + p.x;
-        float y1 = top - p.y;
-        TextRun run;
-        run.color = p.color;
-        DrawQuad(*tex, ta, x0, y1 - static_cast<float>(tex->h), x0 + static_cast<float>(tex->w), y1, run.Resolve(base));
-      }
-      ++stats_.labels;
-    }
-  });
-}
-
-}  // namespace eng
+}  // namespace eng::sdl

@@ -1,18 +1,15 @@
 #pragma once
-// Draws the engine's frame onto an SDL renderer (a window's, or a software one
-// on a surface for screenshots and tests). Order: the main camera's background
-// colour, the gradient background, world sprites, text meshes and particles by
-// sortingOrder (equal orders in creation order), then every canvas.
-//
-// World objects are placed by the main camera. Their visual pose is drawn in
-// full: rotation about z turns them, rotation about x or y squashes them (a
-// card flip reads as a flip), scale sizes them and the visual alpha fades them.
+// Draws a frame's draw list onto an SDL renderer (a window's, or a software
+// one on a surface for screenshots and tests), in the list's order, scaled
+// from the list's screen size to the output size. Sprites and text become
+// textures here, uploaded once and kept while they are drawn.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 
 #include "platform/core/math.hpp"
+#include "platform/render/draw_list.hpp"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -21,7 +18,8 @@ namespace eng {
 
 class Engine;
 struct SpriteImage;
-struct TextPiece;
+
+namespace sdl {
 
 class Renderer {
  public:
@@ -30,21 +28,13 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // One frame in the coordinates of e.screenSize, scaled to the output size.
+  // Builds the engine's frame (BuildFrame) and draws it.
   void DrawFrame(Engine& e);
+  void Execute(const FrameRecord& frame);
 
-  struct Stats {
-    int sprites = 0, texts = 0, particles = 0, images = 0, labels = 0;
-  };
-  const Stats& lastFrame() const { return stats_; }
+  // What DrawFrame drew last.
+  const FrameRecord& lastFrame() const { return frame_; }
   SDL_Renderer* target() const { return sdl_; }
-
-  // Screen pixels, y up: where local points go.
-  struct Affine {
-    float m00 = 1, m01 = 0, m10 = 0, m11 = 1;
-    Vec2 origin;
-    Vec2 Apply(Vec2 l) const { return {origin.x + m00 * l.x + m01 * l.y, origin.y + m10 * l.x + m11 * l.y}; }
-  };
 
  private:
   struct Tex {
@@ -58,7 +48,10 @@ class Renderer {
   // than plain ones, so there the tint is baked into a cached copy.
   const Tex& Tinted(const Tex& t, Color& c);
   const Tex* SpriteTexture(const std::string& name);
-  const Tex* TextTexture(const TextPiece& piece);
+  const Tex* TextTexture(const DrawItem& piece);
+  void ApplyClip(const DrawItem& d);
+  void DrawSprite(const DrawItem& d);
+  void DrawText(const DrawItem& d);
   // A textured rect (local, y up) through an affine map; picks the plainest
   // SDL call that draws it exactly. uv: the part of the texture (0..1, y up).
   void DrawQuad(const Tex& t, const Affine& a, float x0, float y0, float x1, float y1, Color c, float u0 = 0,
@@ -70,21 +63,22 @@ class Renderer {
   // edges stretch along one axis, the middle along both.
   void DrawSliced(const Tex& t, const SpriteImage& img, const Affine& a, float x0, float y0, float x1, float y1,
                   Vec2 scale, Color c);
-  void DrawGradient(Engine& e);
-  void DrawWorld(Engine& e);
-  void DrawCanvases();
+  void DrawGradient(const Gradient& g, Vec2 screen);
   void EvictTextures();
 
   SDL_Renderer* sdl_;
   float height_ = 0;  // screen height, for the y flip
+  bool clipped_ = false;
+  Rect2 clip_;
   std::map<std::string, Tex> sprites_;
   std::map<std::string, Tex> texts_;
   std::map<std::pair<const SpriteImage*, std::uint32_t>, Tex> tinted_;
   bool software_ = false;
   SDL_Texture* gradient_ = nullptr;
   std::string gradientKey_;
-  std::uint64_t frame_ = 0;
-  Stats stats_;
+  std::uint64_t frameCount_ = 0;
+  FrameRecord frame_;
 };
 
+}  // namespace sdl
 }  // namespace eng

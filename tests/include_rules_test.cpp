@@ -1,0 +1,147 @@
+// The source tree's floors, checked by reading every #include under src/.
+// Bottom first; a folder may include its own floor and the floors below it,
+// and main.cpp, at the top, anything. The engine layer (platform) knows no
+// game folder at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::vector<std::string>> kFloors = {
+    {"platform"},
+    {"app", "services", "feedback"},
+    {"board"},
+    {"progression", "themes", "ui"},
+    {"challenges"},
+    {"scenes"},
+    {"devtools"},
+};
+// The game's floors are listed but only the engine's rule fails the build
+// until the game folders have been brought onto them.
+constexpr bool kEnforceGameFloors = false;
+
+constexpr int kTop = 1000;  // files directly in src/ (main.cpp)
+
+// The floor of a folder under src/ ("" for a file directly in src/); nothing
+// for a folder on no floor.
+std::optional<int> FloorOf(const std::string& folder) {
+  if (folder.empty()) return kTop;
+  for (std::size_t i = 0; i < kFloors.size(); ++i)
+    if (std::find(kFloors[i].begin(), kFloors[i].end(), folder) != kFloors[i].end()) return static_cast<int>(i);
+  return std::nullopt;
+}
+
+struct Include {
+  std::string file;          // relative to src/
+  std::string fileFolder;    // its first folder; "" directly in src/
+  std::string target;        // as written
+  std::string targetFolder;  // of the file it resolves to
+};
+
+// The first folder of a path under src, "" for a file directly in it.
+std::string FolderOf(const fs::path& src, const fs::path& file) {
+  fs::path rel = fs::relative(file, src);
+  return std::distance(rel.begin(), rel.end()) > 1 ? rel.begin()->string() : "";
+}
+
+// Every quoted include under src that resolves to a file under src, beside
+// the including file first, then from src (the include root).
+std::vector<Include> ScanIncludes(const fs::path& root) {
+  static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  const fs::path src = fs::canonical(root);
+  std::vector<Include> out;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    const fs::path& file = entry.path();
+    const std::string ext = file.extension().string();
+    if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".hpp" && ext != ".h")) continue;
+    std::ifstream in(file);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line)) {
+      if (!std::regex_search(line, m, kInclude)) continue;
+      std::error_code ec;
+      std::optional<fs::path> found;
+      for (const fs::path& base : {file.parent_path(), src})
+        if (fs::path p = fs::weakly_canonical(base / m[1].str(), ec); !found && !ec && fs::is_regular_file(p)) found = p;
+      if (!found) continue;  // not ours (a system or library header)
+      out.push_back({fs::relative(file, src).string(), FolderOf(src, file), m[1].str(), FolderOf(src, *found)});
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const Include& a, const Include& b) { return a.file < b.file; });
+  return out;
+}
+
+// Why this include breaks the floors; nothing when it keeps them.
+std::optional<std::string> Broken(const Include& inc) {
+  std::optional<int> from = FloorOf(inc.fileFolder), to = FloorOf(inc.targetFolder);
+  if (!from) return inc.file + ": folder " + inc.fileFolder + " is on no floor";
+  if (!to) return inc.file + " includes " + inc.target + " from " + inc.targetFolder + ", on no floor";
+  if (*to > *from) return inc.file + " includes " + inc.target + ", a floor above it";
+  return std::nullopt;
+}
+
+fs::path SourceRoot() { return fs::path(CASCADE_SOURCE_DIR) / "src"; }
+
+TEST(IncludeRules, TheEngineLayerIncludesNoGameFolder) {
+  std::vector<Include> all = ScanIncludes(SourceRoot());
+  ASSERT_GT(all.size(), 100u) << "the scan found the sources";
+  std::vector<std::string> engine, game;
+  for (const Include& inc : all)
+    if (auto why = Broken(inc)) (inc.fileFolder == "platform" ? engine : game).push_back(*why);
+  EXPECT_EQ(engine, std::vector<std::string>{});
+  if (kEnforceGameFloors) {
+    EXPECT_EQ(game, std::vector<std::string>{});
+  } else {
+    for (const std::string& g : game) std::cout << "[ floors  ] not yet: " << g << "\n";
+  }
+}
+
+// The scanner on a small tree of its own: both spellings of a path, each
+// kind of break, and what is allowed.
+TEST(IncludeRules, TheScanFindsEveryKindOfBreak) {
+  cascade::testsupport::TempDir dir("cascade-floors");
+  const fs::path src = fs::path(dir.path()) / "src";
+  auto write = [&](const std::string& file, const std::string& text) {
+    fs::create_directories((src / file).parent_path());
+    std::ofstream(src / file) << text;
+  };
+  write("platform/core/math.hpp", "#include <cmath>\n");
+  write("platform/render/paint.cpp", "#include \"platform/core/math.hpp\"\n#include \"../../board/card.hpp\"\n");
+  write("platform/render/shapes.hpp", "  #  include \"themes/art.hpp\"  // a game folder\n");
+  write("board/card.hpp", "#include \"platform/core/math.hpp\"\n#include \"ui/hud.hpp\"\n#include \"not/there.hpp\"\n");
+  write("themes/art.hpp", "#include \"board/card.hpp\"\n#include \"art_parts.hpp\"\n");
+  write("themes/art_parts.hpp", "");
+  write("ui/hud.hpp", "#include \"themes/art.hpp\"\n");
+  write("tools/x.cpp", "#include \"board/card.hpp\"\n");
+  write("main.cpp", "#include \"ui/hud.hpp\"\n#include \"tools/x.cpp\"\n");
+
+  std::vector<std::string> broken;
+  int kept = 0;
+  for (const Include& inc : ScanIncludes(src)) {
+    if (auto why = Broken(inc)) broken.push_back(*why);
+    else ++kept;
+  }
+  std::sort(broken.begin(), broken.end());
+  EXPECT_EQ(broken, (std::vector<std::string>{
+                        "board/card.hpp includes ui/hud.hpp, a floor above it",
+                        "main.cpp includes tools/x.cpp from tools, on no floor",
+                        "platform/render/paint.cpp includes ../../board/card.hpp, a floor above it",
+                        "platform/render/shapes.hpp includes themes/art.hpp, a floor above it",
+                        "tools/x.cpp: folder tools is on no floor",
+                    }));
+  EXPECT_EQ(kept, 6) << "own floor, floors below, a neighbour by its short name, and main.cpp";
+}
+
+}  // namespace
