@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -28,10 +27,6 @@ const std::vector<std::vector<std::string>> kFloors = {
     {"scenes"},
     {"devtools"},
 };
-// The game's floors are listed but only the engine's rule fails the build
-// until the game folders have been brought onto them.
-constexpr bool kEnforceGameFloors = false;
-
 constexpr int kTop = 1000;  // files directly in src/ (main.cpp)
 
 // The floor of a folder under src/ ("" for a file directly in src/); nothing
@@ -94,18 +89,16 @@ std::optional<std::string> Broken(const Include& inc) {
 
 fs::path SourceRoot() { return fs::path(CASCADE_SOURCE_DIR) / "src"; }
 
-TEST(IncludeRules, TheEngineLayerIncludesNoGameFolder) {
+// Direct includes only: with every one going down or across its own floor,
+// nothing reaches above its floor through another file either.
+TEST(IncludeRules, EveryFolderStandsOnItsFloorAndTheEngineKnowsNoGame) {
   std::vector<Include> all = ScanIncludes(SourceRoot());
   ASSERT_GT(all.size(), 100u) << "the scan found the sources";
   std::vector<std::string> engine, game;
   for (const Include& inc : all)
     if (auto why = Broken(inc)) (inc.fileFolder == "platform" ? engine : game).push_back(*why);
   EXPECT_EQ(engine, std::vector<std::string>{});
-  if (kEnforceGameFloors) {
-    EXPECT_EQ(game, std::vector<std::string>{});
-  } else {
-    for (const std::string& g : game) std::cout << "[ floors  ] not yet: " << g << "\n";
-  }
+  EXPECT_EQ(game, std::vector<std::string>{});
 }
 
 // The scanner on a small tree of its own: both spellings of a path, each
