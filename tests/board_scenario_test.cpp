@@ -15,6 +15,7 @@
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
+#include "devtools/class_state.hpp"
 #include "devtools/driver.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "progression/level_system.hpp"
@@ -64,10 +65,7 @@ class BoardTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     // The custom deal list is class-wide; no test inherits another's.
-    GameManager::customSpawnCard = false;
-    GameManager::customSpawnCount = 0;
-    GameManager::customSpawnCards.clear();
-    GameManager::customSpawnCardTypes.reset();
+    cascade::ResetClassState();
     d = std::make_unique<Driver>(dir_, 7);
   }
   void TearDown() override {

@@ -14,6 +14,7 @@
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
 #include "board/save_game_system.hpp"
+#include "devtools/class_state.hpp"
 #include "devtools/driver.hpp"
 #include "feedback/sound_system.hpp"
 #include "platform/files/files.hpp"
@@ -48,8 +49,7 @@ std::vector<int> DeckFaces(const json& state) {
 class GameFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Global::GameMode = eGameMode::regular;
-    GameManager::customSpawnCard = false;
+    ResetClassState();
   }
   void TearDown() override {
     driver_.reset();

@@ -14,6 +14,7 @@
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
+#include "devtools/class_state.hpp"
 #include "devtools/driver.hpp"
 #include "platform/files/resources.hpp"
 #include "platform/i18n/localized_text.hpp"
@@ -146,8 +147,7 @@ class ThemeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     eng::Log::SetConsole(false);
-    Global::GameMode = eGameMode::regular;
-    GameManager::customSpawnCard = false;
+    ResetClassState();
     shipped_ = eng::resources::AssetsFolder();
     char tmpl[] = "/tmp/cascade-themes-XXXXXX";
     root_ = mkdtemp(tmpl);
