@@ -79,6 +79,21 @@ TEST(SpritesLibrary, UnknownNamesWarnOnceAndThemesCanAddSprites) {
 
 // ------------------------------------------------------------ world
 
+// Text the chosen font lacks glyphs for is set in the fallback font, piece by
+// piece: Chinese in the fallback, the digits beside it in the chosen font.
+TEST_F(RenderTest, GlyphsTheFontLacksComeFromTheFallbackFont) {
+  TextRequest req;
+  req.runs = {TextRun{"\u6700\u9AD8\u5206 2048"}};
+  const TextLayout& layout = FontCache::Instance().Layout(req);
+  ASSERT_EQ(layout.pieces.size(), 2u);
+  EXPECT_NE(layout.pieces[0].font.find("DroidSansFallback"), std::string::npos) << layout.pieces[0].font;
+  EXPECT_EQ(layout.pieces[1].text, "2048");
+  EXPECT_NE(layout.pieces[1].font.find("DejaVuSans-Bold"), std::string::npos) << layout.pieces[1].font;
+  EXPECT_GT(layout.pieces[1].x, layout.pieces[0].x);
+  req.runs = {TextRun{"Score 2048"}};
+  EXPECT_EQ(FontCache::Instance().Layout(req).pieces.size(), 1u);
+}
+
 TEST_F(RenderTest, SpritesAppearWhereTheCameraPlacesThem) {
   cam->transform().SetPosition({1, 2, -10});  // the view follows the camera
   Sprite({-2, 3, 0}, kRed);

@@ -14,8 +14,30 @@ namespace eng {
 
 namespace {
 constexpr const char* kDefaultFont = "DejaVuSans-Bold";
+// Has the glyphs the Latin fonts lack (Chinese among them).
+constexpr const char* kFallbackFont = "DroidSansFallback";
 constexpr std::size_t kMaxSurfaces = 2048;
 constexpr std::size_t kMaxLayouts = 2048;
+
+// The UTF-8 text cut where the font starts or stops having the glyphs, each
+// stretch with whether the font lacks them. Spaces go with what they follow.
+std::vector<std::pair<std::string, bool>> SplitByCover(TTF_Font* font, const std::string& text) {
+  std::vector<std::pair<std::string, bool>> out;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    Uint32 cp = n == 1 ? c : c & (0x3F >> (n - 1));
+    for (std::size_t k = 1; k < n && i + k < text.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    bool missing = cp > 0x20 && !TTF_GlyphIsProvided32(font, cp);
+    if (cp <= 0x20 && !out.empty()) missing = out.back().second;
+    if (out.empty() || out.back().second != missing) out.emplace_back("", missing);
+    out.back().first += text.substr(i, n);
+    i += n;
+  }
+  if (out.empty()) out.emplace_back("", false);
+  return out;
+}
 
 std::string FontPath(const std::string& name) {
   namespace fs = std::filesystem;
@@ -145,9 +167,32 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
     TTF_Font* font;
   };
   std::vector<Style> styles;
-  for (auto& r : req.runs) {
+  // Stretches the chosen font cannot show (Chinese in a Latin font) are set in
+  // the fallback font; digits and Latin letters around them stay as they are.
+  std::vector<TextRun> runs;
+  std::vector<bool> fallback;
+  {
+    int style = 0;
+    TTF_Font* chosen = Font(Resolve(req.font, false, false, &style), base, style);
+    const bool canFallBack = chosen && !FontPath(kFallbackFont).empty();
+    for (const TextRun& r : req.runs) {
+      if (!canFallBack) {
+        runs.push_back(r);
+        fallback.push_back(false);
+        continue;
+      }
+      for (auto& [text, missing] : SplitByCover(chosen, r.text)) {
+        TextRun part = r;
+        part.text = text;
+        runs.push_back(part);
+        fallback.push_back(missing);
+      }
+    }
+  }
+  for (std::size_t ri = 0; ri < runs.size(); ++ri) {
+    const TextRun& r = runs[ri];
     Style s;
-    s.file = Resolve(req.font, r.bold, r.italic, &s.style);
+    s.file = Resolve(fallback[ri] ? kFallbackFont : req.font, r.bold, r.italic, &s.style);
     s.px = r.size ? Quantize(*r.size / scale) : base;
     s.font = Font(s.file, s.px, s.style);
     styles.push_back(s);
@@ -175,10 +220,10 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
     pieceStyle.emplace_back();
     x = trimmed = 0;
   };
-  for (std::size_t ri = 0; ri < req.runs.size(); ++ri) {
+  for (std::size_t ri = 0; ri < runs.size(); ++ri) {
     const Style& st = styles[ri];
     if (!st.font) continue;
-    const std::string& text = req.runs[ri].text;
+    const std::string& text = runs[ri].text;
     std::size_t i = 0;
     while (i < text.size()) {
       if (text[i] == '\n') {
@@ -204,7 +249,7 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
         p.font = st.file;
         p.px = st.px;
         p.style = st.style;
-        p.color = req.runs[ri].color;
+        p.color = runs[ri].color;
         p.x = x;
         line.push_back(p);
         ls.push_back(static_cast<int>(ri));
