@@ -9,6 +9,9 @@
 
 #include "app/global.hpp"
 #include "board/game_manager.hpp"
+#include "board/save_game_system.hpp"
+#include "platform/files/files.hpp"
+#include "progression/level_system.hpp"
 #include "challenges/challenge_manager.hpp"
 #include "devtools/class_state.hpp"
 #include "devtools/driver.hpp"
@@ -160,6 +163,57 @@ TEST_F(ChallengeGame, TimeChallengeRunsOutAndHoldsWhilePaused) {
   json s = d.State();
   EXPECT_EQ(s["challenges"]["current"]["timer"], 0.0);
   EXPECT_TRUE(Global::Challenges()->completedChallenges.empty());
+}
+
+TEST_F(ChallengeGame, EndingAChallengeLeavesTheRegularSaveAndLevelAlone) {
+  Driver& d = Launch();
+  ASSERT_TRUE(d.Start());
+  ASSERT_TRUE(d.SetBoard({",3", "", "", ""}, {",-1", "", "", ""}, ",3,1", ",-1,-1"));
+  d.Pause(true);
+  const std::string save = eng::files::Join(eng::files::DataFolder(), "MainSave.sav");
+  const auto before = eng::files::ReadAll(save);
+  ASSERT_TRUE(before.has_value());
+  const int level = eng::PlayerPrefs::GetInt("Level", 1);
+
+  const Challenge& c = Shape(Score(1 << 30, 200));
+  ASSERT_TRUE(d.StartChallenge(c.UID));
+  std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
+  ASSERT_TRUE(d.SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));
+  ASSERT_TRUE(GameManager::instance->IsDeadEnd);
+  // Declining the second chance ends the challenge game.
+  GameManager::instance->lvlSys->CurrentLevel = level + 7;
+  GameManager::instance->EndGame();
+  d.Seconds(5);
+  EXPECT_EQ(eng::files::ReadAll(save), before);
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("Level", 1), level);
+}
+
+TEST_F(ChallengeGame, AMultiplierNeverStoredCountsAsOne) {
+  Driver& d = Launch();
+  ASSERT_FALSE(eng::PlayerPrefs::HasKey("Multiplier"));
+  Challenge shape = Score(4, 40);
+  shape.enableMultiplier = true;
+  const Challenge& c = Shape(shape);
+  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(d.SetBoard({",1", "", "", ""}, {",-1", "", "", ""}, ",1,2", ",-1,-1"));
+  ASSERT_TRUE(d.Drag(0));
+  d.Settle();
+  EXPECT_EQ(d.State()["score"], 4);
+  EXPECT_EQ(Global::Challenges()->completedChallenges.size(), 1u);
+  EXPECT_FALSE(eng::PlayerPrefs::HasKey("Multiplier")) << "a challenge stores no multiplier";
+}
+
+// The deal range grows with the highest card made; a new game or challenge
+// starts from the bottom again, its first cards included.
+TEST_F(ChallengeGame, ANewGameDealsItsFirstCardsFromItsOwnRange) {
+  Driver& d = Launch();
+  const Challenge& c = Shape(Score(1 << 30, 200));
+  for (int run = 0; run < 8; ++run) {
+    GameManager::highestValue = 11;  // the last game made a 2048
+    ASSERT_TRUE(run % 2 ? d.Start() : d.StartChallenge(c.UID));
+    const json s = d.State();
+    for (auto& card : s["decks"][0]["cards"]) EXPECT_LE(card["value"].get<int>(), 4) << "run " << run;
+  }
 }
 
 }  // namespace
