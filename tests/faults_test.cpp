@@ -1,0 +1,113 @@
+// Faults found in play, each driven through the real game headless and
+// checked by what the player or the next launch sees.
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board_rules.hpp"
+#include "board/card.hpp"
+#include "board/deck.hpp"
+#include "board/game_manager.hpp"
+#include "board/save_game_system.hpp"
+#include "devtools/class_state.hpp"
+#include "devtools/driver.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/files/files.hpp"
+#include "platform/services/publisher.hpp"
+#include "platform/store/player_prefs.hpp"
+#include "platform/ui/graphic.hpp"
+#include "progression/level_panel.hpp"
+#include "progression/level_system.hpp"
+#include "ui/popup_manager.hpp"
+
+using namespace cascade;
+using nlohmann::json;
+
+namespace {
+
+std::vector<int> Values(const json& col) {
+  std::vector<int> v;
+  for (auto& c : col["cards"]) v.push_back(c["value"].get<int>());
+  return v;
+}
+
+class FaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetClassState(); }
+  void TearDown() override { driver_.reset(); }
+
+  // A launch of the app on this test's data folder; the previous one quits (saving) first.
+  Driver& Launch(std::uint64_t seed = 7) {
+    driver_.reset();
+    driver_ = std::make_unique<Driver>(dir_, seed);
+    // Introductions and level-ups would stop the board; these tests are not about them.
+    for (const char* key : {"UndoIntroduced", "WildIntroduced", "BombIntroduced"}) eng::PlayerPrefs::SetInt(key, 1);
+    EXPECT_TRUE(driver_->Start());
+    if (gm().lvlSys)
+      for (auto& row : gm().lvlSys->Levels) row.XP = 1e9;
+    return *driver_;
+  }
+  Driver& d() { return *driver_; }
+  GameManager& gm() { return *driver_->game(); }
+
+  // Every card object whose column is c, flipping ones included.
+  std::vector<Card*> ColumnObjects(int c) {
+    std::vector<Card*> out;
+    for (auto* go : d().engine().FindGameObjectsWithTag("Card"))
+      if (auto* k = go->GetComponent<Card>(); k && k->column == c) out.push_back(k);
+    return out;
+  }
+
+  // The saved game as the last quit left it, changed, written back.
+  void Spoil(const std::string& name, const std::function<void(MainSave&)>& change) {
+    std::optional<MainSave> s = SaveGameSystem::LoadGame(name);
+    ASSERT_TRUE(s.has_value()) << name;
+    change(*s);
+    ASSERT_TRUE(SaveGameSystem::SaveGame(*s, name));
+  }
+
+  testsupport::QuietLog quiet_;
+  testsupport::TempDir temp_{"cascade-faults"};
+  // The data folder launches use; a case of a table may take a folder of its own.
+  std::string dir_ = temp_.path();
+  std::unique_ptr<Driver> driver_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- temporaries of a killed save
+
+TEST_F(FaultsTest, TheNextStartRemovesTheTemporariesOfASaveThatWasKilled) {
+  Launch();
+  ASSERT_TRUE(d().SetBoard({",6,5", "", "", ""}, {",-1,-1", "", "", ""}, ",3,1", ",-1,-1"));
+  driver_.reset();
+  // A writer that is gone: a child that has already exited.
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = std::to_string(child), alive = std::to_string(::getppid());
+  const std::vector<std::string> stale = {".MainSave.sav.tmp" + dead + "-0", ".FirstUndo.sav.tmp" + dead + "-12"};
+  // Another live process's write in progress, and files that only look alike.
+  const std::vector<std::string> kept = {".MainSave.sav.tmp" + alive + "-0", ".MainSave.sav.tmpnotes",
+                                         "MainSave.sav.tmp" + dead + "-0"};
+  for (auto& name : stale) temp_.Write(name, "half a save");
+  for (auto& name : kept) temp_.Write(name, "not ours to remove");
+
+  Launch();
+  auto entries = temp_.Entries();
+  for (auto& name : stale) EXPECT_EQ(std::count(entries.begin(), entries.end(), name), 0) << name;
+  for (auto& name : kept) EXPECT_EQ(std::count(entries.begin(), entries.end(), name), 1) << name;
+  EXPECT_EQ(Values(d().State()["columns"][0]), (std::vector<int>{6, 5})) << "the saved game itself is untouched";
+}
