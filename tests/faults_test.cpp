@@ -111,3 +111,41 @@ TEST_F(FaultsTest, TheNextStartRemovesTheTemporariesOfASaveThatWasKilled) {
   for (auto& name : kept) EXPECT_EQ(std::count(entries.begin(), entries.end(), name), 1) << name;
   EXPECT_EQ(Values(d().State()["columns"][0]), (std::vector<int>{6, 5})) << "the saved game itself is untouched";
 }
+
+// ---------------------------------------------------------------- the reset's order on disk
+
+TEST_F(FaultsTest, EndingAGameRemovesTheUndoSnapshotsBeforeItWritesTheNextGame) {
+  Launch();
+  // A dead end, with the two moves before it still to undo.
+  std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
+  ASSERT_TRUE(d().SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));
+  ASSERT_TRUE(gm().IsDeadEnd);
+  gm().secondUndoMove = gm().firstUndoMove = gm().Snapshot();
+  d().Pause(true);
+  ASSERT_TRUE(SaveGameSystem::DoesSaveGameExist("FirstUndo"));
+  ASSERT_TRUE(SaveGameSystem::DoesSaveGameExist("SecondUndo"));
+
+  // What a kill at any point of the reset would leave is the order the folder
+  // sees; ending the game is what resets it.
+  int fd = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_GE(::inotify_add_watch(fd, temp_.path().c_str(), IN_DELETE | IN_MOVED_TO), 0);
+  gm().EndGame();
+  std::vector<std::string> seen;
+  alignas(inotify_event) char buf[8192];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+    for (char* p = buf; p < buf + n;) {
+      auto* ev = reinterpret_cast<inotify_event*>(p);
+      if (std::string name = ev->len ? ev->name : ""; name.ends_with(".sav"))
+        seen.push_back(std::string(ev->mask & IN_DELETE ? "delete " : "write ") + name);
+      p += sizeof(inotify_event) + ev->len;
+    }
+  ::close(fd);
+  EXPECT_EQ(seen, (std::vector<std::string>{"delete FirstUndo.sav", "delete SecondUndo.sav", "write MainSave.sav"}));
+
+  // And the next launch starts the new game with nothing to undo into.
+  Launch();
+  json s = d().State();
+  EXPECT_EQ(s["undoSnapshots"], 0);
+  for (auto& col : s["columns"]) EXPECT_TRUE(col["cards"].empty());
+}

@@ -130,12 +130,14 @@ void GameManager::RestartGame() {
 }
 
 void GameManager::ResetGame() {
-  BoardLevels* levels = Levels();
-  SaveGameSystem::SaveGame(ResetRecord(GetMultiplier(), levels ? levels->GetCurrentLevel() : 1), "MainSave");
-  // A new game must not undo into the one before it.
+  // A new game must not undo into the one before it. The snapshots go first:
+  // killed in between, the next launch then resumes the old game without
+  // undos rather than a new game that undoes into the old one.
   DiscardUndoSnapshots();
   SaveGameSystem::DeleteSave("FirstUndo");
   SaveGameSystem::DeleteSave("SecondUndo");
+  BoardLevels* levels = Levels();
+  SaveGameSystem::SaveGame(ResetRecord(GetMultiplier(), levels ? levels->GetCurrentLevel() : 1), "MainSave");
   onGameReset.Invoke();
 }
 
