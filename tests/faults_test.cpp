@@ -108,6 +108,39 @@ TEST_F(FaultsTest, ADiscardLogsEachRewardCheckThatFailsOnItsOwn) {
                     }));
 }
 
+// ---------------------------------------------------------------- missing column strings
+
+TEST_F(FaultsTest, ARecordWithoutAColumnsStringsLoadsAsAnEmptyBoardAndAFreshDeal) {
+  struct Case {
+    const char* name;
+    std::function<void(MainSave&)> spoil;
+  } cases[] = {
+      {"no column string", [](MainSave& s) { s.slots[1].reset(); }},
+      {"no column type string", [](MainSave& s) { s.SlotsCardTypes[2].reset(); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_ = temp_ / c.name;
+    Launch();
+    ASSERT_TRUE(d().SetBoard({",6,5", ",4", ",7,2", ",9"}, {",-1,-1", ",-1", ",-1,-1", ",-1"}, ",3,1", ",-1,-1"));
+    gm().ChangeScore(40);
+    gm().lvlSys->SetCurrentLevel(4);
+    driver_.reset();
+    Spoil("MainSave", c.spoil);
+
+    Launch();
+    json s = d().State();
+    for (int col = 0; col < 4; ++col) {
+      EXPECT_TRUE(s["columns"][col]["cards"].empty()) << "column " << col;
+      EXPECT_EQ(s["columns"][col]["ColumnSize"], 0);
+    }
+    EXPECT_EQ(s["decks"][0]["cards"].size(), 2u);
+    // The record's numbers still load.
+    EXPECT_EQ(s["score"], 40);
+    EXPECT_EQ(s["level"], 4);
+  }
+}
+
 // ---------------------------------------------------------------- temporaries of a killed save
 
 TEST_F(FaultsTest, TheNextStartRemovesTheTemporariesOfASaveThatWasKilled) {

@@ -135,8 +135,11 @@ void GameManager::ClearBoard() {
 
 bool GameManager::LoadCards(const MainSave& save) {
   for (int i = 0; i < kColumns; ++i) {
+    // An empty column is written as "", never as nothing: a record without a
+    // column's strings is damaged, not empty.
+    if (!save.slots[i] || !save.SlotsCardTypes[i]) return false;
     std::vector<CardFace> faces;
-    bool whole = ReadColumn(save.slots[i].value_or(""), save.SlotsCardTypes[i].value_or(""), faces);
+    bool whole = ReadColumn(*save.slots[i], *save.SlotsCardTypes[i], faces);
     for (const CardFace& face : faces) {
       Card* last = slots[i].get();
       if (!last) return false;
