@@ -108,6 +108,97 @@ TEST_F(FaultsTest, ADiscardLogsEachRewardCheckThatFailsOnItsOwn) {
                     }));
 }
 
+// ---------------------------------------------------------------- damaged saves
+
+// Each record is well formed but holds numbers no game produces; loading it
+// and playing on must neither wrap nor trip the sanitizer build.
+TEST_F(FaultsTest, DamagedSavesLoadIntoPlayableRangesAndScoresSaturate) {
+  struct Case {
+    const char* name;
+    std::function<void(MainSave&)> spoil;
+    std::function<void(GameManager&, const json& loaded)> check;
+  } cases[] = {
+      {"a level at the top of int",
+       [](MainSave& s) { s.CurrentLevel = INT_MAX; },
+       [](GameManager& gm, const json& s) {
+         EXPECT_EQ(s["level"], kMaxLevel);
+         EXPECT_GT(s["nextLevelXP"].get<int>(), 0);
+         EXPECT_EQ(gm.lvlSys->LevelPanel->NextLevel->text, std::to_string(kMaxLevel + 1));
+       }},
+      {"a huge multiplier",
+       [](MainSave& s) { s.multiplier = INT_MAX; },
+       [](GameManager&, const json& s) { EXPECT_EQ(s["multiplier"], kMaxMultiplier); }},
+      {"the high-card count at the top of int",
+       [](MainSave& s) { s.hCCounter = INT_MAX; },
+       [](GameManager& gm, const json&) { EXPECT_EQ(gm.hCCounter, gm.highCardsTrigger); }},
+      {"a score of the top of int",
+       [](MainSave& s) { s.score = INT_MAX; },
+       [](GameManager&, const json& s) { EXPECT_EQ(s["score"], INT_MAX) << "not wrapped to the bottom"; }},
+      {"more undos than the game holds",
+       [](MainSave& s) { s.UndoCount = INT_MAX; },
+       [](GameManager& gm, const json& s) { EXPECT_EQ(s["undoAvailable"], gm.MaxUndo); }},
+      {"a card past 2048",
+       [](MainSave& s) { s.slots[1] = ",40"; },
+       [](GameManager&, const json& s) {
+         for (auto& col : s["columns"]) EXPECT_TRUE(col["cards"].empty()) << "an empty board and a fresh deal";
+       }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_ = temp_ / c.name;  // no case inherits another's multiplier or level
+    Launch();
+    ASSERT_TRUE(d().SetBoard({",3", ",5", "", ""}, {",-1", ",-1", "", ""}, ",3,1", ",-1,-1"));
+    // A lifetime total near the top, so that the moves below must saturate it.
+    gm().totalScore = INT_MAX - 1;
+    driver_.reset();
+    Spoil("MainSave", c.spoil);
+
+    Launch();
+    json loaded = d().State();
+    c.check(gm(), loaded);
+    d().SetDeals({1, 2, 2, 3, 4, 1}, {});
+    for (int move = 0; move < 4; ++move) {
+      if (d().PopupOnScreen()) d().ClosePopup();
+      ASSERT_TRUE(d().Drag(move % 4));
+      ASSERT_TRUE(d().Settle());
+    }
+    json s = d().State();
+    EXPECT_GE(s["score"].get<int>(), std::max(0, loaded["score"].get<int>()));
+    EXPECT_GE(s["highScore"].get<int>(), s["score"].get<int>());
+    EXPECT_GT(s["totalScore"].get<int>(), 0) << "the lifetime total stops at the top";
+    EXPECT_GE(s["multiplier"].get<int>(), 1);
+  }
+}
+
+TEST_F(FaultsTest, ADamagedUndoSnapshotUndoesIntoPlayableNumbers) {
+  Launch();
+  ASSERT_TRUE(d().SetBoard({",3", "", "", ""}, {",-1", "", "", ""}, ",2,1", ",-1,-1"));
+  ASSERT_TRUE(d().Drag(1));
+  ASSERT_TRUE(d().Settle());
+  gm().undoAvailable = 1;
+  driver_.reset();
+  Spoil("FirstUndo", [](MainSave& s) {
+    s.score = INT_MAX;
+    s.multiplier = INT_MAX;
+    s.hCCounter = INT_MAX;
+  });
+
+  Launch();
+  ASSERT_TRUE(gm().Undo());
+  ASSERT_TRUE(d().Settle());
+  json s = d().State();
+  EXPECT_EQ(s["score"], INT_MAX);
+  EXPECT_EQ(s["multiplier"], kMaxMultiplier);
+  EXPECT_EQ(gm().hCCounter, gm().highCardsTrigger);
+  d().SetDeals({2, 2, 3}, {});
+  for (int move = 0; move < 3; ++move) {
+    if (d().PopupOnScreen()) d().ClosePopup();
+    ASSERT_TRUE(d().Drag(move == 1 ? 2 : 1));  // the third merges
+    ASSERT_TRUE(d().Settle());
+  }
+  EXPECT_EQ(d().State()["score"], INT_MAX);
+}
+
 // ---------------------------------------------------------------- missing column strings
 
 TEST_F(FaultsTest, ARecordWithoutAColumnsStringsLoadsAsAnEmptyBoardAndAFreshDeal) {

@@ -3,6 +3,7 @@
 // and holds the board's shared state.
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "board/board_rules.hpp"
@@ -146,7 +147,8 @@ class GameManager : public GameSession {
   // Score.
   void ChangeScore(int s);
   int GetMergePoints(Card* placedCard, Card* above);
-  int GetScore() const { return static_cast<int>(targetScore.x); }
+  // Held at the ends of int: a float score past them has no int of its own.
+  int GetScore() const { return ClampToInt(targetScore.x); }
   int GetMultiplier() const;
   void SpawnMultiplier(int value, eng::Vec3 position);
   void IncrementMultiplier();
@@ -177,6 +179,8 @@ class GameManager : public GameSession {
   bool LoadCards(const MainSave& save);
   bool LoadSpawnCards(const MainSave& save);
   void LoadSaveGame();
+  // A saved record with its numbers taken into range; nothing when it does not load.
+  std::optional<MainSave> LoadRecord(const std::string& name) const;
   void SaveGame();
   void WipeData();
   MainSave ResetRecord(int multiplier, int level) const;

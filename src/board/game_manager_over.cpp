@@ -27,7 +27,7 @@ void GameManager::BombColumn(int columnID) {
     c->DeactivateBox();
   }
   ChangeScore(sum);
-  if (BoardLevels* levels = Levels()) levels->AddScore(sum * GetMultiplier());
+  if (BoardLevels* levels = Levels()) levels->AddScore(static_cast<double>(sum) * GetMultiplier());
   lockCards[columnID] = false;
   ColumnSize[columnID] = 0;
   slots[columnID] = defaultSlots[columnID];
