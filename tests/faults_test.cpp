@@ -86,6 +86,43 @@ class FaultsTest : public ::testing::Test {
 
 }  // namespace
 
+// ---------------------------------------------------------------- leaving the game scene
+
+TEST_F(FaultsTest, LeavingTheGameReportsTheTrueLevelAndExperienceWhateverGoesFirst) {
+  struct Case {
+    const char* name;
+    // Tears the game scene down; the level system and the controller are given.
+    std::function<void(Driver&, eng::GameObject* levels, eng::GameObject* controller)> leave;
+  } cases[] = {
+      {"the scene unloads", [](Driver& d, auto*, auto*) { ASSERT_TRUE(d.Menu()); }},
+      {"the level system goes first",
+       [](Driver& d, eng::GameObject* levels, auto*) {
+         d.engine().Destroy(levels);
+         d.Frames(1);
+         ASSERT_TRUE(d.Menu());
+       }},
+      {"the controller goes first",
+       [](Driver& d, auto*, eng::GameObject* controller) {
+         d.engine().Destroy(controller);
+         d.Frames(1);
+         ASSERT_TRUE(d.Menu());
+       }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto publisher = std::make_unique<eng::LocalPublisher>();
+    auto* events = publisher.get();
+    eng::PublisherSdk::Set(std::move(publisher));
+    Launch();
+    gm().lvlSys->SetCurrentLevel(3);
+    gm().lvlSys->XPCount = 123;
+    c.leave(d(), gm().lvlSys->gameObject(), gm().gameObject());
+    const auto& e = events->events();
+    EXPECT_EQ(std::count(e.begin(), e.end(), "gameFinished:not completed score=123 level=3"), 1);
+    eng::PublisherSdk::Set(nullptr);
+  }
+}
+
 // ---------------------------------------------------------------- the discard pile's diagnostics
 
 TEST_F(FaultsTest, ADiscardLogsEachRewardCheckThatFailsOnItsOwn) {

@@ -122,6 +122,8 @@ class GameManager : public GameSession {
 
   void OnPause(bool pause) { BlockInput = pause; }
   void OnLevelUp();
+  // Notes the level and experience the game is reported with when it goes.
+  void RememberLevels(const BoardLevels& levels);
   void UpdateTheme(const BoardLook& look);
   void InitializeVariable(int XPCount, int level, int undoCount, int multiplier);
   void CheckInput();
@@ -234,6 +236,12 @@ class GameManager : public GameSession {
   void ReleaseHeld();
   void Drop(Card* held);
   int removalsRunning_ = 0;
+  // What the destroy step reports when the level system has already gone.
+  struct LevelReport {
+    int xp = 0;
+    int level = 1;
+  };
+  LevelReport levelsAtExit_;
 };
 
 }  // namespace cascade
