@@ -86,6 +86,55 @@ class FaultsTest : public ::testing::Test {
 
 }  // namespace
 
+// ---------------------------------------------------------------- a 2048 waiting for its celebration
+
+TEST_F(FaultsTest, AColumnWhose2048WaitsForItsCelebrationTakesNoDrop) {
+  Launch();
+  d().SetDeals({3, 4, 5, 6}, {});
+  ASSERT_TRUE(d().SetBoard({",10", ",10", "", ""}, {",-1", ",-1", "", ""}, ",10,10", ",-1,-1"));
+  ASSERT_TRUE(d().Drag(0));
+  ASSERT_TRUE(d().Drag(1));
+  auto* popups = d().engine().FindObjectOfType<PopupManager>(true);
+  ASSERT_NE(popups, nullptr);
+  auto has2048 = [&](int c) {
+    for (Card* k : ColumnObjects(c))
+      if (k->value == 11) return true;
+    return false;
+  };
+  // Column 1's 2048 has left its column and waits behind column 0's celebration.
+  for (int i = 0; i < 240 && !(has2048(1) && gm().slots[1]->IsColumnBase()); ++i) d().Frames(1);
+  ASSERT_TRUE(has2048(0) && has2048(1));
+  ASSERT_EQ(popups->PendingVisualization.size(), 2u);
+  EXPECT_TRUE(gm().lockCards[1]) << "busy from the moment its 2048 leaves it";
+
+  Card* front = gm().deckCardSlot[0]->cards.front().get();
+  ASSERT_EQ(front->value, 3);
+  ASSERT_FALSE(gm().BlockInput) << "the board must be taking touches";
+  ASSERT_TRUE(d().Drag(1));
+  ASSERT_EQ(popups->PendingVisualization.size(), 2u) << "the drop must land while the celebration still waits";
+  EXPECT_EQ(gm().deckCardSlot[0]->cards.front().get(), front) << "the refused card goes back to its deck";
+  EXPECT_FALSE(front->activated);
+
+  // Both clears run whole: nothing is left in either column, drawn or counted.
+  ASSERT_TRUE(d().Settle());
+  json s = d().State();
+  for (int c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_TRUE(s["columns"][c]["cards"].empty());
+    EXPECT_EQ(s["columns"][c]["ColumnSize"], 0);
+    EXPECT_FALSE(s["columns"][c]["lockCards"].get<bool>());
+    EXPECT_TRUE(ColumnObjects(c).empty());
+  }
+  // The card that was refused is played there now, and is the column's only card.
+  if (d().PopupOnScreen()) d().ClosePopup();  // a theme the score unlocked
+  ASSERT_TRUE(d().Drag(1));
+  ASSERT_TRUE(d().Settle());
+  s = d().State();
+  EXPECT_EQ(Values(s["columns"][1]), std::vector<int>{3});
+  EXPECT_EQ(s["columns"][1]["ColumnSize"], 1);
+  EXPECT_EQ(ColumnObjects(1).size(), 1u);
+}
+
 // ---------------------------------------------------------------- leaving the game scene
 
 TEST_F(FaultsTest, LeavingTheGameReportsTheTrueLevelAndExperienceWhateverGoesFirst) {
