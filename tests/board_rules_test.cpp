@@ -227,6 +227,8 @@ TEST(BoardText, ReadingStopsAtThePieceThatDoesNotRead) {
       {"the reset record's lone comma", ",", ",", {}, false},
       {"a bad value", ",3,x,4", ",-1,-1,-1", {{3, N}}, false},
       {"a bad type", ",3,4", ",1,q", {{3, W}}, false},
+      {"a value past 2048", ",11,12", ",-1,-1", {{11, N}}, false},
+      {"a value no card has", ",0", ",-1", {}, false},
       {"missing and empty types read as Normal", ",3,4,5", ",,1", {{3, N}, {4, W}, {5, N}}, true},
       {"blanks around a number", ", 7 ,+2", ",-1, 3", {{7, N}, {2, B}}, true},
   };
@@ -238,6 +240,7 @@ TEST(BoardText, ReadingStopsAtThePieceThatDoesNotRead) {
   }
   // A deck reads up to its first bad value; a type that does not read is Normal.
   EXPECT_EQ(ReadDeck(",3,x,4", ",1,0,0"), (std::vector<CardFace>{{3, W}}));
+  EXPECT_EQ(ReadDeck(",3,40", ",-1,-1"), (std::vector<CardFace>{{3, N}}));
   EXPECT_EQ(ReadDeck(",3,4", ",q"), (std::vector<CardFace>{{3, N}, {4, N}}));
   EXPECT_TRUE(ReadDeck("1", ",-1,-1").empty()) << "an empty deck's text holds no card";
   EXPECT_TRUE(TypesHoldUndo(",-1,0"));

@@ -1,6 +1,8 @@
 #include "board/board_rules.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "board/main_save.hpp"
 
@@ -23,6 +25,28 @@ int TypeOf(const CardFace& f) { return ToInt(f.type); }
 }  // namespace
 
 int FaceValue(int value) { return static_cast<int>(std::pow(2.0f, static_cast<float>(value))); }
+
+bool CardValueInRange(int value) { return value >= 1 && value <= kTopValue; }
+
+int ClampToInt(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(std::trunc(v), lo, hi));
+}
+
+// Doubles hold every sum of two ints exactly, and every product that fits one.
+int SaturatingAdd(int a, int b) { return ClampToInt(static_cast<double>(a) + static_cast<double>(b)); }
+
+int SaturatingMul(int a, int b) { return ClampToInt(static_cast<double>(a) * static_cast<double>(b)); }
+
+void TakeIntoRange(MainSave& s, const RecordLimits& limits) {
+  s.CurrentLevel = std::clamp(s.CurrentLevel, 1, kMaxLevel);
+  s.XPCount = std::max(s.XPCount, 0);
+  s.multiplier = std::clamp(s.multiplier, 1, kMaxMultiplier);
+  // Any count at or past the trigger deals the high card next, as the trigger itself does.
+  s.hCCounter = std::clamp(s.hCCounter, 0, std::max(limits.highCardsTrigger, 0));
+  s.UndoCount = std::clamp(s.UndoCount, 0, std::max(limits.maxUndo, 0));
+}
 
 bool EqualOrHeldWild(CardFace held, CardFace target) { return target.value == held.value || IsWild(held); }
 
@@ -111,7 +135,7 @@ bool ReadColumn(const std::string& values, const std::string& types, std::vector
   auto kinds = SplitPieces(types);
   for (std::size_t j = 1; j < vals.size(); ++j) {
     auto v = ParseInt(vals[j]);
-    if (!v) return false;
+    if (!v || !CardValueInRange(*v)) return false;
     CardFace f{*v, CardType::Normal};
     if (j < kinds.size() && !kinds[j].empty()) {
       auto t = ParseInt(kinds[j]);
@@ -129,7 +153,7 @@ std::vector<CardFace> ReadDeck(const std::string& values, const std::string& typ
   std::vector<CardFace> out;
   for (std::size_t j = 1; j < vals.size(); ++j) {
     auto v = ParseInt(vals[j]);
-    if (!v) break;
+    if (!v || !CardValueInRange(*v)) break;
     std::optional<int> t = j < kinds.size() ? ParseInt(kinds[j]) : std::nullopt;
     out.push_back({*v, static_cast<CardType>(t.value_or(ToInt(CardType::Normal)))});
   }

@@ -27,6 +27,14 @@ struct CardFace {
 
 // 2 raised to the exponent, as the face shows it.
 int FaceValue(int value);
+// A value a saved card may hold: a real card up to the top.
+bool CardValueInRange(int value);
+
+// Score arithmetic stops at the ends of int instead of wrapping: truncated
+// towards zero, NaN as 0.
+int ClampToInt(double v);
+int SaturatingAdd(int a, int b);
+int SaturatingMul(int a, int b);
 
 // The four ways the game asks "does this card merge onto that one". They
 // differ on purpose, so each is named for how it decides.
@@ -83,6 +91,20 @@ struct BoardState {
   bool DeadEnd(int maxColumnSize) const;
 };
 
+// A loaded record's numbers, taken into ranges the game can play with: a
+// damaged but well-formed file must not carry the arithmetic built on them
+// (level + 1, the multiplier's rise, the high-card count) past the ends of int.
+// The board strings are checked as they are read.
+struct RecordLimits {
+  int maxUndo = 2;
+  int highCardsTrigger = 4;
+};
+// Far beyond any real play, and small enough that what is built on them
+// (next-level experience, points times multiplier) stays well inside an int.
+constexpr int kMaxLevel = 9999;
+constexpr int kMaxMultiplier = 9999;
+void TakeIntoRange(MainSave& save, const RecordLimits& limits);
+
 // Saved-game text. A column gives ",v1,v2..." from its base ("" when empty);
 // a deck gives ",v1,v2" front first ("1" when empty, ",-1,-1" for its types).
 std::string ColumnText(std::span<const CardFace> column);
@@ -90,11 +112,12 @@ std::string ColumnTypeText(std::span<const CardFace> column);
 std::string DeckText(std::span<const CardFace> deck);
 std::string DeckTypeText(std::span<const CardFace> deck);
 // Appends the cards of a column's text to out; false at the first piece that
-// does not read (a value, or a type that is neither empty nor an integer),
-// having appended the cards before it. A missing type piece reads as Normal.
+// does not read (a value that is not an integer or not a card's, or a type
+// that is neither empty nor an integer), having appended the cards before it.
+// A missing type piece reads as Normal.
 bool ReadColumn(const std::string& values, const std::string& types, std::vector<CardFace>& out);
-// The cards of a deck's text up to the first value that does not read; a
-// type that does not read is Normal.
+// The cards of a deck's text up to the first value that does not read (as
+// for a column); a type that does not read is Normal.
 std::vector<CardFace> ReadDeck(const std::string& values, const std::string& types);
 // Some piece of a type text reads as an Undo card.
 bool TypesHoldUndo(const std::string& types);

@@ -62,6 +62,10 @@ void Card::OnDestroy() {
   if (flipping_)
     if (auto* gm = GM()) gm->RemovalEnded();
   flipping_ = false;
+  // A 2048 gone before its celebration began will never clear its column.
+  if (awaiting2048_)
+    if (auto* gm = GM()) gm->SetColumnBusy(column, false);
+  awaiting2048_ = false;
 }
 
 void Card::OnContactBegin2D(eng::Collider2D&) {
@@ -409,6 +413,10 @@ void Card::CheckFlip() {
     a->DisableGlow();
   }
   clearWaitTime = 0;
+  // The column stays busy from here, not only from the celebration's start:
+  // a card taken while the celebration waits would lie outside the clear.
+  awaiting2048_ = true;
+  if (auto* gm = GM()) gm->SetColumnBusy(column, true);
   if (auto* popups = Singleton<BoardPopups>::instance())
     popups->ShowVisual2048(this);
   else
@@ -417,6 +425,7 @@ void Card::CheckFlip() {
 
 void Card::Visualize2048() {
   auto* gm = GM();
+  awaiting2048_ = false;
   if (Card* a = cardAbove.get()) a->StartRoutine(a->ClearRow());
   ChangeOrder(0);
   if (anim) anim->SetEnabled(false);

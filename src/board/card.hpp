@@ -126,6 +126,8 @@ class Card : public eng::Component {
   eng::Color BodyColor() const;
   eng::RoutineId glide_ = 0;
   bool flipping_ = false;
+  // Reached 2048 and left its column; its celebration has not begun.
+  bool awaiting2048_ = false;
 };
 
 }  // namespace cascade

@@ -16,7 +16,22 @@
 namespace cascade {
 
 namespace {
+
 bool OnBoard(int column) { return column >= 0 && column < GameManager::kColumns; }
+
+// Rides on the level system's object. A scene may tear the level system down
+// before the controller; an object's components all hear of its end before
+// any of them goes, so this still reads the level system whole and hands
+// the controller what its destroy step reports.
+class LevelsWitness : public eng::Component {
+ public:
+  void OnDestroy() override {
+    auto* gm = GameManager::instance.get();
+    auto* levels = GetComponent<BoardLevels>();
+    if (gm && levels) gm->RememberLevels(*levels);
+  }
+};
+
 }  // namespace
 
 eng::Ref<GameManager> GameManager::instance;
@@ -61,7 +76,10 @@ void GameManager::Start() {
   auto& sdk = eng::PublisherSdk::Get();
   BoardLevels* levels = Levels();
   sdk.GameStarted(std::to_string(levels ? levels->GetCurrentLevel() : 1));
-  if (levels) levels->LevelUpEvent().Subscribe([this] { OnLevelUp(); }, this);
+  if (levels) {
+    levels->LevelUpEvent().Subscribe([this] { OnLevelUp(); }, this);
+    levels->gameObject()->AddComponent<LevelsWitness>();
+  }
   if (Global::instance) Global::instance->gameManger = this;
   GameSession::registered = this;
   if (auto* hud = Hud()) hud->DisplaySecondChance(false);
@@ -94,10 +112,13 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
-  BoardLevels* levels = Levels();
-  eng::PublisherSdk::Get().GameFinished(false, levels ? levels->GetXPCount() : 0,
-                                        std::to_string(levels ? levels->GetCurrentLevel() : 1));
+  if (BoardLevels* levels = Levels()) RememberLevels(*levels);
+  eng::PublisherSdk::Get().GameFinished(false, levelsAtExit_.xp, std::to_string(levelsAtExit_.level));
   if (instance.get() == this) instance.reset();
+}
+
+void GameManager::RememberLevels(const BoardLevels& levels) {
+  levelsAtExit_ = {levels.GetXPCount(), levels.GetCurrentLevel()};
 }
 
 void GameManager::Update() {

@@ -3,6 +3,7 @@
 // and holds the board's shared state.
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "board/board_rules.hpp"
@@ -121,6 +122,8 @@ class GameManager : public GameSession {
 
   void OnPause(bool pause) { BlockInput = pause; }
   void OnLevelUp();
+  // Notes the level and experience the game is reported with when it goes.
+  void RememberLevels(const BoardLevels& levels);
   void UpdateTheme(const BoardLook& look);
   void InitializeVariable(int XPCount, int level, int undoCount, int multiplier);
   void CheckInput();
@@ -146,7 +149,8 @@ class GameManager : public GameSession {
   // Score.
   void ChangeScore(int s);
   int GetMergePoints(Card* placedCard, Card* above);
-  int GetScore() const { return static_cast<int>(targetScore.x); }
+  // Held at the ends of int: a float score past them has no int of its own.
+  int GetScore() const { return ClampToInt(targetScore.x); }
   int GetMultiplier() const;
   void SpawnMultiplier(int value, eng::Vec3 position);
   void IncrementMultiplier();
@@ -177,6 +181,8 @@ class GameManager : public GameSession {
   bool LoadCards(const MainSave& save);
   bool LoadSpawnCards(const MainSave& save);
   void LoadSaveGame();
+  // A saved record with its numbers taken into range; nothing when it does not load.
+  std::optional<MainSave> LoadRecord(const std::string& name) const;
   void SaveGame();
   void WipeData();
   MainSave ResetRecord(int multiplier, int level) const;
@@ -230,6 +236,12 @@ class GameManager : public GameSession {
   void ReleaseHeld();
   void Drop(Card* held);
   int removalsRunning_ = 0;
+  // What the destroy step reports when the level system has already gone.
+  struct LevelReport {
+    int xp = 0;
+    int level = 1;
+  };
+  LevelReport levelsAtExit_;
 };
 
 }  // namespace cascade

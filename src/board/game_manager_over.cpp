@@ -27,7 +27,7 @@ void GameManager::BombColumn(int columnID) {
     c->DeactivateBox();
   }
   ChangeScore(sum);
-  if (BoardLevels* levels = Levels()) levels->AddScore(sum * GetMultiplier());
+  if (BoardLevels* levels = Levels()) levels->AddScore(static_cast<double>(sum) * GetMultiplier());
   lockCards[columnID] = false;
   ColumnSize[columnID] = 0;
   slots[columnID] = defaultSlots[columnID];
@@ -130,12 +130,14 @@ void GameManager::RestartGame() {
 }
 
 void GameManager::ResetGame() {
-  BoardLevels* levels = Levels();
-  SaveGameSystem::SaveGame(ResetRecord(GetMultiplier(), levels ? levels->GetCurrentLevel() : 1), "MainSave");
-  // A new game must not undo into the one before it.
+  // A new game must not undo into the one before it. The snapshots go first:
+  // killed in between, the next launch then resumes the old game without
+  // undos rather than a new game that undoes into the old one.
   DiscardUndoSnapshots();
   SaveGameSystem::DeleteSave("FirstUndo");
   SaveGameSystem::DeleteSave("SecondUndo");
+  BoardLevels* levels = Levels();
+  SaveGameSystem::SaveGame(ResetRecord(GetMultiplier(), levels ? levels->GetCurrentLevel() : 1), "MainSave");
   onGameReset.Invoke();
 }
 

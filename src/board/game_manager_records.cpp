@@ -135,8 +135,11 @@ void GameManager::ClearBoard() {
 
 bool GameManager::LoadCards(const MainSave& save) {
   for (int i = 0; i < kColumns; ++i) {
+    // An empty column is written as "", never as nothing: a record without a
+    // column's strings is damaged, not empty.
+    if (!save.slots[i] || !save.SlotsCardTypes[i]) return false;
     std::vector<CardFace> faces;
-    bool whole = ReadColumn(save.slots[i].value_or(""), save.SlotsCardTypes[i].value_or(""), faces);
+    bool whole = ReadColumn(*save.slots[i], *save.SlotsCardTypes[i], faces);
     for (const CardFace& face : faces) {
       Card* last = slots[i].get();
       if (!last) return false;
@@ -184,7 +187,7 @@ bool GameManager::LoadSpawnCards(const MainSave& save) {
 
 void GameManager::LoadSaveGame() {
   std::optional<MainSave> loaded;
-  if (SaveGameSystem::DoesSaveGameExist("MainSave")) loaded = SaveGameSystem::LoadGame("MainSave");
+  if (SaveGameSystem::DoesSaveGameExist("MainSave")) loaded = LoadRecord("MainSave");
   if (!loaded) {
     InitializeVariable(0, 1, 0, 1);
   } else {
@@ -215,8 +218,8 @@ void GameManager::LoadSaveGame() {
         ClearBoard();
         InitSpawnCards();
       }
-      firstUndoMove = SaveGameSystem::LoadGame("FirstUndo");
-      secondUndoMove = SaveGameSystem::LoadGame("SecondUndo");
+      firstUndoMove = LoadRecord("FirstUndo");
+      secondUndoMove = LoadRecord("SecondUndo");
       if (firstUndoMove)
         eng::Log::Info(eng::Str("Loaded FirstUndoMove. Score: ", firstUndoMove->score,
                                 ", Mulitplier: ", firstUndoMove->multiplier));
@@ -226,7 +229,13 @@ void GameManager::LoadSaveGame() {
   }
   totalScore = eng::PlayerPrefs::GetInt("TotalScore", 0);
   highScore = eng::PlayerPrefs::GetInt("HighScore", 0);
-  if (auto* hud = Hud()) hud->UpdateScore(static_cast<int>(score.x), highScore);
+  if (auto* hud = Hud()) hud->UpdateScore(ClampToInt(score.x), highScore);
+}
+
+std::optional<MainSave> GameManager::LoadRecord(const std::string& name) const {
+  std::optional<MainSave> s = SaveGameSystem::LoadGame(name);
+  if (s) TakeIntoRange(*s, {MaxUndo, highCardsTrigger});
+  return s;
 }
 
 void GameManager::SaveGame() {

@@ -26,11 +26,11 @@ void GameManager::ChangeScore(int s) {
     if (challenge) challenge->OnScoreChanged(GetScore());
     return;
   }
-  int d = s * GetMultiplier();
+  int d = SaturatingMul(s, GetMultiplier());
   targetScore = {targetScore.x + static_cast<float>(d), 0, 0};
   int now = GetScore();
   eng::PlayerPrefs::SetInt("CurrentScore", now);
-  totalScore += d;
+  totalScore = SaturatingAdd(totalScore, d);
   if (highScore < now) {
     highScore = now;
     eng::PlayerPrefs::SetInt("HighScore", highScore);

@@ -103,15 +103,17 @@ void DiscardButton::OnGameReset() {
 }
 
 bool DiscardButton::Discard(eng::Transform& trans) {
+  // Diagnostics only: each reason a refill could not be offered is logged on
+  // its own, since several can hold at once.
+  auto& sdk = eng::PublisherSdk::Get();
+  if (!sdk.InternetReachable()) eng::Log::Info("RewardVideoIssue : Internet connectivity issue");
+  if (!sdk.IsRewardedVideoAvailable()) eng::Log::Info("RewardVideoIssue : Marlox Reward Video not available");
   if (!CanWatchAdVideo()) {
     auto* gm = GameManager::instance.get();
     eng::Log::Info(eng::Str("RewardVideoIssue : Reward video limit reached for level ",
                             gm && gm->lvlSys ? gm->lvlSys->CurrentLevel : 1, ". Current Limit : ", rewardAdWatchLimit,
                             ", Videos Watched : ", rewardAdWatched));
   }
-  if (!eng::PublisherSdk::Get().InternetReachable()) eng::Log::Info("RewardVideoIssue : Internet connectivity issue");
-  else if (!eng::PublisherSdk::Get().IsRewardedVideoAvailable())
-    eng::Log::Info("RewardVideoIssue : Marlox Reward Video not available");
   if (!discardable) return false;
   if (!Deplete()) return false;
   RewardLimitCheck();

@@ -1,14 +1,13 @@
 #include "progression/level_system.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include <nlohmann/json.hpp>
 
 #include "app/global.hpp"
 #include "app/singleton.hpp"
+#include "board/board_rules.hpp"
 #include "board/game_manager.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
@@ -21,20 +20,8 @@
 
 namespace cascade {
 
-namespace {
-
-int ClampToInt(double v) {
-  if (std::isnan(v)) return 0;
-  constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-  return static_cast<int>(std::clamp(std::trunc(v), lo, hi));
-}
-
-// Pools and experience stop at the top of int rather than wrapping negative.
-int SaturatingAdd(int a, int b) {
-  return ClampToInt(static_cast<double>(a) + static_cast<double>(b));
-}
-
-}  // namespace
+// Pools and experience stop at the top of int rather than wrapping negative:
+// SaturatingAdd, as the board's scores do.
 
 bool LevelSystem::Regular() const { return Global::IsGameModeRegular(); }
 

@@ -1,14 +1,17 @@
 #include "platform/files/files.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/log.hpp"
 
@@ -35,6 +38,50 @@ std::string ResolveDataFolder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return Join(xdg, "cascade");
   if (const char* home = std::getenv("HOME"); home && *home) return Join(Join(home, ".local/share"), "cascade");
   return "./data";
+}
+
+// The folder last swept. One sweep per start is enough: every temporary made
+// after it is this run's own and finished.
+std::string& Swept() {
+  static std::string dir;
+  return dir;
+}
+
+// The writer's pid of a ".<name>.tmp<pid>-<n>" file name, or 0 for any other name.
+pid_t TemporaryWriter(std::string_view file) {
+  if (file.size() < 2 || file[0] != '.') return 0;
+  size_t tmp = file.rfind(".tmp");
+  if (tmp == std::string_view::npos || tmp < 2) return 0;
+  std::string_view rest = file.substr(tmp + 4);
+  size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+  auto digits = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::string_view pid = rest.substr(0, dash);
+  if (!digits(pid) || !digits(rest.substr(dash + 1)) || pid.size() > 9) return 0;
+  return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+bool ProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// The temporaries AtomicWrite left when its process was killed mid-write:
+// those whose writer is gone, or is this process (single-threaded, its writes
+// are all done between calls). Another live process's are left alone.
+void RemoveStaleTemporaries(const std::string& dir) {
+  const pid_t self = ::getpid();
+  std::vector<fs::path> stale;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeEc;
+    if (!it->is_regular_file(typeEc)) continue;
+    pid_t writer = TemporaryWriter(it->path().filename().string());
+    if (writer > 0 && (writer == self || ProcessGone(writer))) stale.push_back(it->path());
+  }
+  for (const auto& path : stale) {
+    std::error_code rmEc;
+    if (fs::remove(path, rmEc)) Log::Info(Str("Removed the stale temporary ", path.filename().string()));
+  }
 }
 
 bool WriteFully(int fd, std::string_view bytes) {
@@ -65,10 +112,18 @@ std::string DataFolder() {
       Log::Warning(Str("Could not create the data folder ", dir, ": ", ec ? ec.message() : "not a folder"));
     }
   }
+  // A save killed mid-write leaves its temporary behind; the next run clears it.
+  if (Swept() != dir) {
+    Swept() = dir;
+    RemoveStaleTemporaries(dir);
+  }
   return dir;
 }
 
-void SetDataFolder(std::string dir) { DataOverride() = std::move(dir); }
+void SetDataFolder(std::string dir) {
+  DataOverride() = std::move(dir);
+  Swept().clear();  // a start with a folder of its own sweeps it afresh
+}
 
 std::string Join(std::string_view a, std::string_view b) {
   if (a.empty()) return std::string(b);

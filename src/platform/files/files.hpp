@@ -9,8 +9,10 @@ namespace eng::files {
 // The folder for saves and preferences. Resolved on each call: SetDataFolder,
 // then $XDG_DATA_HOME/cascade, then $HOME/.local/share/cascade, then "./data".
 // Created when first handed out; a failure to create it is logged as a warning.
+// The first hand-out of a folder in a run also sweeps it of stale temporaries.
 std::string DataFolder();
 // Overrides DataFolder (the --data flag); an empty dir clears the override.
+// Either way the next hand-out counts as the first.
 void SetDataFolder(std::string dir);
 
 // "a/" + "/b" -> "a/b"; an empty side gives the other.
@@ -21,6 +23,8 @@ bool Exists(const std::string& path);
 std::optional<std::string> ReadAll(const std::string& path);
 // Writes beside the target, syncs, then renames over it, so a crash or a failed
 // write never leaves a half-written file. False (logged) leaves the old file whole.
+// The temporary is ".<name>.tmp<pid>-<n>" in the target's folder; one a kill
+// left in the data folder goes at the folder's next first hand-out.
 bool AtomicWrite(const std::string& path, std::string_view bytes);
 // True when nothing is at path afterwards.
 bool Remove(const std::string& path);
