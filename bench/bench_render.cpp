@@ -52,13 +52,27 @@ struct Board {
   }
 };
 
-void BM_RenderBoardFrame(benchmark::State& state) {
+// Every frame drawn in full, as if something moved. The direct path is
+// today's drawing before prescaling, kept for the ratio.
+void RenderBoard(benchmark::State& state, eng::sdl::DrawPath path) {
+  Board b;
+  eng::sdl::OffscreenTarget target(1080, 1920, path);
+  target.Render(b.e);  // sprites painted, text rasterised
+  for (auto _ : state) target.Redraw(b.e);
+}
+void BM_RenderBoardFrame(benchmark::State& state) { RenderBoard(state, eng::sdl::DrawPath::Prescaled); }
+void BM_RenderBoardFrameDirect(benchmark::State& state) { RenderBoard(state, eng::sdl::DrawPath::Direct); }
+BENCHMARK(BM_RenderBoardFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderBoardFrameDirect)->Unit(benchmark::kMillisecond);
+
+// Nothing moved: the frame is built and compared, not drawn.
+void BM_RenderBoardFrameAtRest(benchmark::State& state) {
   Board b;
   eng::sdl::OffscreenTarget target(1080, 1920);
-  target.Render(b.e);  // sprites painted, text rasterised
+  target.Render(b.e);
   for (auto _ : state) target.Render(b.e);
 }
-BENCHMARK(BM_RenderBoardFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderBoardFrameAtRest)->Unit(benchmark::kMicrosecond);
 
 // The draw list alone, as the headless screen makes it: no pixels.
 void BM_BuildBoardFrame(benchmark::State& state) {
@@ -72,9 +86,9 @@ BENCHMARK(BM_BuildBoardFrame)->Unit(benchmark::kMicrosecond);
 
 // Cards in motion (moved and popping in scale): no text is rasterised anew
 // once its few size steps are cached.
-void BM_RenderBoardFrameMoving(benchmark::State& state) {
+void RenderBoardMoving(benchmark::State& state, eng::sdl::DrawPath path) {
   Board b;
-  eng::sdl::OffscreenTarget target(1080, 1920);
+  eng::sdl::OffscreenTarget target(1080, 1920, path);
   int frame = 0;
   for (auto _ : state) {
     ++frame;
@@ -86,6 +100,9 @@ void BM_RenderBoardFrameMoving(benchmark::State& state) {
     target.Render(b.e);
   }
 }
+void BM_RenderBoardFrameMoving(benchmark::State& state) { RenderBoardMoving(state, eng::sdl::DrawPath::Prescaled); }
+void BM_RenderBoardFrameMovingDirect(benchmark::State& state) { RenderBoardMoving(state, eng::sdl::DrawPath::Direct); }
 BENCHMARK(BM_RenderBoardFrameMoving)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderBoardFrameMovingDirect)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 #include "platform/store/preference_store.hpp"
+#include "test_support.hpp"
 
 namespace fs = std::filesystem;
 using namespace eng;
@@ -181,3 +182,24 @@ TEST_F(PreferenceStoreTest, UnusableLocationOrNoOpenKeepsPlayGoingInMemory) {
 }
 
 }  // namespace
+
+// Checkpoints run on the store's worker: a journal grown past the checkpoint
+// size while Save is asked for again and again loses nothing, and Close
+// leaves the main file whole with no journal beside it.
+TEST(PreferenceStoreCheckpoints, AGrownJournalIsFoldedInWithoutLosingAWrite) {
+  cascade::testsupport::TempDir dir("cascade-ckpt");
+  const std::string path = dir / "prefs.db";
+  const std::string big(2000, 'x');
+  {
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(path));
+    for (int i = 0; i < 3000; ++i) {
+      store.SetString("k" + std::to_string(i % 500), big + std::to_string(i));
+      if (i % 100 == 0) store.Save();
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+  PreferenceStore again;
+  ASSERT_TRUE(again.Open(path));
+  for (int k = 0; k < 500; ++k) EXPECT_EQ(again.GetString("k" + std::to_string(k)), big + std::to_string(2500 + k));
+}

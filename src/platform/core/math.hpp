@@ -71,6 +71,7 @@ struct Color {
 // Axis-aligned; min is the bottom left in y-up spaces (world, screen pixels).
 struct Rect2 {
   Vec2 min, max;
+  constexpr bool operator==(const Rect2&) const = default;
   float Area() const { return std::max(0.0f, max.x - min.x) * std::max(0.0f, max.y - min.y); }
   bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
   Vec2 Center() const { return (min + max) * 0.5f; }

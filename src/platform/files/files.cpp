@@ -200,7 +200,9 @@ bool AtomicWrite(const std::string& path, std::string_view bytes) {
     ::close(fd);
     return fail("write", err);
   }
-  if (::fsync(fd) != 0) {
+  // The data and the size that reads it back; the rename's folder sync below
+  // covers the name.
+  if (::fdatasync(fd) != 0) {
     int err = errno;
     ::close(fd);
     return fail("sync", err);

@@ -27,6 +27,7 @@ struct Affine {
   static Affine Turn(float degrees, Vec2 origin);  // counter-clockwise
   // The screen bounds of a local rect.
   Rect2 Bounds(const Rect2& local) const;
+  bool operator==(const Affine&) const = default;
 };
 
 // fillOrigin: Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top;
@@ -71,6 +72,7 @@ struct DrawItem {
   int fillOrigin = 0;
   float arcStart = 0, arcSweep = 0;  // Radial360: degrees, counter-clockwise from +x
   std::optional<Gradient> gradient;  // Gradient
+  bool operator==(const DrawItem&) const = default;
 };
 
 // One text element (a text mesh or a canvas text) as a player reads it.
@@ -80,6 +82,7 @@ struct TextOnScreen {
   DrawLayer layer = DrawLayer::World;
   Color color;
   Rect2 screen;        // bounds of its pieces, pixels
+  bool operator==(const TextOnScreen&) const = default;
 };
 
 struct FrameRecord {
@@ -87,6 +90,7 @@ struct FrameRecord {
   Color background = Color::Black();  // the camera's, opaque
   std::vector<DrawItem> items;        // bottom first
   std::vector<TextOnScreen> texts;    // drawing order
+  bool operator==(const FrameRecord&) const = default;
 
   void Clear();
   int Count(DrawKind kind) const;

@@ -93,6 +93,7 @@ const SpriteImage* SpriteLibrary::Get(const std::string& name) {
     e.painted = true;
     if (e.painter) e.image = e.painter();
     e.image.version = nextVersion_++;
+    ++generation_;
     if (e.image.empty() || e.image.rgba.size() != static_cast<std::size_t>(e.image.w * e.image.h * 4)) {
       Log::Warning(Str("Sprite ", name, " has no pixels"));
       e.image = SpriteImage{};
@@ -112,6 +113,7 @@ void SpriteLibrary::Register(const std::string& name, SpriteImage image) {
   e.painter = nullptr;
   e.image = std::move(image);
   e.painted = false;  // validated and versioned on first Get
+  ++generation_;
 }
 
 void SpriteLibrary::Register(const std::string& name, Painter painter) {
@@ -119,6 +121,7 @@ void SpriteLibrary::Register(const std::string& name, Painter painter) {
   e.painter = std::move(painter);
   e.image = SpriteImage{};
   e.painted = false;
+  ++generation_;
 }
 
 std::vector<std::string> SpriteLibrary::Names() const {

@@ -51,6 +51,9 @@ class SpriteLibrary {
   std::vector<std::string> Names() const;
   // Paints every registered sprite now (startup, benchmarks).
   void PaintAll();
+  // Moves on whenever a sprite's pixels may have changed: an unchanged draw
+  // list over an unchanged generation draws the same pixels.
+  std::uint64_t generation() const { return generation_; }
 
  private:
   SpriteLibrary();
@@ -62,6 +65,7 @@ class SpriteLibrary {
   std::map<std::string, Entry> entries_;
   std::set<std::string> warned_;
   std::uint64_t nextVersion_ = 1;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace eng

@@ -4,6 +4,9 @@
 
 #include <bit>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -109,14 +112,71 @@ class Lookup {
   int rc_;
 };
 
+// Journal pages after which a commit asks for a checkpoint (SQLite's own
+// automatic threshold, which would run it inside the commit).
+constexpr int kCheckpointPages = 1000;
+
 }  // namespace
 
+// Folds the journal into the main file on its own connection and thread: a
+// checkpoint syncs the disk, which can stall a frame.
+class PreferenceStore::Checkpointer {
+ public:
+  explicit Checkpointer(std::string path) : path_(std::move(path)), thread_([this] { Run(); }) {}
+  ~Checkpointer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  void Request() {
+    {
+      std::lock_guard lock(mutex_);
+      wanted_ = true;
+    }
+    wake_.notify_one();
+  }
+  // SQLite calls this after each commit with the journal's size in pages.
+  static int OnCommit(void* self, sqlite3*, const char*, int pages) {
+    if (pages >= kCheckpointPages) static_cast<Checkpointer*>(self)->Request();
+    return SQLITE_OK;
+  }
+
+ private:
+  void Run() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+      sqlite3_busy_timeout(db, 2000);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return wanted_ || stop_; });
+      if (stop_) break;
+      wanted_ = false;
+      lock.unlock();
+      if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK)
+        Log::Warning(Str("Preference store could not checkpoint: ", sqlite3_errmsg(db)));
+      lock.lock();
+    }
+    sqlite3_close_v2(db);
+  }
+
+  std::string path_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool wanted_ = false, stop_ = false;
+  std::thread thread_;
+};
+
+PreferenceStore::PreferenceStore() = default;
 PreferenceStore::~PreferenceStore() { Close(); }
 
 PreferenceStore::PreferenceStore(PreferenceStore&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       st_(std::exchange(other.st_, Statements{})),
-      path_(std::move(other.path_)) {
+      path_(std::move(other.path_)),
+      checkpointer_(std::move(other.checkpointer_)) {
   other.path_.clear();
 }
 
@@ -126,6 +186,7 @@ PreferenceStore& PreferenceStore::operator=(PreferenceStore&& other) noexcept {
     db_ = std::exchange(other.db_, nullptr);
     st_ = std::exchange(other.st_, Statements{});
     path_ = std::move(other.path_);
+    checkpointer_ = std::move(other.checkpointer_);
     other.path_.clear();
   }
   return *this;
@@ -148,6 +209,7 @@ bool PreferenceStore::Open(const std::string& path) {
     db_ = db;
     if (Prepare(reason)) {
       path_ = path;
+      StartCheckpoints();
       return true;
     }
     Close();
@@ -205,8 +267,18 @@ bool PreferenceStore::Ready() const {
   return OpenMemory();
 }
 
+void PreferenceStore::StartCheckpoints() {
+  checkpointer_ = std::make_unique<Checkpointer>(path_);
+  // Commits stay free of checkpoints; the worker does them.
+  sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+  sqlite3_wal_hook(db_, &Checkpointer::OnCommit, checkpointer_.get());
+}
+
 void PreferenceStore::Close() {
   if (!db_) return;
+  sqlite3_wal_hook(db_, nullptr, nullptr);
+  checkpointer_.reset();
+  // Closing the last connection folds the journal in.
   Finalize();
   sqlite3_close_v2(db_);
   db_ = nullptr;
@@ -214,9 +286,7 @@ void PreferenceStore::Close() {
 }
 
 void PreferenceStore::Save() {
-  if (!db_) return;
-  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  if (rc != SQLITE_OK) Log::Warning(Str("Preference store could not checkpoint: ", sqlite3_errmsg(db_)));
+  if (checkpointer_) checkpointer_->Request();
 }
 
 int PreferenceStore::GetInt(const std::string& key, int def) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The persistent key-to-value store for everything the game remembers between
 // runs apart from the saved board: ints, floats and strings, in one SQLite file.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,7 @@ namespace eng {
 
 class PreferenceStore {
  public:
-  PreferenceStore() = default;
+  PreferenceStore();
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -24,7 +25,9 @@ class PreferenceStore {
   // its values in memory for this run. Using a store never opened does the same.
   bool Open(const std::string& path);
   void Close();
-  // Every Set is already durable; this folds the journal into the main file.
+  // Every Set is already durable; this asks for the journal to be folded into
+  // the main file, which a worker thread does: the caller never waits on a
+  // disk sync. Close folds what is left before it returns.
   void Save();
   // The file in use; empty when the store fell back to memory.
   const std::string& path() const { return path_; }
@@ -57,11 +60,15 @@ class PreferenceStore {
   bool Prepare(std::string& reason) const;
   void Finalize() const;
   void Set(const std::string& key, Kind kind, long long number, std::string_view text);
+  void StartCheckpoints();
+
+  class Checkpointer;
 
   // Mutable so the const reads can open the in-memory fallback on first use.
   mutable sqlite3* db_ = nullptr;
   mutable Statements st_;
   std::string path_;
+  std::unique_ptr<Checkpointer> checkpointer_;  // files only, not memory
 };
 
 }  // namespace eng

@@ -10,7 +10,7 @@
 
 namespace eng::sdl {
 
-OffscreenTarget::OffscreenTarget(int w, int h) : w_(w), h_(h) {
+OffscreenTarget::OffscreenTarget(int w, int h, DrawPath path) : w_(w), h_(h) {
   if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
     Log::Error(Str("Offscreen: bad size ", w, "x", h));
     return;
@@ -21,7 +21,7 @@ OffscreenTarget::OffscreenTarget(int w, int h) : w_(w), h_(h) {
     Log::Error(Str("Offscreen: cannot create a software renderer: ", SDL_GetError()));
     return;
   }
-  renderer_ = std::make_unique<Renderer>(sdl_);
+  renderer_ = std::make_unique<Renderer>(sdl_, path);
 }
 
 OffscreenTarget::~OffscreenTarget() {
@@ -35,6 +35,12 @@ void OffscreenTarget::Render(Engine& e) {
   e.screenSize = {static_cast<float>(w_), static_cast<float>(h_)};
   renderer_->DrawFrame(e);
   SDL_RenderFlush(sdl_);
+}
+
+void OffscreenTarget::Redraw(Engine& e) {
+  if (!ok()) return;
+  renderer_->Invalidate();
+  Render(e);
 }
 
 std::vector<std::uint8_t> OffscreenTarget::Pixels() const {

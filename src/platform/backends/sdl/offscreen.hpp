@@ -19,7 +19,7 @@ namespace eng::sdl {
 
 class OffscreenTarget {
  public:
-  OffscreenTarget(int w, int h);
+  OffscreenTarget(int w, int h, DrawPath path = DrawPath::Prescaled);
   ~OffscreenTarget();
   OffscreenTarget(const OffscreenTarget&) = delete;
   OffscreenTarget& operator=(const OffscreenTarget&) = delete;
@@ -27,8 +27,11 @@ class OffscreenTarget {
   bool ok() const { return renderer_ != nullptr; }
   int width() const { return w_; }
   int height() const { return h_; }
-  // Sets e.screenSize to this target's size and draws one frame.
+  // Sets e.screenSize to this target's size and draws one frame (nothing
+  // when it is the frame drawn last).
   void Render(Engine& e);
+  // Draws the frame even when unchanged.
+  void Redraw(Engine& e);
   // RGBA, rows top to bottom.
   std::vector<std::uint8_t> Pixels() const;
   bool SavePng(const std::string& path) const;

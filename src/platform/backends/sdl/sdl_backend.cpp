@@ -216,6 +216,9 @@ void SdlBackend::HandleEvent(Engine& e, const SDL_Event& ev) {
         case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
         case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreen(e); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          if (renderer_) renderer_->Invalidate();
+          break;
         default: break;
       }
       UpdatePause(e);
@@ -300,8 +303,12 @@ float SdlBackend::NextFrameTime(Engine& e) {
 void SdlBackend::Draw(Engine& e) {
   if (!renderer_) return;
   UpdateScreen(e);
-  renderer_->DrawFrame(e);
-  SDL_RenderPresent(sdl_);
+  // A frame like the last one is not drawn again; the screen keeps it. With
+  // vsync pacing the loop, wait out the frame the present would have.
+  if (renderer_->DrawFrame(e))
+    SDL_RenderPresent(sdl_);
+  else if (vsync_)
+    SDL_Delay(static_cast<Uint32>(1000 / std::max(30, refreshRate_)));
 }
 
 }  // namespace eng::sdl

@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -17,11 +20,73 @@ namespace eng::sdl {
 namespace {
 
 constexpr float kDeg = std::numbers::pi_v<float> / 180;
-constexpr std::size_t kMaxTextTextures = 1024;
-constexpr std::size_t kMaxTinted = 256;
+// A prescaled copy is made only up to this size, and a fading (part
+// transparent) one only up to the smaller: each alpha step is its own copy.
+constexpr int kMaxScaledPixels = 1 << 20;
+constexpr int kMaxFadingPixels = 1 << 16;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+std::uint32_t Pack(SDL_Color k) {
+  return (static_cast<std::uint32_t>(k.r) << 24) | (static_cast<std::uint32_t>(k.g) << 16) |
+         (static_cast<std::uint32_t>(k.b) << 8) | k.a;
+}
+
+// Tints rounded to steps, so a tween or a fade reuses a few copies; a step
+// is below what the eye tells apart.
+Uint8 Step(Uint8 v, int step) { return static_cast<Uint8>(std::min(255, (v + step / 2) / step * step)); }
+
+// The sprite's pixels times a tint, as the software renderer's colour mod
+// would give them.
+std::vector<std::uint8_t> TintedPixels(const SpriteImage& img, SDL_Color k) {
+  std::vector<std::uint8_t> px(img.rgba.size());
+  const int mul[4] = {k.r, k.g, k.b, k.a};
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((img.rgba[i] * mul[i % 4] + 127) / 255);
+  return px;
+}
+
+struct IRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  IRect operator&(const IRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+};
+
+// Cuts from v what o covers when o spans v across (a band off its top or
+// bottom) or down (off its left or right).
+void CutCovered(IRect& v, const IRect& o) {
+  if (o.empty() || v.empty()) return;
+  if (o.x0 <= v.x0 && o.x1 >= v.x1) {
+    if (o.y0 <= v.y0 && o.y1 > v.y0) v.y0 = o.y1;
+    if (o.y1 >= v.y1 && o.y0 < v.y1) v.y1 = o.y0;
+  }
+  if (o.y0 <= v.y0 && o.y1 >= v.y1) {
+    if (o.x0 <= v.x0 && o.x1 > v.x0) v.x0 = o.x1;
+    if (o.x1 >= v.x1 && o.x0 < v.x1) v.x1 = o.x0;
+  }
+}
+
+// The rect of full alpha around the centre: the centre row's run, as tall as
+// the rows that are opaque all along it.
+IRect OpaqueMiddle(const std::vector<std::uint8_t>& px, int w, int h) {
+  auto alpha = [&](int x, int y) { return px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + 3]; };
+  const int cx = w / 2, cy = h / 2;
+  if (w <= 0 || h <= 0 || alpha(cx, cy) != 255) return {};
+  int x0 = cx, x1 = cx + 1;
+  while (x0 > 0 && alpha(x0 - 1, cy) == 255) --x0;
+  while (x1 < w && alpha(x1, cy) == 255) ++x1;
+  auto rowOpaque = [&](int y) {
+    for (int x = x0; x < x1; ++x)
+      if (alpha(x, y) != 255) return false;
+    return true;
+  };
+  int y0 = cy, y1 = cy + 1;
+  while (y0 > 0 && rowOpaque(y0 - 1)) --y0;
+  while (y1 < h && rowOpaque(y1)) ++y1;
+  return {x0, y0, x1, y1};
+}
 
 SDL_Texture* Upload(SDL_Renderer* r, const void* rgba, int w, int h) {
   SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
@@ -34,7 +99,7 @@ SDL_Texture* Upload(SDL_Renderer* r, const void* rgba, int w, int h) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* target) : sdl_(target) {
+Renderer::Renderer(SDL_Renderer* target, DrawPath path) : sdl_(target), path_(path) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(sdl_, &info) == 0)
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string(info.name) == "software";
@@ -42,29 +107,38 @@ Renderer::Renderer(SDL_Renderer* target) : sdl_(target) {
 
 Renderer::~Renderer() {
   for (auto* m : {&sprites_, &texts_})
-    for (auto& [k, t] : *m)
-      if (t.tex) SDL_DestroyTexture(t.tex);
-  for (auto& [k, t] : tinted_)
-    if (t.tex) SDL_DestroyTexture(t.tex);
+    for (auto& [k, t] : *m) Drop(t);
+  for (auto& [k, t] : tinted_) Drop(t);
+  for (auto& [k, t] : scaled_) Drop(t);
   if (gradient_) SDL_DestroyTexture(gradient_);
+}
+
+Renderer::Tex Renderer::Make(const void* rgba, int w, int h) {
+  Tex t;
+  t.tex = Upload(sdl_, rgba, w, h);
+  if (!t.tex) return t;
+  t.w = w;
+  t.h = h;
+  cachedBytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  return t;
+}
+
+void Renderer::Drop(Tex& t) {
+  if (!t.tex) return;
+  SDL_DestroyTexture(t.tex);
+  t.tex = nullptr;
+  cachedBytes_ -= static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
 }
 
 const Renderer::Tex& Renderer::Tinted(const Tex& t, Color& c) {
   if (!software_ || !t.image) return t;
   const SDL_Color k = ToSdl(c);
   if (k.r == 255 && k.g == 255 && k.b == 255 && k.a == 255) return t;
-  const std::uint32_t packed = (static_cast<std::uint32_t>(k.r) << 24) | (static_cast<std::uint32_t>(k.g) << 16) |
-                               (static_cast<std::uint32_t>(k.b) << 8) | k.a;
-  Tex& out = tinted_[{t.image, packed}];
+  Tex& out = tinted_[{t.image, Pack(k)}];
   if (!out.tex || out.version != t.version) {
-    if (out.tex) SDL_DestroyTexture(out.tex);
+    Drop(out);
     const SpriteImage& img = *t.image;
-    std::vector<std::uint8_t> px(img.rgba.size());
-    const int mul[4] = {k.r, k.g, k.b, k.a};
-    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((img.rgba[i] * mul[i % 4] + 127) / 255);
-    out.tex = Upload(sdl_, px.data(), img.w, img.h);
-    out.w = img.w;
-    out.h = img.h;
+    out = Make(TintedPixels(img, k).data(), img.w, img.h);
     out.version = t.version;
   }
   out.used = frameCount_;
@@ -78,14 +152,13 @@ const Renderer::Tex* Renderer::SpriteTexture(const std::string& name) {
   if (!img) return nullptr;
   Tex& t = sprites_[name];
   if (!t.tex || t.version != img->version) {
-    if (t.tex) SDL_DestroyTexture(t.tex);
-    t.tex = Upload(sdl_, img->rgba.data(), img->w, img->h);
-    t.w = img->w;
-    t.h = img->h;
+    Drop(t);
+    t = Make(img->rgba.data(), img->w, img->h);
     t.version = img->version;
     t.image = img;
     if (!t.tex) Log::Warning(Str("Sprite ", name, " could not be uploaded: ", SDL_GetError()));
   }
+  t.used = frameCount_;
   return t.tex ? &t : nullptr;
 }
 
@@ -99,38 +172,68 @@ const Renderer::Tex* Renderer::TextTexture(const DrawItem& d) {
     piece.font = d.font;
     piece.px = d.px;
     piece.style = d.style;
-    if (SDL_Surface* s = FontCache::Instance().Surface(piece)) {
-      t.tex = Upload(sdl_, s->pixels, s->w, s->h);
-      t.w = s->w;
-      t.h = s->h;
-    }
+    if (SDL_Surface* s = FontCache::Instance().Surface(piece)) t = Make(s->pixels, s->w, s->h);
     it = texts_.emplace(std::move(key), t).first;
   }
   it->second.used = frameCount_;
   return it->second.tex ? &it->second : nullptr;
 }
 
-void Renderer::EvictTextures() {
-  if (tinted_.size() > kMaxTinted) {
-    // Fades make a copy per alpha step; keep only what this frame drew.
-    for (auto it = tinted_.begin(); it != tinted_.end();) {
-      if (it->second.used < frameCount_) {
-        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-        it = tinted_.erase(it);
-      } else {
-        ++it;
-      }
+const Renderer::Tex* Renderer::ScaledTexture(const SpriteImage& img, int w, int h, std::uint32_t tint) {
+  Tex& t = scaled_[{&img, img.version, w, h, tint}];
+  if (!t.tex) {
+    const SDL_Color k{static_cast<Uint8>(tint >> 24), static_cast<Uint8>(tint >> 16), static_cast<Uint8>(tint >> 8),
+                      static_cast<Uint8>(tint)};
+    std::vector<std::uint8_t> src = tint == 0xffffffffu ? img.rgba : TintedPixels(img, k);
+    std::vector<std::uint8_t> px;
+    if (w == img.w && h == img.h) {
+      px = std::move(src);
+    } else {
+      // The same filter the software renderer scales with as it draws.
+      px.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+      SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), img.w, img.h, 32, img.w * 4, SDL_PIXELFORMAT_RGBA32);
+      SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+      if (from && to) SDL_SoftStretchLinear(from, nullptr, to, nullptr);
+      SDL_FreeSurface(from);
+      SDL_FreeSurface(to);
     }
+    t = Make(px.data(), w, h);
+    t.version = img.version;
+    IRect o = OpaqueMiddle(px, w, h);
+    t.ox = o.x0;
+    t.oy = o.y0;
+    t.ow = o.x1 - o.x0;
+    t.oh = o.y1 - o.y0;
   }
-  if (texts_.size() <= kMaxTextTextures) return;
-  std::vector<std::pair<std::uint64_t, std::string>> old;
-  for (auto& [k, t] : texts_)
-    if (t.used < frameCount_) old.push_back({t.used, k});
-  std::sort(old.begin(), old.end());
-  for (auto& [used, k] : old) {
-    if (texts_.size() <= kMaxTextTextures * 3 / 4) break;
-    if (texts_[k].tex) SDL_DestroyTexture(texts_[k].tex);
-    texts_.erase(k);
+  t.used = frameCount_;
+  return t.tex ? &t : nullptr;
+}
+
+void Renderer::EvictTextures() {
+  if (cachedBytes_ <= cacheCap_) return;
+  // Least recently drawn first, across every cache; what this frame drew may
+  // go too when the budget is smaller than one frame: it is remade when drawn.
+  struct Victim {
+    std::uint64_t used;
+    std::function<void()> drop;
+  };
+  std::vector<Victim> all;
+  auto collect = [&](auto& cache) {
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+      all.push_back({it->second.used, [this, &cache, it] {
+                       Drop(it->second);
+                       cache.erase(it);
+                     }});
+  };
+  collect(sprites_);
+  collect(texts_);
+  collect(tinted_);
+  collect(scaled_);
+  std::stable_sort(all.begin(), all.end(), [](const Victim& x, const Victim& y) { return x.used < y.used; });
+  for (Victim& v : all) {
+    if (cachedBytes_ <= cacheCap_) break;
+    v.drop();
+    ++evictions_;
   }
 }
 
@@ -244,10 +347,22 @@ void Renderer::DrawSliced(const Tex& t, const SpriteImage& img, const Affine& a,
 
 // ------------------------------------------------------------ frame
 
-void Renderer::DrawFrame(Engine& e) {
+bool Renderer::DrawFrame(Engine& e) {
   BuildFrame(e, frame_);
-  Execute(frame_);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+  const bool same = drawnValid_ && ow == drawnW_ && oh == drawnH_ &&
+                    SpriteLibrary::Instance().generation() == drawnGeneration_ && frame_ == drawn_;
+  if (!same) Execute(frame_);
   FontCache::Instance().EndFrame();
+  if (same) return false;
+  // Read after drawing: sprites are painted when first drawn.
+  drawnGeneration_ = SpriteLibrary::Instance().generation();
+  drawnW_ = ow;
+  drawnH_ = oh;
+  drawn_ = frame_;
+  drawnValid_ = true;
+  return true;
 }
 
 void Renderer::Execute(const FrameRecord& f) {
@@ -264,7 +379,21 @@ void Renderer::Execute(const FrameRecord& f) {
   SDL_SetRenderDrawColor(sdl_, Byte(f.background.r), Byte(f.background.g), Byte(f.background.b), 255);
   SDL_RenderClear(sdl_);
 
-  for (const DrawItem& d : f.items) {
+  const bool oneToOne = path_ == DrawPath::Prescaled && static_cast<float>(ow) == screen.x &&
+                        static_cast<float>(oh) == screen.y;
+  copies_.clear();
+  if (oneToOne) PlanFrame(f);
+  for (std::size_t i = 0; i < f.items.size(); ++i) {
+    const DrawItem& d = f.items[i];
+    if (!copies_.empty()) {
+      const Copy& c = copies_[i];
+      if (c.hidden) continue;
+      if (c.prescaled) {
+        ApplyClip(d);
+        DrawCopy(c);
+        continue;
+      }
+    }
     ApplyClip(d);
     switch (d.kind) {
       case DrawKind::Gradient:
@@ -278,6 +407,123 @@ void Renderer::Execute(const FrameRecord& f) {
   }
   SDL_RenderSetClipRect(sdl_, nullptr);
   EvictTextures();
+}
+
+Renderer::Copy Renderer::PlanCopy(const DrawItem& d) {
+  Copy c;
+  if ((d.kind != DrawKind::Sprite && d.kind != DrawKind::Rect) || d.fill != FillMethod::None || d.color.a <= 0)
+    return c;
+  const SpriteImage* img = SpriteLibrary::Instance().Get(d.sprite);
+  if (!img || (d.sliced && img->slice.any())) return c;
+  const Affine& a = d.transform;
+  const float len0 = std::hypot(a.m00, a.m10), len1 = std::hypot(a.m01, a.m11);
+  // Only an unturned, unmirrored quad maps to a plain rect of pixels.
+  if (!(a.m00 > 0 && a.m11 > 0 && std::abs(a.m10) <= 1e-4f * len0 && std::abs(a.m01) <= 1e-4f * len1)) return c;
+  const Rect2 shown = d.preserveAspect ? FitAspect(d.rect, img->aspect()) : d.rect;
+  const float w = len0 * (shown.max.x - shown.min.x), h = len1 * (shown.max.y - shown.min.y);
+  if (w < 0.01f || h < 0.01f) return c;
+  const Vec2 centre = a.Apply(shown.Center());
+  // Whole pixels as the software renderer truncates a float rect.
+  const int W = static_cast<int>(w), H = static_cast<int>(h);
+  c.x = static_cast<int>(centre.x - w / 2);
+  c.y = static_cast<int>(height_ - centre.y - h / 2);
+  SDL_Color k = ToSdl(d.color);
+  const bool opaqueTint = k.a == 255;
+  if (W <= 0 || H <= 0) {
+    c.prescaled = c.hidden = true;
+    return c;
+  }
+  if (W * H > (opaqueTint ? kMaxScaledPixels : kMaxFadingPixels)) return c;
+  std::uint32_t tint = 0xffffffffu;
+  if (software_) {
+    k = {Step(k.r, 2), Step(k.g, 2), Step(k.b, 2), Step(k.a, 4)};
+    tint = Pack(k);
+  } else {
+    c.mod[0] = k.r;
+    c.mod[1] = k.g;
+    c.mod[2] = k.b;
+    c.mod[3] = k.a;
+  }
+  c.tex = ScaledTexture(*img, W, H, tint);
+  if (!c.tex) return c;
+  c.prescaled = true;
+  c.vx0 = c.x;
+  c.vy0 = c.y;
+  c.vx1 = c.x + W;
+  c.vy1 = c.y + H;
+  if (c.tex->ow > 0 && c.mod[3] == 255) {
+    c.ox0 = c.x + c.tex->ox;
+    c.oy0 = c.y + c.tex->oy;
+    c.ox1 = c.ox0 + c.tex->ow;
+    c.oy1 = c.oy0 + c.tex->oh;
+  }
+  return c;
+}
+
+void Renderer::PlanFrame(const FrameRecord& f) {
+  const int n = static_cast<int>(f.items.size());
+  copies_.assign(f.items.size(), {});
+  std::vector<IRect> shown(f.items.size()), opaque(f.items.size());
+  std::vector<int> occluders;
+  for (int i = 0; i < n; ++i) {
+    const DrawItem& d = f.items[static_cast<std::size_t>(i)];
+    Copy& c = copies_[static_cast<std::size_t>(i)];
+    c = PlanCopy(d);
+    IRect clip{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+    if (d.clipped)
+      clip = {static_cast<int>(std::floor(d.clip.min.x)), static_cast<int>(std::floor(height_ - d.clip.max.y)),
+              static_cast<int>(std::floor(d.clip.min.x)) + static_cast<int>(std::ceil(d.clip.max.x - d.clip.min.x)),
+              static_cast<int>(std::floor(height_ - d.clip.max.y)) +
+                  static_cast<int>(std::ceil(d.clip.max.y - d.clip.min.y))};
+    if (c.prescaled) {
+      shown[static_cast<std::size_t>(i)] = IRect{c.vx0, c.vy0, c.vx1, c.vy1} & clip;
+      opaque[static_cast<std::size_t>(i)] = IRect{c.ox0, c.oy0, c.ox1, c.oy1} & clip;
+      if (!opaque[static_cast<std::size_t>(i)].empty()) occluders.push_back(i);
+    } else if (d.kind != DrawKind::Gradient) {
+      // Drawn as it is; only skipped when hidden whole. A margin for filtering.
+      shown[static_cast<std::size_t>(i)] =
+          IRect{static_cast<int>(std::floor(d.screen.min.x)) - 2, static_cast<int>(std::floor(height_ - d.screen.max.y)) - 2,
+                static_cast<int>(std::ceil(d.screen.max.x)) + 2, static_cast<int>(std::ceil(height_ - d.screen.min.y)) + 2} &
+          clip;
+    }
+  }
+  auto later = occluders.begin();
+  for (int i = 0; i < n; ++i) {
+    while (later != occluders.end() && *later <= i) ++later;
+    Copy& c = copies_[static_cast<std::size_t>(i)];
+    if (f.items[static_cast<std::size_t>(i)].kind == DrawKind::Gradient || c.hidden) continue;
+    IRect v = shown[static_cast<std::size_t>(i)];
+    for (auto j = later; j != occluders.end() && !v.empty(); ++j) CutCovered(v, opaque[static_cast<std::size_t>(*j)]);
+    if (v.empty()) {
+      c.hidden = true;
+    } else if (c.prescaled) {
+      c.vx0 = v.x0;
+      c.vy0 = v.y0;
+      c.vx1 = v.x1;
+      c.vy1 = v.y1;
+    }
+  }
+}
+
+void Renderer::DrawCopy(const Copy& c) {
+  SDL_Texture* tex = c.tex->tex;
+  SDL_SetTextureColorMod(tex, c.mod[0], c.mod[1], c.mod[2]);
+  SDL_SetTextureAlphaMod(tex, c.mod[3]);
+  auto blit = [&](IRect r, SDL_BlendMode mode) {
+    if (r.empty()) return;
+    SDL_SetTextureBlendMode(tex, mode);
+    const SDL_Rect src{r.x0 - c.x, r.y0 - c.y, r.x1 - r.x0, r.y1 - r.y0}, dst{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+    SDL_RenderCopy(sdl_, tex, &src, &dst);
+  };
+  const IRect v{c.vx0, c.vy0, c.vx1, c.vy1};
+  const IRect o = v & IRect{c.ox0, c.oy0, c.ox1, c.oy1};
+  if (o.empty()) return blit(v, SDL_BLENDMODE_BLEND);
+  // Blended rim around an opaque middle copied as it is.
+  blit({v.x0, v.y0, v.x1, o.y0}, SDL_BLENDMODE_BLEND);
+  blit({v.x0, o.y1, v.x1, v.y1}, SDL_BLENDMODE_BLEND);
+  blit({v.x0, o.y0, o.x0, o.y1}, SDL_BLENDMODE_BLEND);
+  blit({o.x1, o.y0, v.x1, o.y1}, SDL_BLENDMODE_BLEND);
+  blit(o, SDL_BLENDMODE_NONE);
 }
 
 void Renderer::ApplyClip(const DrawItem& d) {

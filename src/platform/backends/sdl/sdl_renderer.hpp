@@ -2,11 +2,20 @@
 // Draws a frame's draw list onto an SDL renderer (a window's, or a software
 // one on a surface for screenshots and tests), in the list's order, scaled
 // from the list's screen size to the output size. Sprites and text become
-// textures here, uploaded once and kept while they are drawn.
+// textures here, uploaded once and kept while they are drawn, within a byte
+// budget.
+//
+// Where the output is the list's own size, plain sprites are scaled (and, on
+// the software renderer, tinted) once into a copy of their on-screen size and
+// then copied 1:1: the part a later opaque sprite hides is not drawn, and the
+// opaque middle is copied without blending. The direct path (every sprite
+// scaled as it is drawn) stays for comparison.
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "platform/core/math.hpp"
 #include "platform/render/draw_list.hpp"
@@ -21,20 +30,32 @@ struct SpriteImage;
 
 namespace sdl {
 
+enum class DrawPath { Prescaled, Direct };
+
 class Renderer {
  public:
-  explicit Renderer(SDL_Renderer* target);  // not owned; must outlive this
+  static constexpr std::size_t kDefaultCacheBytes = std::size_t{48} << 20;
+
+  explicit Renderer(SDL_Renderer* target, DrawPath path = DrawPath::Prescaled);  // target not owned; must outlive this
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Builds the engine's frame (BuildFrame) and draws it.
-  void DrawFrame(Engine& e);
+  // Builds the engine's frame (BuildFrame) and draws it, unless it is the
+  // frame drawn last over the same sprites and output: true when it drew.
+  bool DrawFrame(Engine& e);
   void Execute(const FrameRecord& frame);
+  // The next DrawFrame draws even an unchanged frame (the output was lost).
+  void Invalidate() { drawnValid_ = false; }
 
-  // What DrawFrame drew last.
+  // What DrawFrame built last.
   const FrameRecord& lastFrame() const { return frame_; }
   SDL_Renderer* target() const { return sdl_; }
+
+  // Texture bytes kept between frames; the least recently drawn go first.
+  void SetCacheBytes(std::size_t cap) { cacheCap_ = cap; }
+  std::size_t cachedBytes() const { return cachedBytes_; }
+  std::uint64_t evictions() const { return evictions_; }
 
  private:
   struct Tex {
@@ -43,6 +64,20 @@ class Renderer {
     std::uint64_t version = 0;
     std::uint64_t used = 0;
     const SpriteImage* image = nullptr;  // sprites only: the pixels, for tinted copies
+    // Prescaled copies: the part with full alpha, texture pixels (w == 0: none).
+    int ox = 0, oy = 0, ow = 0, oh = 0;
+  };
+  // A sprite at one on-screen size and tint step.
+  using ScaledKey = std::tuple<const SpriteImage*, std::uint64_t, int, int, std::uint32_t>;
+  // One item's 1:1 copy, output pixels (y down).
+  struct Copy {
+    const Tex* tex = nullptr;
+    int x = 0, y = 0;           // where the copy's top left lands
+    int vx0 = 0, vy0 = 0, vx1 = 0, vy1 = 0;  // the part still to draw
+    int ox0 = 0, oy0 = 0, ox1 = 0, oy1 = 0;  // the opaque part on screen, clipped (empty: none)
+    std::uint8_t mod[4] = {255, 255, 255, 255};  // colour and alpha mod: tints not baked in
+    bool prescaled = false;
+    bool hidden = false;
   };
   // The software renderer blends tinted copies an order of magnitude slower
   // than plain ones, so there the tint is baked into a cached copy.
@@ -64,16 +99,33 @@ class Renderer {
   void DrawSliced(const Tex& t, const SpriteImage& img, const Affine& a, float x0, float y0, float x1, float y1,
                   Vec2 scale, Color c);
   void DrawGradient(const Gradient& g, Vec2 screen);
+  // The 1:1 copy of a plain sprite item, or one with prescaled false.
+  Copy PlanCopy(const DrawItem& d);
+  const Tex* ScaledTexture(const SpriteImage& img, int w, int h, std::uint32_t tint);
+  void DrawCopy(const Copy& c);
+  void PlanFrame(const FrameRecord& f);
+  Tex Make(const void* rgba, int w, int h);
+  void Drop(Tex& t);
   void EvictTextures();
 
   SDL_Renderer* sdl_;
+  DrawPath path_;
   float height_ = 0;  // screen height, for the y flip
   bool clipped_ = false;
   Rect2 clip_;
   std::map<std::string, Tex> sprites_;
   std::map<std::string, Tex> texts_;
   std::map<std::pair<const SpriteImage*, std::uint32_t>, Tex> tinted_;
+  std::map<ScaledKey, Tex> scaled_;
+  std::vector<Copy> copies_;  // per item of the frame being drawn
+  std::size_t cacheCap_ = kDefaultCacheBytes;
+  std::size_t cachedBytes_ = 0;
+  std::uint64_t evictions_ = 0;
   bool software_ = false;
+  bool drawnValid_ = false;
+  std::uint64_t drawnGeneration_ = 0;
+  int drawnW_ = 0, drawnH_ = 0;
+  FrameRecord drawn_;
   SDL_Texture* gradient_ = nullptr;
   std::string gradientKey_;
   std::uint64_t frameCount_ = 0;
