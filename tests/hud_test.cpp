@@ -15,6 +15,7 @@
 #include "platform/ui/ui.hpp"
 #include "progression/level_system.hpp"
 #include "ui/gui_man.hpp"
+#include "platform/services/publisher.hpp"
 #include "ui/popup_manager.hpp"
 
 using namespace cascade;
@@ -98,4 +99,41 @@ TEST_F(HudTest, SoundToggleFlipsEffectsAndMusicAndIsRemembered) {
   EXPECT_EQ(eng::PlayerPrefs::GetInt("Sound", -1), 0);
   ASSERT_TRUE(d_->Relaunch(2));
   EXPECT_FALSE(Global::instance->sound->playSFX);
+}
+
+// The promotion stays away while the theme list is up at a game's start, and
+// a restart from the lose menu takes away the one that menu showed.
+TEST(HudCrossPromo, HiddenUnderTheThemeListAndAfterARestart) {
+  testsupport::QuietLog quiet;
+  testsupport::TempDir dir("cascade-promo");
+  auto publisher = std::make_unique<eng::LocalPublisher>();
+  auto* sdk = publisher.get();
+  eng::PublisherSdk::Set(std::move(publisher));
+  auto lastPromo = [&] {
+    std::string last;
+    for (auto& e : sdk->events())
+      if (e.starts_with("crossPromo:")) last = e;
+    return last;
+  };
+  {
+    Driver d(dir.path(), 2);
+    ASSERT_TRUE(d.Menu());
+    ASSERT_TRUE(d.TapObject("PlayButton"));
+    d.Frames(2);
+    ASSERT_TRUE(d.Settle());
+    ASSERT_TRUE(Global::Hud()->ThemesContainer->activeSelf());
+    d.Seconds(2);  // past the menu's delayed promotion
+    EXPECT_EQ(lastPromo(), "crossPromo:hide");
+    Global::Hud()->CloseThemeUI();
+    std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
+    ASSERT_TRUE(d.SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));
+    ASSERT_TRUE(d.TapObject("NoThanksButton"));
+    d.Seconds(10);
+    EXPECT_EQ(lastPromo(), "crossPromo:show");
+    ASSERT_TRUE(d.TapObject("RestartButton"));
+    d.Frames(2);
+    ASSERT_TRUE(d.Settle());
+    EXPECT_EQ(lastPromo(), "crossPromo:hide");
+  }
+  eng::PublisherSdk::Set(nullptr);
 }

@@ -35,6 +35,7 @@ void GUIMan::DisplayThemeUI(bool display) {
   for (auto& go : BackgroundUI)
     if (go) go->SetActive(!display);
   Show(ThemesContainer, display);
+  DisplayCrossPromo(!display);
   if (!ThemesPanel) return;
   if (display) ThemesPanel->UpdatePanel();
   ThemesPanel->gameObject()->SetActive(display);

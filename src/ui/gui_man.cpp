@@ -44,7 +44,8 @@ void GUIMan::Start() {
   if (GdprBtn) GdprBtn->interactable = consent;
   UpdateButton();
   if (GdprBtn && !consent) GdprBtn->gameObject()->SetActive(false);
-  Show(CrossPromo, false);
+  // A promotion the last scene showed (the lose menu's, before a restart) goes too.
+  DisplayCrossPromo(false);
   Show(tutorialPanel, false);
   CheckVibrationEnabled();
   if (Global::IsGameModeChallenge()) {
