@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/global.hpp"
 #include "board/game_manager.hpp"
 #include "board/save_game_system.hpp"
+#include "challenge_support.hpp"
 #include "platform/files/files.hpp"
 #include "progression/level_system.hpp"
-#include "challenges/challenge_manager.hpp"
-#include "devtools/class_state.hpp"
-#include "devtools/driver.hpp"
 #include "platform/store/player_prefs.hpp"
-#include "test_support.hpp"
 
 using namespace cascade;
 using nlohmann::json;
@@ -29,36 +25,7 @@ std::vector<int> Deck(const json& state) {
   return out;
 }
 
-class ChallengeGame : public ::testing::Test {
- protected:
-  void SetUp() override { ResetClassState(); }
-  void TearDown() override {
-    driver_.reset();
-    ResetClassState();
-  }
-  Driver& Launch(std::uint64_t seed = 11) {
-    driver_ = std::make_unique<Driver>(temp_.path(), seed);
-    EXPECT_TRUE(driver_->Menu());
-    return *driver_;
-  }
-  // The first catalogue entry, reshaped for the test; the catalogue lives
-  // with the app root, so the change holds for the run.
-  Challenge& Shape(Challenge shape) {
-    Challenge& c = Global::Challenges()->challenges.at(0);
-    shape.UID = c.UID;
-    c = shape;
-    return c;
-  }
-  static Challenge Score(int target, int budget) {
-    Challenge c;
-    c.challengeRequirement = target;
-    c.maxSpawnCount = budget;
-    return c;
-  }
-  testsupport::QuietLog quiet_;
-  testsupport::TempDir temp_{"cascade-challenge"};
-  std::unique_ptr<Driver> driver_;
-};
+class ChallengeGame : public testsupport::ChallengeFixture {};
 
 TEST_F(ChallengeGame, FixedSequenceCyclesAndTheBudgetEndsIt) {
   Driver& d = Launch();

@@ -6,6 +6,10 @@
 
 namespace cascade {
 
+void MainMenuGUI::Start() {
+  if (ChallengesPanel) ChallengesPanel->InitializeAll();
+}
+
 void MainMenuGUI::LoadGameWithTheme() {
   SetGameModeRegular();
   if (Global::instance) Global::instance->StartGameWithThemeUI();
@@ -17,7 +21,7 @@ void MainMenuGUI::SetGameModeRegular() {
 
 void MainMenuGUI::ShowChallengesUI() {
   if (!ChallengesPanel) return;
-  ChallengesPanel->SetActive(true);
+  ChallengesPanel->Show();
   eng::PublisherSdk::Get().HideCrossPromo();
 }
 

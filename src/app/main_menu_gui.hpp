@@ -1,5 +1,6 @@
 #pragma once
 // The main menu's play and challenges actions.
+#include "app/challenge_list.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
 
@@ -7,9 +8,9 @@ namespace cascade {
 
 class MainMenuGUI : public eng::Component {
  public:
-  // The challenges list arrives with the challenge panels.
-  eng::Ref<eng::GameObject> ChallengesPanel;
+  eng::Ref<ChallengeList> ChallengesPanel;
 
+  void Start() override;
   void LoadGameWithTheme();
   void SetGameModeRegular();
   void ShowChallengesUI();

@@ -12,6 +12,7 @@
 #include "platform/render/renderers.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/ui/graphic.hpp"
 
 namespace cascade {
 

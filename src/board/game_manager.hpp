@@ -21,7 +21,7 @@
 namespace eng {
 class GameObject;
 class SpriteRenderer;
-class TextMesh;
+class Text;
 }  // namespace eng
 
 namespace cascade {
@@ -67,7 +67,7 @@ class GameManager : public GameSession {
   eng::Event<> onGameReset;
   eng::Ref<eng::SpriteRenderer> GameLogoOverlay;
   eng::Ref<eng::SpriteRenderer> GameLogo;
-  eng::Ref<eng::TextMesh> CardsCount;
+  eng::Ref<eng::Text> CardsCount;
   eng::Ref<eng::GameObject> m_cardRefresh;
 
   // Dealing.

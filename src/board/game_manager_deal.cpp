@@ -8,6 +8,7 @@
 #include "platform/render/renderers.hpp"
 #include "platform/physics/physics2d.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/ui/graphic.hpp"
 
 namespace cascade {
 

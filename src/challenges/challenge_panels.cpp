@@ -82,6 +82,9 @@ void ChallengesPanel::AdjustContentSize() {
   ItemGrid->SetEnabled(false);
   Content->sizeDelta.y = height;
   ItemGrid->SetEnabled(true);
+  // Switched back on, the grid places the items at once: they stand where they
+  // will be drawn before the list has had a frame.
+  ItemGrid->Apply();
 }
 
 void ChallengesPanel::Show() {
@@ -101,8 +104,15 @@ void ChallengesPanel::Hide() {
   m_challanegesOpen = false;
 }
 
-void ChallengesPanel::OnChallengeClicked(ChallengeUIItem& item) {
-  if (ChallengeInfoPanel && item.Challenge) ChallengeInfoPanel->Show(item.Challenge);
+void ChallengesPanel::OnChallengeClicked(ChallengeUIItem& item) { ShowInfo(item.Challenge); }
+
+void ChallengesPanel::InitializeAll() {
+  ChallengeManager* manager = Global::Challenges();
+  InitializeChallenges(manager ? &manager->GetAllChallenges() : nullptr);
+}
+
+void ChallengesPanel::ShowInfo(::cascade::Challenge* challenge) {
+  if (ChallengeInfoPanel && challenge) ChallengeInfoPanel->Show(challenge);
 }
 
 void ChallengeUIItem::Start() {
@@ -140,6 +150,17 @@ void ChallengeInfoPanel::Show(::cascade::Challenge* challenge) {
   Challenge = challenge;
   if (challenge && challengeText) challengeText->SetTerm(challenge->challengeText);
   if (challenge && goalText) goalText->text = ChallengeGoalText(*challenge);
+  if (challenge && numberText) {
+    int number = 0;
+    if (ChallengeManager* manager = Global::Challenges()) {
+      auto& all = manager->GetAllChallenges();
+      for (std::size_t i = 0; i < all.size() && !number; ++i)
+        if (&all[i] == challenge) number = static_cast<int>(i + 1);
+    }
+    std::string title = eng::Localization::Get().GetTranslation("ChallengeNumber");
+    Substitute(title, "{N}", std::to_string(number));
+    numberText->text = title;
+  }
   gameObject()->SetActive(true);
 }
 
@@ -172,10 +193,21 @@ void ChallengesPopupPanel::Show() {
   if (callToAction)
     for (auto* image : callToAction->gameObject()->GetComponentsInChildren<eng::Image>(true))
       if (image->gameObject() != callToAction->gameObject()) image->sprite = challengeCompleted ? playSprite : restartSprite;
-  GameManager* gm = GameManager::instance.get();
-  if (gm) gm->BlockInput = true;
-  if (scoreText && gm) scoreText->text = ToDisplay(gm->GetScore()) + " / " + ToDisplay(challenge ? challenge->challengeRequirement : 0);
+  if (callToActionText) callToActionText->SetTerm(challengeCompleted ? nextTerm : retryTerm);
+  if (GameManager* gm = GameManager::instance.get()) gm->BlockInput = true;
+  ShowScore();
   if (closeWindow) closeWindow->gameObject()->SetActive(!challengeCompleted);
+}
+
+void ChallengesPopupPanel::Update() {
+  // The chain that reached the goal may still be scoring beneath the popup.
+  if (shown_) ShowScore();
+}
+
+void ChallengesPopupPanel::ShowScore() {
+  GameManager* gm = GameManager::instance.get();
+  if (scoreText && gm)
+    scoreText->text = ToDisplay(gm->GetScore()) + " / " + ToDisplay(challenge ? challenge->challengeRequirement : 0);
 }
 
 void ChallengesPopupPanel::Hide() {
@@ -204,6 +236,12 @@ void ChallengesPopupPanel::OnCTAPress() {
 }
 
 // ---------------------------------------------------------------- progress bar
+
+void ChallengeProgressPanel::Start() {
+  ChallengeManager* manager = Global::Challenges();
+  if (goalText && manager && manager->GetCurrentChallenge())
+    goalText->text = ToDisplay(manager->GetCurrentChallenge()->challengeRequirement);
+}
 
 void ChallengeProgressPanel::Update() {
   if (!updating) return;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/challenge_list.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
@@ -31,7 +32,7 @@ class LevelManager;
 // The goal and the budget in the player's language: "Score 5,000 with 60 cards".
 std::string ChallengeGoalText(const Challenge& challenge);
 
-class ChallengesPanel : public eng::Component {
+class ChallengesPanel : public ChallengeList {
  public:
   eng::Ref<::cascade::ChallengeInfoPanel> ChallengeInfoPanel;
   eng::Ref<eng::Text> UnlockText;
@@ -46,9 +47,13 @@ class ChallengesPanel : public eng::Component {
   void DeleteUIContent();
   void Add(Challenge& challenge);
   void AdjustContentSize();
-  void Show();
-  void Hide();
+  void Show() override;
+  void Hide() override;
   void OnChallengeClicked(ChallengeUIItem& item);
+
+  // ChallengeList
+  void InitializeAll() override;
+  void ShowInfo(::cascade::Challenge* challenge) override;
 };
 
 class ChallengeUIItem : public eng::Component {
@@ -70,6 +75,8 @@ class ChallengeInfoPanel : public eng::Component {
   eng::Ref<eng::LocalizedText> challengeText;
   // What the goal and the budget say, beside the description.
   eng::Ref<eng::Text> goalText;
+  // "Challenge 4": the challenge's place in the catalogue.
+  eng::Ref<eng::Text> numberText;
 
   void Show(::cascade::Challenge* challenge);
   void Close();
@@ -84,6 +91,10 @@ class ChallengesPopupPanel : public ChallengePopup {
   eng::Ref<eng::Button> closeWindow;
   std::string playSprite = "Play";
   std::string restartSprite = "Restart";
+  // The call-to-action's caption follows its sprite: next after a win, retry after a loss.
+  eng::Ref<eng::LocalizedText> callToActionText;
+  std::string nextTerm = "ChallengeNext";
+  std::string retryTerm = "ChallengeRetry";
   Challenge* challenge = nullptr;
   bool challengeCompleted = false;
   // The part that is shown and hidden (this object by default).
@@ -91,6 +102,7 @@ class ChallengesPopupPanel : public ChallengePopup {
   eng::Ref<eng::Text> scoreText;
 
   void Awake() override;
+  void Update() override;
   void SetChallenge(::cascade::Challenge* completedChallenge) override { challenge = completedChallenge; }
   void Show() override;
   void Hide() override;
@@ -99,6 +111,7 @@ class ChallengesPopupPanel : public ChallengePopup {
   bool shown() const { return shown_; }
 
  private:
+  void ShowScore();
   bool shown_ = false;
 };
 
@@ -111,7 +124,10 @@ class ChallengeProgressPanel : public eng::Component {
   float damping = 2;
   float target = 0;
   bool updating = false;
+  // The goal at the bar's end, the current challenge's target score.
+  eng::Ref<eng::Text> goalText;
 
+  void Start() override;
   void Update() override;
   void SetProgress(float progress);
   void UpdateColors(eng::Color fill);

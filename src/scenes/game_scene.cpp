@@ -26,6 +26,7 @@
 #include "progression/explosion.hpp"
 #include "progression/level_system.hpp"
 #include "progression/multiplier.hpp"
+#include "scenes/challenge_ui.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/scene_data.hpp"
 #include "themes/theme_components.hpp"
@@ -330,7 +331,7 @@ void BuildDiscardPile(GameObject& go, const SceneData& data) {
 
 // The HUD: score and best score on top, the pause and undo buttons, the
 // second-chance offer, the pause/lose menu with its controls, and the help.
-void BuildHud(GameManager& gm, const SceneData& data) {
+void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data) {
   SceneData d = data["hud"];
   auto& e = eng::engine();
   e.CreateObject("EventSystem")->AddComponent<eng::EventSystem>();
@@ -346,6 +347,7 @@ void BuildHud(GameManager& gm, const SceneData& data) {
   ui::BuildNodes(root, d["root"], top);
   hud.scoreText.push_back(&top.Get<eng::Text>("Score"));
   hud.highScoreText.push_back(&top.Get<eng::Text>("Best"));
+  hud.highscore = &top.Object("Highscore");
   top.OnClick("PauseButton", [h] { h->DisplayPauseMenu(true); });
   auto& undoBtn = top.Get<eng::Button>("UndoButton");
   auto& undo = undoBtn.gameObject()->AddComponent<UndoButton>();
@@ -399,6 +401,7 @@ void BuildHud(GameManager& gm, const SceneData& data) {
     if (!game || !game->GameEnded()) h->DisplayPauseMenu(false);
     h->DisplayThemeUI(true);
   });
+  controls.OnClick("ChallengesButton", [h] { h->DisplayChallengesUI(true); });
   hud.pauseBottomButtons = &controls.Get<eng::RectTransform>("PauseBottomButtons");
 
   // Help: how to play, over everything, closed by a tap anywhere.
@@ -407,6 +410,7 @@ void BuildHud(GameManager& gm, const SceneData& data) {
                         return ui::Closer([h] { h->DisplayTutorial(false); });
                       }).root;
   BuildThemeUi(gm, hud, root, data);
+  BuildChallengeHud(gm, hud, canvas, root, &sceneLoader);
 }
 
 }  // namespace
@@ -445,7 +449,7 @@ void BuildGameScene(eng::Scene&) {
   BuildAppRoot();
   e.CreateObject("ThemeSelector")->AddComponent<ThemeSelector>();
   BuildMainCamera(data["camera"]);
-  e.CreateObject("LevelManager")->AddComponent<LevelManager>();
+  auto& sceneLoader = e.CreateObject("LevelManager")->AddComponent<LevelManager>();
 
   auto& levels = e.CreateObject("LevelSystem")->AddComponent<LevelSystem>();
   e.CreateObject("PopupManager")->AddComponent<PopupManager>();
@@ -524,7 +528,7 @@ void BuildGameScene(eng::Scene&) {
   play.Override("PowerUpExplosions", gm.PowerUpExplosions);
   play.Override("VFX2048MergeWithScore", gm.VFX2048MergeWithScore);
 
-  BuildHud(gm, data);
+  BuildHud(gm, sceneLoader, data);
 }
 
 void RegisterScenes(eng::Engine& e) {

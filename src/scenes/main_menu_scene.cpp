@@ -1,10 +1,11 @@
-// The main menu scene "1_Main_Menu": title, best score, play and challenges.
+// The main menu scene "1_Main_Menu": title, best score, play and the challenge list.
 #include "app/global.hpp"
 #include "app/level_manager.hpp"
 #include "app/main_menu_gui.hpp"
 #include "platform/i18n/localized_text.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "scenes/challenge_ui.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_builder.hpp"
 #include "themes/theme_components.hpp"
@@ -42,6 +43,7 @@ void BuildMainMenuScene(eng::Scene&) {
   MainMenuGUI* m = &menu;
   nodes.OnClick("PlayButton", [m] { m->LoadGameWithTheme(); });
   nodes.OnClick("ChallengesButton", [m] { m->ShowChallengesUI(); });
+  BuildChallengeMenu(menu, levels);
 }
 
 }  // namespace cascade

@@ -1,7 +1,6 @@
 // The themed parts of both scenes: the theme list and its locked-theme panel,
 // the theme unlock popup, the background decoration, the banner strip, and
 // the HUD's aspect targets.
-#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -71,14 +70,6 @@ void RegisterEffects() {
 
 // ---------------------------------------------------------------- theme list
 
-struct GridLayout {
-  Vec2 cellSize{270, 270};
-  Vec2 spacing{45, 45};
-  std::array<float, 4> padding{22, 22, 34, 34};  // left, right, top, bottom
-  int columns = 3;
-};
-SCENE_DATA_STRUCT(GridLayout, cellSize, spacing, padding, columns)
-
 struct UnlockTuning {
   float showDuration = 0.4f;         // a theme won by a goal
   float defaultShowDuration = 0.25f;  // a free one
@@ -93,17 +84,11 @@ eng::PrefabRef MakeItemTemplate(Vec2 cell) {
     auto& plate = go.AddComponent<eng::Image>();
     plate.sprite = "ThemeTile";
     plate.color = {1, 1, 1, 0.07f};
-    auto& plateModule = go.AddComponent<UIModule>();
-    plateModule.componentType = UIModule::ComponentType::image;
-    plateModule.dynamicUI = true;
+    ui::FollowTheme(plate);
     go.AddComponent<eng::Button>();
     auto& item = go.AddComponent<ThemePanelItem>();
-    auto& glow = Quiet(ui::MakeImage(&go, "SelectGlow", "ThemeTileGlow", kWhite,
-                                     {{0.5f, 0.5f}, {0, 0}, {cell.x * 1.16f, cell.y * 1.16f}}));
-    auto& glowModule = glow.gameObject()->AddComponent<UIModule>();
-    glowModule.componentType = UIModule::ComponentType::image;
-    glowModule.dynamicUI = true;
-    item.SelectGlow = &glow;
+    item.SelectGlow = &ui::FollowTheme(Quiet(ui::MakeImage(&go, "SelectGlow", "ThemeTileGlow", kWhite,
+                                                           {{0.5f, 0.5f}, {0, 0}, {cell.x * 1.16f, cell.y * 1.16f}})));
     item.ThemeIcon = &Quiet(ui::MakeImage(&go, "ThemeIcon", "", kWhite, {{0.5f, 0.5f}, {0, 0}, cell * 0.9f}));
     item.Border = &Quiet(ui::MakeImage(&go, "Border", "ThemeTileBorder", kWhite, {{0.5f, 0.5f}, {0, 0}, cell * 0.96f}));
     item.LockIcon = &Quiet(ui::MakeImage(&go, "LockIcon", "Lock", kWhite, {{0.5f, 0.5f}, {0, 0}, cell * 0.34f}));
@@ -115,30 +100,8 @@ eng::PrefabRef MakeItemTemplate(Vec2 cell) {
 GameObject* BuildThemeList(GUIMan& hud, GameObject* canvas, const SceneData& d) {
   ui::Nodes nodes;
   auto* container = ui::BuildNode(canvas, d["list"], nodes);
-  auto& panel = nodes.Object("ThemesPanel").AddComponent<ThemesPanel>();
-  panel.UnlockText = &nodes.Get<eng::Text>("ThemesUnlockText");
-
-  // The scrolling grid inside the view; the view's image catches drags between items.
-  auto& view = nodes.Object("ThemesScroll");
-  view.AddComponent<eng::RectMask2D>();
-  auto& scroll = view.AddComponent<eng::ScrollRect>();
-  auto* content = eng::engine().CreateObject("ThemesContent", &view.transform());
-  auto& contentRect = content->AddComponent<eng::RectTransform>();
-  contentRect.SetAnchors({0, 1}, {1, 1});
-  contentRect.pivot = {0.5f, 1};
-  if (auto* viewRect = view.GetComponent<eng::RectTransform>()) contentRect.sizeDelta = {0, viewRect->sizeDelta.y};
-  const auto layout = d.Get<GridLayout>("grid");
-  auto& grid = content->AddComponent<eng::GridLayoutGroup>();
-  grid.cellSize = layout.cellSize;
-  grid.spacing = layout.spacing;
-  grid.padding = {layout.padding[0], layout.padding[1], layout.padding[2], layout.padding[3]};
-  grid.constraint = eng::GridLayoutGroup::Constraint::FixedColumnCount;
-  grid.constraintCount = layout.columns;
-  scroll.content = &contentRect;
-  scroll.horizontal = false;
-  panel.Content = &contentRect;
-  panel.ItemGrid = &grid;
-  panel.ItemTemplate = MakeItemTemplate(layout.cellSize);
+  const auto layout = d.Get<ui::GridLayout>("grid");
+  auto& panel = ui::MakeGridPanel<ThemesPanel>(nodes, "Themes", layout, MakeItemTemplate(layout.cellSize));
 
   GUIMan* h = &hud;
   nodes.OnClick("ThemesPlayButton", [h] { h->CloseThemeUI(); });

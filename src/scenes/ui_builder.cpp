@@ -30,6 +30,7 @@ eng::GameObject* MakeCanvas(const std::string& name, int sortingOrder) {
 eng::GameObject* MakeCanvas(const SceneData& data) {
   auto& canvas = NewCanvas(data.Get<std::string>("name"));
   data.Override("sortingOrder", canvas.sortingOrder);
+  data.Override("matchWidthOrHeight", canvas.GetComponent<eng::CanvasScaler>()->matchWidthOrHeight);
   return canvas.gameObject();
 }
 
@@ -144,6 +145,13 @@ void Rewrite(eng::LocalizedText& text, std::function<void(std::string&)> fn) {
   text.OnLocalize();
 }
 
+eng::Image& FollowTheme(eng::Image& image) {
+  auto& module = image.gameObject()->AddComponent<UIModule>();
+  module.componentType = UIModule::ComponentType::image;
+  module.dynamicUI = true;
+  return image;
+}
+
 // ---------------------------------------------------------------- boxes
 
 namespace {
@@ -208,6 +216,26 @@ Progress MakeProgress(eng::GameObject* go, const std::string& fillSprite) {
   return {slider, fill};
 }
 
+ScrollGrid MakeScrollGrid(eng::GameObject& view, const std::string& name, const GridLayout& layout) {
+  // The view clips the grid; its own image catches drags between the cells.
+  view.AddComponent<eng::RectMask2D>();
+  auto& scroll = view.AddComponent<eng::ScrollRect>();
+  auto* content = eng::engine().CreateObject(name, &view.transform());
+  auto& contentRect = content->AddComponent<eng::RectTransform>();
+  contentRect.SetAnchors({0, 1}, {1, 1});
+  contentRect.pivot = {0.5f, 1};
+  if (auto* viewRect = view.GetComponent<eng::RectTransform>()) contentRect.sizeDelta = {0, viewRect->sizeDelta.y};
+  auto& grid = content->AddComponent<eng::GridLayoutGroup>();
+  grid.cellSize = layout.cellSize;
+  grid.spacing = layout.spacing;
+  grid.padding = {layout.padding[0], layout.padding[1], layout.padding[2], layout.padding[3]};
+  grid.constraint = eng::GridLayoutGroup::Constraint::FixedColumnCount;
+  grid.constraintCount = layout.columns;
+  scroll.content = &contentRect;
+  scroll.horizontal = false;
+  return {contentRect, grid};
+}
+
 // ---------------------------------------------------------------- nodes
 
 void Nodes::Add(eng::GameObject* go) {
@@ -256,6 +284,25 @@ std::optional<ButtonRole> RoleNamed(const std::string& role) {
   for (auto& [name, r] : kRoles)
     if (role == name) return r;
   return std::nullopt;
+}
+
+// "across" and "down": the node spans its parent's width or height less the margins.
+void Stretch(const SceneData& d, const Place& place, eng::GameObject& go) {
+  auto* rt = go.GetComponent<eng::RectTransform>();
+  std::array<float, 2> m{};
+  if (!rt) return;
+  if (d.Override("across", m)) {
+    rt->anchorMin.x = 0;
+    rt->anchorMax.x = 1;
+    rt->anchoredPosition.x = place.position.x + (m[0] - m[1]) / 2;
+    rt->sizeDelta.x = -(m[0] + m[1]);
+  }
+  if (d.Override("down", m)) {
+    rt->anchorMin.y = 0;
+    rt->anchorMax.y = 1;
+    rt->anchoredPosition.y = place.position.y + (m[1] - m[0]) / 2;
+    rt->sizeDelta.y = -(m[0] + m[1]);
+  }
 }
 
 void ImageFields(const SceneData& d, eng::Image& img) {
@@ -370,6 +417,7 @@ eng::GameObject* BuildNode(eng::GameObject* parent, const SceneData& d, Nodes& o
     go = Node(parent, name, place);
   }
 
+  Stretch(d, place, *go);
   out.Add(go);
   BuildNodes(go, d["children"], out);
   if (afterChildren) afterChildren();

@@ -2,13 +2,16 @@
 // Interface elements on the 1080 x 1920 reference: small makers, and the node
 // reader that builds a screen from scene data so that builders only wire the
 // nodes they need by name.
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/prefab.hpp"
 #include "platform/ui/ui.hpp"
 #include "scenes/scene_data.hpp"
 
@@ -27,7 +30,7 @@ SCENE_DATA_STRUCT(Place, anchor, position, size)
 
 // A screen-space canvas with a scaler matching width and height halfway.
 eng::GameObject* MakeCanvas(const std::string& name, int sortingOrder);
-// The same from data: "name" and "sortingOrder".
+// The same from data: "name", "sortingOrder" and "matchWidthOrHeight".
 eng::GameObject* MakeCanvas(const SceneData& data);
 eng::GameObject* Node(eng::GameObject* parent, const std::string& name, const Place& place);
 // A node filling its parent.
@@ -51,6 +54,10 @@ void Rewrite(eng::LocalizedText& text, std::function<void(std::string&)> fn);
 // shipped languages); everything else as it is.
 std::string UpperCase(std::string_view text);
 
+// An image made with a template: it takes the theme's foreground when it first
+// shows, and every theme after.
+eng::Image& FollowTheme(eng::Image& image);
+
 // A rounded rectangle with a fixed corner radius at any size, built from
 // overlapping opaque pieces. The main image is the middle column; colour it and
 // the rest follows.
@@ -65,6 +72,21 @@ struct Progress {
   eng::Image& fill;
 };
 Progress MakeProgress(eng::GameObject* go, const std::string& fillSprite);
+
+// A grid of cells that scrolls up and down inside view: its content node
+// (named name) spans the view's width and starts as tall as the view.
+struct GridLayout {
+  eng::Vec2 cellSize{270, 270};
+  eng::Vec2 spacing{45, 45};
+  std::array<float, 4> padding{22, 22, 34, 34};  // left, right, top, bottom
+  int columns = 3;
+};
+SCENE_DATA_STRUCT(GridLayout, cellSize, spacing, padding, columns)
+struct ScrollGrid {
+  eng::RectTransform& content;
+  eng::GridLayoutGroup& grid;
+};
+ScrollGrid MakeScrollGrid(eng::GameObject& view, const std::string& name, const GridLayout& layout);
 
 // The nodes one piece of scene data built, by name (the first of a name wins).
 class Nodes {
@@ -88,11 +110,28 @@ class Nodes {
   std::unordered_map<std::string, eng::GameObject*> byName_;
 };
 
+// A list of items in a scrolling grid, on the nodes <prefix>Panel (which
+// takes the Panel), <prefix>UnlockText (its counter) and <prefix>Scroll (the
+// view); the content is made as <prefix>Content.
+template <class Panel>
+Panel& MakeGridPanel(Nodes& nodes, const std::string& prefix, const GridLayout& layout, eng::PrefabRef item) {
+  auto& panel = nodes.Object(prefix + "Panel").AddComponent<Panel>();
+  panel.UnlockText = &nodes.Get<eng::Text>(prefix + "UnlockText");
+  auto grid = MakeScrollGrid(nodes.Object(prefix + "Scroll"), prefix + "Content", layout);
+  panel.Content = &grid.content;
+  panel.ItemGrid = &grid.grid;
+  panel.ItemTemplate = std::move(item);
+  return panel;
+}
+
 // Builds one node and its children from data under parent. A node names its
 // kind: "node" (the default), "fill", "image", "text", "button", "box" (a
 // rounded box, "outline" draws <name>Outline behind it), "ring" (a round close
 // control) or "slider" (a progress bar drawn over its children). Every kind
-// takes "name", "anchor", "position", "size", "active" and "children"; the
+// takes "name", "anchor", "position", "size", "active" and "children"; a node,
+// image, text or slider also "across" [left, right] or "down" [top, bottom] to
+// span the parent's width or height less those margins (the size's share of
+// that axis is then unused); the
 // others set the matching component fields and keep the components' own values
 // where absent: "sprite", "color", "raycast", "preserveAspect", "text",
 // "term" and "upper", "fontSize", "bestFit", "minFontSize", "wrap",

@@ -20,6 +20,7 @@
 #include "feedback/vibration_manager.hpp"
 #include "platform/services/leaderboard.hpp"
 #include "platform/services/publisher.hpp"
+#include "progression/level_challenge.hpp"
 #include "themes/theme_selector.hpp"
 
 namespace cascade {
@@ -47,9 +48,13 @@ void GUIMan::Start() {
   // A promotion the last scene showed (the lose menu's, before a restart) goes too.
   DisplayCrossPromo(false);
   Show(tutorialPanel, false);
+  Show(ChallengesUIContainer, false);
+  if (ChallengesPanel) ChallengesPanel->InitializeAll();
   CheckVibrationEnabled();
   if (Global::IsGameModeChallenge()) {
+    // No best score in a challenge; the clock only where there is one.
     Show(highscore, false);
+    Show(m_timerContainer, LevelChallenge::current && LevelChallenge::current->IsTimeChallenge());
     Invoke("TurnOffGameCurrencyUI", [this] { TurnOffGameCurrencyUI(); }, 0.3f);
   } else {
     Show(m_timerContainer, false);
@@ -135,7 +140,17 @@ void GUIMan::DisplayTutorial(bool display) {
 
 void GUIMan::DisplayChallengesUI(bool display) {
   Show(ChallengesUIContainer, display);
+  if (ChallengesPanel) {
+    if (display)
+      ChallengesPanel->Show();
+    else
+      ChallengesPanel->Hide();
+  }
   DisplayCrossPromo(!display);
+}
+
+void GUIMan::DisplayChallengeInfoPanel(Challenge* challenge) {
+  if (ChallengesPanel) ChallengesPanel->ShowInfo(challenge);
 }
 
 void GUIMan::DisplayDevPanel(bool display) {

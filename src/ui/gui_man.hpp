@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/challenge_list.hpp"
 #include "board/board_services.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
@@ -69,6 +70,8 @@ class GUIMan : public BoardHud {
   eng::Ref<eng::Text> m_timerText;
   eng::Ref<eng::GameObject> highscore;
   eng::Ref<eng::GameObject> inGameCurrency;
+  // The challenge list and its info panel, inside ChallengesUIContainer.
+  eng::Ref<ChallengeList> ChallengesPanel;
   eng::Ref<eng::GameObject> ChallengesUIContainer;
   eng::Ref<eng::GameObject> ParticleSystemPosition;
   eng::Ref<eng::GameObject> currentParticleSystem;
@@ -96,6 +99,7 @@ class GUIMan : public BoardHud {
   void DisplayLeaderBoard();
   void DisplayTutorial(bool display);
   void DisplayChallengesUI(bool display);
+  void DisplayChallengeInfoPanel(Challenge* challenge);
   void DisplayDevPanel(bool display);
   void TurnOffGameCurrencyUI() { Show(inGameCurrency, false); }
   void OnThemeSet(const Theme& theme);

@@ -1,0 +1,173 @@
+#include "scenes/challenge_ui.hpp"
+
+#include <functional>
+#include <string>
+
+#include "app/global.hpp"
+#include "app/level_manager.hpp"
+#include "app/main_menu_gui.hpp"
+#include "board/game_manager.hpp"
+#include "challenges/challenge_manager.hpp"
+#include "challenges/challenge_panels.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/i18n/localized_text.hpp"
+#include "platform/ui/ui.hpp"
+#include "progression/level_challenge.hpp"
+#include "scenes/scene_data.hpp"
+#include "scenes/ui_builder.hpp"
+#include "ui/gui_man.hpp"
+#include "ui/popup_manager.hpp"
+
+namespace cascade {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec2;
+
+// One numbered tile of the grid; the item colours its star and number itself.
+struct ItemLook {
+  std::string plateSprite = "ThemeTile";
+  Color plateColor{1, 1, 1, 0.07f};
+  std::string borderSprite = "ThemeTileBorder";
+  Color borderColor{1, 1, 1, 0.45f};
+  float borderScale = 0.96f;
+  float starScale = 0.86f;
+  float numberSize = 72;
+};
+SCENE_DATA_STRUCT(ItemLook, plateSprite, plateColor, borderSprite, borderColor, borderScale, starScale, numberSize)
+
+struct ProgressLook {
+  Color fill{1, 0.79f, 0.24f, 1};
+};
+SCENE_DATA_STRUCT(ProgressLook, fill)
+
+eng::Image& Quiet(eng::Image& image) {
+  image.raycastTarget = false;
+  return image;
+}
+
+eng::PrefabRef MakeItemTemplate(Vec2 cell, const ItemLook& look) {
+  return eng::MakePrefab("ChallengeItem", [cell, look](GameObject& go) {
+    go.AddComponent<eng::RectTransform>().sizeDelta = cell;
+    // The plate takes the touch.
+    auto& plate = go.AddComponent<eng::Image>();
+    plate.sprite = look.plateSprite;
+    plate.color = look.plateColor;
+    ui::FollowTheme(plate);
+    go.AddComponent<eng::Button>();
+    auto& item = go.AddComponent<ChallengeUIItem>();
+    item.Border = &ui::FollowTheme(Quiet(
+        ui::MakeImage(&go, "Border", look.borderSprite, look.borderColor, {{0.5f, 0.5f}, {0, 0}, cell * look.borderScale})));
+    auto& star = Quiet(ui::MakeImage(&go, "Star", "Star", Color::White(), {{0.5f, 0.5f}, {0, 0}, cell * look.starScale}));
+    star.SetEnabled(false);
+    item.Star = &star;
+    auto& number = ui::MakeText(&go, "Number", "", look.numberSize, Color::White(), {{0.5f, 0.5f}, {0, 0}, cell});
+    number.wrap = false;
+    item.Number = &number;
+  });
+}
+
+struct ListParts {
+  ChallengesPanel& list;
+  ChallengeInfoPanel& info;
+};
+
+// The list and, over it, the info panel a pick opens; both start hidden.
+ListParts BuildList(GameObject* parent, const SceneData& d, LevelManager* levels,
+                    const std::function<void(ChallengesPanel&)>& onClose) {
+  ui::Nodes nodes;
+  ui::BuildNode(parent, d["list"], nodes);
+  const auto layout = d.Get<ui::GridLayout>("grid");
+  auto& list = ui::MakeGridPanel<ChallengesPanel>(nodes, "Challenges", layout,
+                                                  MakeItemTemplate(layout.cellSize, d["item"].As<ItemLook>()));
+  ChallengesPanel* l = &list;
+  nodes.OnClick("ChallengesClose", [l, onClose] { onClose(*l); });
+  list.gameObject()->SetActive(false);
+
+  ui::Nodes infoNodes;
+  auto& info = ui::MakePopup(parent, d["info"], infoNodes, &ChallengeInfoPanel::Close);
+  info.levelManager = levels;
+  info.challengeText = &infoNodes.Get<eng::LocalizedText>("ChallengeInfoText");
+  info.goalText = &infoNodes.Get<eng::Text>("ChallengeInfoGoal");
+  info.numberText = &infoNodes.Get<eng::Text>("ChallengeInfoTitle");
+  ChallengeInfoPanel* i = &info;
+  infoNodes.OnClick("ChallengeInfoStart", [i] { i->StartChallenge(); });
+  info.gameObject()->SetActive(false);
+  list.ChallengeInfoPanel = &info;
+  return {list, info};
+}
+
+void BuildProgressBar(ui::Nodes& nodes, const SceneData& d) {
+  auto& panel = nodes.Object("ChallengeProgress").AddComponent<ChallengeProgressPanel>();
+  d.Override("damping", panel.damping);
+  auto& slider = nodes.Get<eng::Slider>("ChallengeProgressBar");
+  slider.SetValueWithoutNotify(0);
+  panel.ProgressSlider = &slider;
+  if (slider.fillRect) panel.ProgressFill = slider.fillRect->gameObject()->GetComponent<eng::Image>();
+  panel.ProgressBackground = &nodes.Get<eng::Image>("ChallengeProgressTrack");
+  panel.LeftSquare = &nodes.Get<eng::Image>("ChallengeProgressBadge");
+  panel.goalText = &nodes.Get<eng::Text>("ChallengeProgressGoal");
+  panel.UpdateColors(d.As<ProgressLook>().fill);
+  // The level system shows it in place of the level bar when a challenge starts.
+  if (ChallengeManager* manager = Global::Challenges()) manager->progressPanel = &panel;
+}
+
+void BuildResultPopup(const SceneData& d) {
+  ui::Nodes nodes;
+  ui::PopupFrame frame;
+  auto& result = ui::MakePopup(ui::MakeCanvas(d["popupCanvas"]), d["result"], nodes, &ChallengesPopupPanel::OnClose,
+                               &frame);
+  ChallengesPopupPanel* r = &result;
+  result.Container = frame.container;
+  result.completed = &nodes.Object("ChallengeResultCompleted");
+  result.failed = &nodes.Object("ChallengeResultFailed");
+  result.scoreText = &nodes.Get<eng::Text>("ChallengeResultScore");
+  auto& cta = nodes.OnClick("ChallengeResultAction", [r] { r->OnCTAPress(); });
+  result.callToAction = &cta;
+  if (auto* caption = cta.gameObject()->transform().Find("Caption"))
+    result.callToActionText = caption->gameObject()->GetComponent<eng::LocalizedText>();
+  result.closeWindow = frame.close;
+  frame.container->SetActive(false);
+  if (auto* popups = eng::engine().FindObjectOfType<PopupManager>(true))
+    popups->ChallengePopupPanel = &result;
+  else
+    eng::Log::Error("Challenge interface: no popup manager in the scene; challenge results will not show");
+}
+
+}  // namespace
+
+void BuildChallengeMenu(MainMenuGUI& menu, LevelManager& levels) {
+  const SceneData d = SceneData::Load("challenges");
+  auto parts = BuildList(ui::MakeCanvas(d["menuCanvas"]), d, &levels, [](ChallengesPanel& list) { list.Hide(); });
+  menu.ChallengesPanel = &parts.list;
+}
+
+void BuildChallengeHud(GameManager& gm, GUIMan& hud, GameObject* hudCanvas, GameObject* hudRoot,
+                       LevelManager* levels) {
+  const SceneData d = SceneData::Load("challenges");
+  // Over the pause menu, which stays open beneath: the clock holds meanwhile.
+  auto* container = ui::Fill(hudCanvas, "ChallengesUIContainer");
+  GUIMan* h = &hud;
+  auto parts = BuildList(container, d, levels, [h](ChallengesPanel&) { h->DisplayChallengesUI(false); });
+  hud.ChallengesPanel = &parts.list;
+  hud.ChallengesUIContainer = container;
+  container->SetActive(false);
+
+  ui::Nodes nodes;
+  ui::BuildNodes(hudRoot, d["hud"], nodes);
+  BuildProgressBar(nodes, d["progress"]);
+  auto& cards = nodes.Get<eng::Text>("CardsCount");
+  gm.CardsCount = &cards;
+  hud.m_timerContainer = &nodes.Object("Timer");
+  hud.m_timerText = &nodes.Get<eng::Text>("TimerText");
+  // The counters share a row with the clock; without one the cards take the middle.
+  LevelChallenge* challenge = LevelChallenge::current;
+  if (!(challenge && challenge->IsTimeChallenge()))
+    if (auto* rt = cards.GetComponent<eng::RectTransform>()) rt->anchoredPosition.x = 0;
+
+  BuildResultPopup(d);
+}
+
+}  // namespace cascade
