@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 #include "platform/store/preference_store.hpp"
@@ -202,4 +203,37 @@ TEST(PreferenceStoreCheckpoints, AGrownJournalIsFoldedInWithoutLosingAWrite) {
   PreferenceStore again;
   ASSERT_TRUE(again.Open(path));
   for (int k = 0; k < 500; ++k) EXPECT_EQ(again.GetString("k" + std::to_string(k)), big + std::to_string(2500 + k));
+}
+
+// With an engine running, a frame's writes land together at its end: another
+// reader (the next launch after a crash) sees all of them or none.
+TEST(PreferenceStoreCheckpoints, AFramesWritesCommitTogetherAtItsEnd) {
+  Log::SetConsole(false);
+  cascade::testsupport::TempDir dir("cascade-batch");
+  const std::string path = dir / "prefs.db";
+  Engine engine;
+  PreferenceStore store;
+  ASSERT_TRUE(store.Open(path));
+  store.SetInt("Score", 10);
+  store.SetString("Board", "2,4,8");
+  EXPECT_EQ(store.GetInt("Score"), 10) << "the writer reads its own writes at once";
+  {
+    PreferenceStore reader;
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_FALSE(reader.HasKey("Score"));
+  }
+  engine.Frame(1.0f / 60);
+  {
+    PreferenceStore reader;
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_EQ(reader.GetInt("Score"), 10);
+    EXPECT_EQ(reader.GetString("Board"), "2,4,8");
+  }
+  // Writes the frame never ended on still land when the store closes.
+  store.SetInt("Score", 20);
+  store.Close();
+  PreferenceStore reader;
+  ASSERT_TRUE(reader.Open(path));
+  EXPECT_EQ(reader.GetInt("Score"), 20);
+  Log::SetConsole(true);
 }

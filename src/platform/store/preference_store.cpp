@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 
@@ -169,6 +170,20 @@ class PreferenceStore::Checkpointer {
   std::thread thread_;
 };
 
+// The frame's open transaction. The engine's commit call holds it weakly, so
+// a store closed (or moved) first is no matter.
+struct PreferenceStore::Batch {
+  sqlite3* db = nullptr;
+  const Engine* engine = nullptr;
+  std::uint64_t frame = 0;
+  void Commit() {
+    if (!db) return;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+      Log::Error(Str("Preference store could not commit: ", sqlite3_errmsg(db)));
+    db = nullptr;
+  }
+};
+
 PreferenceStore::PreferenceStore() = default;
 PreferenceStore::~PreferenceStore() { Close(); }
 
@@ -176,7 +191,8 @@ PreferenceStore::PreferenceStore(PreferenceStore&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       st_(std::exchange(other.st_, Statements{})),
       path_(std::move(other.path_)),
-      checkpointer_(std::move(other.checkpointer_)) {
+      checkpointer_(std::move(other.checkpointer_)),
+      batch_(std::move(other.batch_)) {
   other.path_.clear();
 }
 
@@ -187,6 +203,7 @@ PreferenceStore& PreferenceStore::operator=(PreferenceStore&& other) noexcept {
     st_ = std::exchange(other.st_, Statements{});
     path_ = std::move(other.path_);
     checkpointer_ = std::move(other.checkpointer_);
+    batch_ = std::move(other.batch_);
     other.path_.clear();
   }
   return *this;
@@ -274,8 +291,33 @@ void PreferenceStore::StartCheckpoints() {
   sqlite3_wal_hook(db_, &Checkpointer::OnCommit, checkpointer_.get());
 }
 
+void PreferenceStore::Commit() {
+  if (batch_) batch_->Commit();
+}
+
+void PreferenceStore::BeginWrite() {
+  if (batch_ && batch_->db) {
+    // Still this frame's (or, written after its commit ran, the next one's).
+    if (Engine::Exists() && batch_->engine == &Engine::Get() && Engine::Get().time().frameCount <= batch_->frame + 1)
+      return;
+    batch_->Commit();  // its engine went away before committing it
+  }
+  if (!Engine::Exists()) return;  // each write commits by itself
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  if (!batch_) batch_ = std::make_shared<Batch>();
+  Engine& e = Engine::Get();
+  batch_->db = db_;
+  batch_->engine = &e;
+  batch_->frame = e.time().frameCount;
+  e.Invoke([batch = std::weak_ptr<Batch>(batch_)] {
+    if (auto b = batch.lock()) b->Commit();
+  }, 0);
+}
+
 void PreferenceStore::Close() {
   if (!db_) return;
+  Commit();
+  batch_.reset();
   sqlite3_wal_hook(db_, nullptr, nullptr);
   checkpointer_.reset();
   // Closing the last connection folds the journal in.
@@ -286,6 +328,7 @@ void PreferenceStore::Close() {
 }
 
 void PreferenceStore::Save() {
+  Commit();
   if (checkpointer_) checkpointer_->Request();
 }
 
@@ -329,6 +372,7 @@ void PreferenceStore::SetString(const std::string& key, std::string_view value) 
 
 void PreferenceStore::Set(const std::string& key, Kind kind, long long number, std::string_view text) {
   if (!Ready()) return;
+  BeginWrite();
   sqlite3_stmt* s = st_.set;
   sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_int(s, 2, static_cast<int>(kind));
@@ -346,6 +390,7 @@ void PreferenceStore::Set(const std::string& key, Kind kind, long long number, s
 
 void PreferenceStore::DeleteKey(const std::string& key) {
   if (!Ready()) return;
+  BeginWrite();
   sqlite3_stmt* s = st_.del;
   sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   if (sqlite3_step(s) != SQLITE_DONE)
@@ -356,6 +401,7 @@ void PreferenceStore::DeleteKey(const std::string& key) {
 
 void PreferenceStore::DeleteAll() {
   if (!Ready()) return;
+  BeginWrite();
   if (sqlite3_step(st_.clear) != SQLITE_DONE)
     Log::Error(Str("Preference store could not delete all keys: ", sqlite3_errmsg(db_)));
   sqlite3_reset(st_.clear);

@@ -25,9 +25,13 @@ class PreferenceStore {
   // its values in memory for this run. Using a store never opened does the same.
   bool Open(const std::string& path);
   void Close();
-  // Every Set is already durable; this asks for the journal to be folded into
-  // the main file, which a worker thread does: the caller never waits on a
-  // disk sync. Close folds what is left before it returns.
+  // While an engine runs, the writes of one frame (a turn's) go in one
+  // transaction, committed at that frame's end; without one each write
+  // commits at once. Commit lands pending writes now.
+  void Commit();
+  // Commits, and asks for the journal to be folded into the main file, which
+  // a worker thread does: the caller never waits on a disk sync. Close folds
+  // what is left before it returns.
   void Save();
   // The file in use; empty when the store fell back to memory.
   const std::string& path() const { return path_; }
@@ -61,14 +65,18 @@ class PreferenceStore {
   void Finalize() const;
   void Set(const std::string& key, Kind kind, long long number, std::string_view text);
   void StartCheckpoints();
+  // Before a write: joins the frame's transaction, opening it if need be.
+  void BeginWrite();
 
   class Checkpointer;
+  struct Batch;
 
   // Mutable so the const reads can open the in-memory fallback on first use.
   mutable sqlite3* db_ = nullptr;
   mutable Statements st_;
   std::string path_;
   std::unique_ptr<Checkpointer> checkpointer_;  // files only, not memory
+  std::shared_ptr<Batch> batch_;  // shared with the engine's end-of-frame commit
 };
 
 }  // namespace eng
