@@ -9,6 +9,7 @@
 
 #include "board/game_manager.hpp"
 #include "board/save_game_system.hpp"
+#include "platform/backends/headless/headless_backend.hpp"
 #include "challenge_support.hpp"
 #include "platform/files/files.hpp"
 #include "progression/level_system.hpp"
@@ -32,11 +33,18 @@ TEST_F(ChallengeGame, FixedSequenceCyclesAndTheBudgetEndsIt) {
   Challenge shape = Score(1 << 30, 6);
   shape.randomSpawn = false;
   shape.spawnCardList = {3, 5, 7, 9};
+  shape.undoAvailable = 2;
   const Challenge& c = Shape(shape);
   ASSERT_TRUE(d.StartChallenge(c.UID));
   json s = d.State();
   EXPECT_EQ(s["gameMode"], "challenge");
   EXPECT_EQ(Deck(s), (std::vector<int>{3, 5}));
+  EXPECT_EQ(s["undoAvailable"], 2);
+  auto* headless = dynamic_cast<eng::HeadlessBackend*>(d.engine().backend());
+  ASSERT_NE(headless, nullptr);
+  const eng::TextOnScreen* undos = headless->Screen(d.engine()).TextOf("Count");
+  ASSERT_NE(undos, nullptr);
+  EXPECT_EQ(undos->text, "2") << "the undo control shows the challenge's undos";
   // Each play deals the next of the sequence, round again after its end.
   std::vector<int> fronts;
   for (int i = 0; i < 6; ++i) {

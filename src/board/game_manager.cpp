@@ -7,6 +7,7 @@
 #include "app/singleton.hpp"
 #include "board/card.hpp"
 #include "board/deck.hpp"
+#include "board/undo_button.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/render/renderers.hpp"
@@ -101,6 +102,7 @@ void GameManager::Start() {
     challenge->ResetCurrent();
     InitSpawnCards();
     undoAvailable = challenge->UndoAvailable();
+    if (UndoButton) UndoButton->UpdateUI(undoAvailable);
     highScore = eng::PlayerPrefs::GetInt("HighScore", 0);
     if (auto* hud = Hud()) hud->UpdateScore(GetScore(), highScore);
   }
