@@ -140,15 +140,14 @@ void BuildResultPopup(const SceneData& d) {
 
 void BuildChallengeMenu(MainMenuGUI& menu, LevelManager& levels) {
   const SceneData d = SceneData::Load("challenges");
-  auto parts = BuildList(ui::MakeCanvas(d["menuCanvas"]), d, &levels, [](ChallengesPanel& list) { list.Hide(); });
+  auto parts = BuildList(ui::MakeCanvas(d["canvas"]), d, &levels, [](ChallengesPanel& list) { list.Hide(); });
   menu.ChallengesPanel = &parts.list;
 }
 
-void BuildChallengeHud(GameManager& gm, GUIMan& hud, GameObject* hudCanvas, GameObject* hudRoot,
-                       LevelManager* levels) {
+void BuildChallengeHud(GameManager& gm, GUIMan& hud, GameObject* hudRoot, LevelManager* levels) {
   const SceneData d = SceneData::Load("challenges");
   // Over the pause menu, which stays open beneath: the clock holds meanwhile.
-  auto* container = ui::Fill(hudCanvas, "ChallengesUIContainer");
+  auto* container = ui::Fill(ui::MakeCanvas(d["canvas"]), "ChallengesUIContainer");
   GUIMan* h = &hud;
   auto parts = BuildList(container, d, levels, [h](ChallengesPanel&) { h->DisplayChallengesUI(false); });
   hud.ChallengesPanel = &parts.list;

@@ -14,11 +14,11 @@ class GUIMan;
 class LevelManager;
 class MainMenuGUI;
 
-// The main menu's list, on a canvas of its own over the menu.
+// The lists stand on a canvas of their own, as tall on a tablet as on a phone.
+// The main menu's list.
 void BuildChallengeMenu(MainMenuGUI& menu, LevelManager& levels);
-// The HUD's share: the list over the pause menu on the HUD canvas, the
-// challenge counters and the progress bar in hudRoot, the result popup.
-void BuildChallengeHud(GameManager& gm, GUIMan& hud, eng::GameObject* hudCanvas, eng::GameObject* hudRoot,
-                       LevelManager* levels);
+// The HUD's share: the list over the pause menu, the challenge counters and
+// the progress bar in hudRoot, the result popup.
+void BuildChallengeHud(GameManager& gm, GUIMan& hud, eng::GameObject* hudRoot, LevelManager* levels);
 
 }  // namespace cascade

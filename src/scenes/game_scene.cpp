@@ -410,7 +410,7 @@ void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data)
                         return ui::Closer([h] { h->DisplayTutorial(false); });
                       }).root;
   BuildThemeUi(gm, hud, root, data);
-  BuildChallengeHud(gm, hud, canvas, root, &sceneLoader);
+  BuildChallengeHud(gm, hud, root, &sceneLoader);
 }
 
 }  // namespace
