@@ -16,8 +16,9 @@ namespace {
 constexpr const char* kDefaultFont = "DejaVuSans-Bold";
 // Has the glyphs the Latin fonts lack (Chinese among them).
 constexpr const char* kFallbackFont = "DroidSansFallback";
-constexpr std::size_t kMaxSurfaces = 2048;
-constexpr std::size_t kMaxLayouts = 2048;
+// Rasterised strings and layouts kept between frames, in bytes.
+constexpr std::size_t kMaxSurfaceBytes = std::size_t{8} << 20;
+constexpr std::size_t kMaxLayoutBytes = std::size_t{2} << 20;
 
 // The UTF-8 text cut where the font starts or stops having the glyphs, each
 // stretch with whether the font lacks them. Spaces go with what they follow.
@@ -51,17 +52,21 @@ std::string FontPath(const std::string& name) {
   return {};
 }
 
+// Oldest first down to three quarters of the cap; what the last two frames
+// used stays.
 template <class Map>
-void Evict(Map& m, std::size_t cap, std::uint64_t frame, void (*release)(typename Map::mapped_type&)) {
-  if (m.size() <= cap) return;
+void Evict(Map& m, std::size_t& bytes, std::size_t cap, std::uint64_t frame,
+           void (*release)(typename Map::mapped_type&)) {
+  if (bytes <= cap) return;
   std::vector<std::pair<std::uint64_t, typename Map::iterator>> old;
   for (auto it = m.begin(); it != m.end(); ++it)
     if (it->second.used + 1 < frame) old.push_back({it->second.used, it});
   std::sort(old.begin(), old.end(), [](auto& a, auto& b) { return a.first < b.first; });
   std::size_t target = cap * 3 / 4;
   for (auto& [used, it] : old) {
-    if (m.size() <= target) break;
+    if (bytes <= target) break;
     if (release) release(it->second);
+    bytes -= it->second.bytes;
     m.erase(it);
   }
 }
@@ -199,10 +204,7 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
   }
   int baseStyle = 0;
   TTF_Font* baseFont = Font(Resolve(req.font, false, false, &baseStyle), base, baseStyle);
-  if (!baseFont) {
-    layouts_[key] = {out, frame_};
-    return layouts_[key].layout;
-  }
+  if (!baseFont) return KeepLayout(key, std::move(out));
   auto width = [](TTF_Font* f, const std::string& s) {
     int w = 0, h = 0;
     if (!s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
@@ -287,8 +289,16 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
     top += last ? static_cast<float>(height) : static_cast<float>(skip) * req.lineSpacing;
   }
   out.height = top;
-  layouts_[key] = {out, frame_};
-  return layouts_[key].layout;
+  return KeepLayout(key, std::move(out));
+}
+
+const TextLayout& FontCache::KeepLayout(const std::string& key, TextLayout layout) {
+  std::size_t bytes = sizeof(LayoutEntry) + 2 * key.size() + layout.lineWidths.size() * sizeof(float);
+  for (const TextPiece& p : layout.pieces) bytes += sizeof(TextPiece) + p.text.size() + p.font.size();
+  LayoutEntry& e = layouts_[key];
+  layoutBytes_ += bytes - e.bytes;
+  e = {std::move(layout), frame_, bytes};
+  return e.layout;
 }
 
 SDL_Surface* FontCache::Surface(const TextPiece& piece) {
@@ -308,7 +318,10 @@ SDL_Surface* FontCache::Surface(const TextPiece& piece) {
       ++rasterised_;
     }
   }
-  surfaces_[key] = {out, frame_};
+  const std::size_t bytes = sizeof(SurfaceEntry) + 2 * key.size() +
+                            (out ? static_cast<std::size_t>(out->pitch) * static_cast<std::size_t>(out->h) : 0);
+  surfaces_[key] = {out, frame_, bytes};
+  surfaceBytes_ += bytes;
   return out;
 }
 
@@ -330,8 +343,8 @@ float FontCache::FitSize(TextRequest req, Vec2 box, float minPx, float maxPx) {
 
 void FontCache::EndFrame() {
   ++frame_;
-  Evict(surfaces_, kMaxSurfaces, frame_, +[](SurfaceEntry& e) { SDL_FreeSurface(e.surface); });
-  Evict(layouts_, kMaxLayouts, frame_, static_cast<void (*)(LayoutEntry&)>(nullptr));
+  Evict(surfaces_, surfaceBytes_, kMaxSurfaceBytes, frame_, +[](SurfaceEntry& e) { SDL_FreeSurface(e.surface); });
+  Evict(layouts_, layoutBytes_, kMaxLayoutBytes, frame_, static_cast<void (*)(LayoutEntry&)>(nullptr));
 }
 
 }  // namespace eng

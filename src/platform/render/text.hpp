@@ -77,19 +77,23 @@ class FontCache {
   // Counts for tests and benchmarks.
   int rasterised() const { return rasterised_; }
   int layoutsBuilt() const { return layoutsBuilt_; }
-  // Drops entries not used for a while once the caches grow large.
+  // Drops entries not used for a while once the caches pass their bytes.
   void EndFrame();
+  std::size_t cachedBytes() const { return surfaceBytes_ + layoutBytes_; }
 
  private:
   FontCache();
   struct SurfaceEntry {
     SDL_Surface* surface = nullptr;
     std::uint64_t used = 0;
+    std::size_t bytes = 0;
   };
   struct LayoutEntry {
     TextLayout layout;
     std::uint64_t used = 0;
+    std::size_t bytes = 0;
   };
+  const TextLayout& KeepLayout(const std::string& key, TextLayout layout);
   bool ok_ = false;
   std::map<std::string, _TTF_Font*> fonts_;
   std::map<std::string, SurfaceEntry> surfaces_;
@@ -101,6 +105,7 @@ class FontCache {
   std::map<std::string, ResolvedFont> files_;
   std::set<std::string> warned_;
   std::uint64_t frame_ = 1;
+  std::size_t surfaceBytes_ = 0, layoutBytes_ = 0;
   int rasterised_ = 0;
   int layoutsBuilt_ = 0;
   TextLayout empty_;

@@ -69,6 +69,12 @@ void QueueText(Engine& e, const char* utf8) {
 
 }  // namespace
 
+// Video started by the display check, left running for the window to take
+// over: starting SDL video costs tens of milliseconds, so it is done once.
+namespace {
+bool g_checkedVideo = false;
+}  // namespace
+
 SdlBackend::SdlBackend() = default;
 
 SdlBackend::~SdlBackend() {
@@ -103,9 +109,11 @@ bool SdlBackend::DisplayAvailable(std::string* reason) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(Str("no display: ", SDL_GetError()));
   std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (driver.empty() || driver == "dummy" || driver == "offscreen" || driver == "evdev")
+  if (driver.empty() || driver == "dummy" || driver == "offscreen" || driver == "evdev") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail(Str("no display: SDL video driver is '", driver, "'"));
+  }
+  g_checkedVideo = true;
   return true;
 }
 
@@ -115,7 +123,11 @@ bool SdlBackend::Open(const Options& o) {
   // same way in every mode.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+  if (g_checkedVideo) {
+    // Video brings events up with it; closing quits both, as an own start would.
+    g_checkedVideo = false;
+    ownsVideo_ = true;
+  } else if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       Log::Error(Str("Window: cannot start SDL video: ", SDL_GetError()));
       return false;

@@ -68,23 +68,23 @@ void CutCovered(IRect& v, const IRect& o) {
   }
 }
 
-// The rect of full alpha around the centre: the centre row's run, as tall as
-// the rows that are opaque all along it.
-IRect OpaqueMiddle(const std::vector<std::uint8_t>& px, int w, int h) {
+// The rect around the centre where alpha is all `want`: the centre row's
+// run, as tall as the rows that hold it all along.
+IRect MiddleOf(const std::vector<std::uint8_t>& px, int w, int h, std::uint8_t want) {
   auto alpha = [&](int x, int y) { return px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + 3]; };
   const int cx = w / 2, cy = h / 2;
-  if (w <= 0 || h <= 0 || alpha(cx, cy) != 255) return {};
+  if (w <= 0 || h <= 0 || alpha(cx, cy) != want) return {};
   int x0 = cx, x1 = cx + 1;
-  while (x0 > 0 && alpha(x0 - 1, cy) == 255) --x0;
-  while (x1 < w && alpha(x1, cy) == 255) ++x1;
-  auto rowOpaque = [&](int y) {
+  while (x0 > 0 && alpha(x0 - 1, cy) == want) --x0;
+  while (x1 < w && alpha(x1, cy) == want) ++x1;
+  auto rowHolds = [&](int y) {
     for (int x = x0; x < x1; ++x)
-      if (alpha(x, y) != 255) return false;
+      if (alpha(x, y) != want) return false;
     return true;
   };
   int y0 = cy, y1 = cy + 1;
-  while (y0 > 0 && rowOpaque(y0 - 1)) --y0;
-  while (y1 < h && rowOpaque(y1)) ++y1;
+  while (y0 > 0 && rowHolds(y0 - 1)) --y0;
+  while (y1 < h && rowHolds(y1)) ++y1;
   return {x0, y0, x1, y1};
 }
 
@@ -199,7 +199,11 @@ const Renderer::Tex* Renderer::ScaledTexture(const SpriteImage& img, int w, int 
     }
     t = Make(px.data(), w, h);
     t.version = img.version;
-    IRect o = OpaqueMiddle(px, w, h);
+    // Either an opaque middle (copied unblended) or a clear one (a frame or
+    // ring: not copied at all).
+    IRect o = MiddleOf(px, w, h, 255);
+    t.clear = o.empty();
+    if (t.clear) o = MiddleOf(px, w, h, 0);
     t.ox = o.x0;
     t.oy = o.y0;
     t.ow = o.x1 - o.x0;
@@ -377,7 +381,12 @@ void Renderer::Execute(const FrameRecord& f) {
   clipped_ = false;
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl_, Byte(f.background.r), Byte(f.background.g), Byte(f.background.b), 255);
-  SDL_RenderClear(sdl_);
+  // An opaque gradient first covers every pixel the clear would.
+  const DrawItem* first = f.items.empty() ? nullptr : &f.items.front();
+  const bool covered = first && first->kind == DrawKind::Gradient && first->gradient && !first->clipped &&
+                       std::all_of(first->gradient->colors.begin(), first->gradient->colors.end(),
+                                   [](const Color& c) { return c.a >= 1; });
+  if (!covered) SDL_RenderClear(sdl_);
 
   const bool oneToOne = path_ == DrawPath::Prescaled && static_cast<float>(ow) == screen.x &&
                         static_cast<float>(oh) == screen.y;
@@ -451,7 +460,8 @@ Renderer::Copy Renderer::PlanCopy(const DrawItem& d) {
   c.vy0 = c.y;
   c.vx1 = c.x + W;
   c.vy1 = c.y + H;
-  if (c.tex->ow > 0 && c.mod[3] == 255) {
+  if (c.tex->ow > 0 && (c.tex->clear || c.mod[3] == 255)) {
+    c.clear = c.tex->clear;
     c.ox0 = c.x + c.tex->ox;
     c.oy0 = c.y + c.tex->oy;
     c.ox1 = c.ox0 + c.tex->ow;
@@ -477,7 +487,7 @@ void Renderer::PlanFrame(const FrameRecord& f) {
                   static_cast<int>(std::ceil(d.clip.max.y - d.clip.min.y))};
     if (c.prescaled) {
       shown[static_cast<std::size_t>(i)] = IRect{c.vx0, c.vy0, c.vx1, c.vy1} & clip;
-      opaque[static_cast<std::size_t>(i)] = IRect{c.ox0, c.oy0, c.ox1, c.oy1} & clip;
+      if (!c.clear) opaque[static_cast<std::size_t>(i)] = IRect{c.ox0, c.oy0, c.ox1, c.oy1} & clip;
       if (!opaque[static_cast<std::size_t>(i)].empty()) occluders.push_back(i);
     } else if (d.kind != DrawKind::Gradient) {
       // Drawn as it is; only skipped when hidden whole. A margin for filtering.
@@ -518,12 +528,12 @@ void Renderer::DrawCopy(const Copy& c) {
   const IRect v{c.vx0, c.vy0, c.vx1, c.vy1};
   const IRect o = v & IRect{c.ox0, c.oy0, c.ox1, c.oy1};
   if (o.empty()) return blit(v, SDL_BLENDMODE_BLEND);
-  // Blended rim around an opaque middle copied as it is.
+  // Blended rim around a middle copied as it is, or left out when clear.
   blit({v.x0, v.y0, v.x1, o.y0}, SDL_BLENDMODE_BLEND);
   blit({v.x0, o.y1, v.x1, v.y1}, SDL_BLENDMODE_BLEND);
   blit({v.x0, o.y0, o.x0, o.y1}, SDL_BLENDMODE_BLEND);
   blit({o.x1, o.y0, v.x1, o.y1}, SDL_BLENDMODE_BLEND);
-  blit(o, SDL_BLENDMODE_NONE);
+  if (!c.clear) blit(o, SDL_BLENDMODE_NONE);
 }
 
 void Renderer::ApplyClip(const DrawItem& d) {

@@ -34,7 +34,7 @@ enum class DrawPath { Prescaled, Direct };
 
 class Renderer {
  public:
-  static constexpr std::size_t kDefaultCacheBytes = std::size_t{48} << 20;
+  static constexpr std::size_t kDefaultCacheBytes = std::size_t{32} << 20;
 
   explicit Renderer(SDL_Renderer* target, DrawPath path = DrawPath::Prescaled);  // target not owned; must outlive this
   ~Renderer();
@@ -64,8 +64,10 @@ class Renderer {
     std::uint64_t version = 0;
     std::uint64_t used = 0;
     const SpriteImage* image = nullptr;  // sprites only: the pixels, for tinted copies
-    // Prescaled copies: the part with full alpha, texture pixels (w == 0: none).
+    // Prescaled copies: the middle of full alpha (or of none, when clear),
+    // texture pixels (ow == 0: neither).
     int ox = 0, oy = 0, ow = 0, oh = 0;
+    bool clear = false;
   };
   // A sprite at one on-screen size and tint step.
   using ScaledKey = std::tuple<const SpriteImage*, std::uint64_t, int, int, std::uint32_t>;
@@ -74,7 +76,8 @@ class Renderer {
     const Tex* tex = nullptr;
     int x = 0, y = 0;           // where the copy's top left lands
     int vx0 = 0, vy0 = 0, vx1 = 0, vy1 = 0;  // the part still to draw
-    int ox0 = 0, oy0 = 0, ox1 = 0, oy1 = 0;  // the opaque part on screen, clipped (empty: none)
+    int ox0 = 0, oy0 = 0, ox1 = 0, oy1 = 0;  // the middle on screen (empty: none)
+    bool clear = false;                      // the middle is clear, not opaque
     std::uint8_t mod[4] = {255, 255, 255, 255};  // colour and alpha mod: tints not baked in
     bool prescaled = false;
     bool hidden = false;
