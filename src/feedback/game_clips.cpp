@@ -187,7 +187,7 @@ AudioClip Music() {
   float m = 0;
   for (float v : out) m = std::max(m, std::abs(v));
   if (m > 0)
-    for (float& v : out) v *= 0.26f / m;
+    for (float& v : out) v *= 0.25f / m;
   return AudioClip::FromFloat("music", out, 2);
 }
 

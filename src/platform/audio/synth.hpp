@@ -49,7 +49,7 @@ float Loudness(const std::vector<float>& mono);
 // The buffer as a mono clip at the given loudness (so that clips sound
 // equally loud side by side), its peak held to kPeak for headroom, and its
 // edges faded so that it neither starts nor ends with a click.
-inline constexpr float kPeak = 0.7f;
+inline constexpr float kPeak = 0.62f;
 AudioClip Finish(const char* name, Buf& b, float loudnessDb = -14);
 
 }  // namespace eng::synth
