@@ -13,6 +13,7 @@
 #include "platform/backends/sdl/offscreen.hpp"
 #include "platform/backends/sdl/sdl_audio.hpp"
 #include "platform/backends/sdl/sdl_backend.hpp"
+#include "platform/backends/sdl/sdl_haptics.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
@@ -25,6 +26,7 @@ namespace {
 
 struct Options {
   bool headless = false;
+  bool audio = false;
   int autoplay = 0;
   std::string challenge;
   std::string script;
@@ -50,6 +52,8 @@ Options Parse(int argc, char** argv) {
       eng::files::SetDataFolder(next());
     } else if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--audio") {
+      o.audio = true;
     } else if (a == "--autoplay") {
       o.autoplay = std::atoi(next().c_str());
       if (o.autoplay <= 0) o.error = "--autoplay wants a number of games";
@@ -81,7 +85,8 @@ constexpr float kPlayerThinkSeconds = 1.2f;
 
 const char* kUsage =
     "usage: cascade [--data DIR] [--seed S]\n"
-    "       cascade --headless [--script FILE]   play from commands on stdin or a file\n"
+    "       cascade --headless [--script FILE] [--audio]  play from commands on stdin or a file; with\n"
+    "                                     --audio, at the clock's own pace through the audio device\n"
     "       cascade --autoplay N [--seed S]        play N games with a simple policy\n"
     "       cascade --autoplay N --challenge UID|all  play a challenge N times, or each one, and tell the wins\n"
     "       cascade --screenshot FILE [--size WxH] [--script FILE]\n";
@@ -99,8 +104,14 @@ int RunScriptOf(const Options& o, Driver& driver, bool stdinWhenNone) {
 
 int RunHeadless(const Options& o) {
   eng::Log::SetConsole(false);
-  Driver driver("", o.seeded ? o.seed : 1);
-  int failures = RunScriptOf(o, driver, true);
+  if (o.audio) eng::Audio::Set(std::make_unique<eng::sdl::MixerAudioDevice>());
+  int failures = 0;
+  {
+    Driver driver("", o.seeded ? o.seed : 1);
+    driver.SetRealTime(o.audio);
+    failures = RunScriptOf(o, driver, true);
+  }
+  eng::Audio::Set(nullptr);
   return failures < 0 ? 2 : failures == 0 ? 0 : 1;
 }
 
@@ -137,11 +148,13 @@ int RunWindow(const Options& o) {
   eng::sdl::SdlBackend backend;
   if (!backend.Open()) return 1;
   eng::Audio::Set(std::make_unique<eng::sdl::MixerAudioDevice>());
+  eng::HapticsService::Set(std::make_unique<eng::sdl::SdlHaptics>());
   RegisterGameAssets(engine);
   RegisterScenes(engine);
   engine.LoadSceneNow(kMainMenuScene);
   engine.Run(backend);
   eng::Audio::Set(nullptr);
+  eng::HapticsService::Reset();
   eng::PlayerPrefs::Close();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/audio.hpp"
+#include "platform/audio/mixer.hpp"
 #include "platform/backends/sdl/sdl_audio.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
@@ -160,6 +161,73 @@ TEST_F(AudioTest, PlayOnAwakeStartsAtStart) {
   EXPECT_TRUE(src.isPlaying());
 }
 
+
+// ------------------------------------------------------------ software mix
+
+// Renders n frames of stereo from the mixer.
+std::vector<std::int16_t> Render(SoftMixer& m, int frames) {
+  std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
+  m.Render(out.data(), frames);
+  return out;
+}
+
+int PeakOf(const std::vector<std::int16_t>& s, std::size_t from = 0) {
+  int p = 0;
+  for (std::size_t i = from; i < s.size(); ++i) p = std::max(p, std::abs(static_cast<int>(s[i])));
+  return p;
+}
+
+ClipPtr ToneClip(float amplitude, float seconds, float hz = 440) {
+  std::vector<float> s(static_cast<std::size_t>(seconds * 44100));
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = amplitude * std::sin(static_cast<float>(i) * hz * 2 * 3.14159265f / 44100);
+  return std::make_shared<AudioClip>(AudioClip::FromFloat("tone", s, 1));
+}
+
+TEST(SoftMix, AQuietVoiceComesThroughUntouchedOnBothSides) {
+  SoftMixer m;
+  ClipPtr tone = ToneClip(0.4f, 0.2f);
+  ASSERT_TRUE(m.Play(1, tone, 0.5f, false));
+  auto out = Render(m, 44100 / 5 + 200);
+  const int lag = m.limiter().latency();
+  for (int f = 0; f < tone->frames(); f += 97) {
+    int want = std::lround(tone->samples[static_cast<std::size_t>(f)] * 0.5f);
+    EXPECT_NEAR(out[static_cast<std::size_t>(f + lag) * 2], want, 2) << f;
+    EXPECT_EQ(out[static_cast<std::size_t>(f + lag) * 2], out[static_cast<std::size_t>(f + lag) * 2 + 1]);
+  }
+  EXPECT_FLOAT_EQ(m.limiter().gain(), 1.0f);
+  EXPECT_FALSE(m.IsPlaying(1)) << "a one-shot ends with its clip";
+}
+
+// Twenty full-scale voices at once: the sum would be twenty times full scale.
+TEST(SoftMix, APileOfLoudVoicesStaysUnderTheCeilingAndRecovers) {
+  SoftMixer m;
+  for (VoiceId v = 1; v <= 20; ++v) m.Play(v, ToneClip(0.95f, 0.3f, 200.0f + 37.0f * v), 1, false);
+  auto loud = Render(m, 44100 / 2);
+  const int ceiling = static_cast<int>(m.limiter().ceiling() * 32767) + 1;
+  EXPECT_LE(PeakOf(loud), ceiling);
+  EXPECT_GT(PeakOf(loud), ceiling * 9 / 10) << "held at the ceiling, not far under it";
+  m.Play(30, ToneClip(0.3f, 1.0f), 1, false);
+  auto after = Render(m, 44100);
+  EXPECT_NEAR(PeakOf(after, after.size() / 2), 0.3 * 32767, 200) << "the gain comes back once the pile is gone";
+}
+
+TEST(SoftMix, StopFadesOutAndLoopsRunOnWithoutASeam) {
+  SoftMixer m;
+  ClipPtr tone = ToneClip(0.5f, 0.1f, 450);  // 45 whole periods: the loop is seamless in itself
+  ASSERT_TRUE(m.Play(7, tone, 1, true));
+  auto running = Render(m, 44100 / 2);
+  int maxStep = 0;
+  for (std::size_t i = 2 * 400; i < running.size(); i += 2)
+    maxStep = std::max(maxStep, std::abs(running[i] - running[i - 2]));
+  EXPECT_LT(maxStep, 1300) << "a sine of this size steps at most about 1030 per frame";
+  EXPECT_TRUE(m.IsPlaying(7));
+  m.Stop(7);
+  EXPECT_FALSE(m.IsPlaying(7)) << "stopped at once for the caller";
+  auto tail = Render(m, 44100 / 50);
+  for (std::size_t i = 2; i < tail.size(); i += 2) EXPECT_LT(std::abs(tail[i] - tail[i - 2]), 1300);
+  EXPECT_EQ(PeakOf(tail, tail.size() / 2), 0) << "silent within a few milliseconds";
+  EXPECT_EQ(m.voices(), 0);
+}
 
 TEST(AudioDevice, WithoutADeviceItSaysSoOnceAndPlaysSilently) {
   LogCapture log;

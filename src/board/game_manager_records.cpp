@@ -7,6 +7,7 @@
 #include "board/game_manager.hpp"
 #include "board/save_game_system.hpp"
 #include "board/undo_button.hpp"
+#include "feedback/feedback_log.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/store/player_prefs.hpp"
@@ -60,7 +61,12 @@ bool GameManager::Undo() {
   }
   undoAvailable -= 1;
   MainSave s = *firstUndoMove;
-  for (auto* go : eng::engine().FindGameObjectsWithTag("Card")) eng::engine().Destroy(go);
+  // Gone at once, not at the frame's end: the rebuilt cards must not touch
+  // them (each touch would glow and sound).
+  for (auto* go : eng::engine().FindGameObjectsWithTag("Card")) {
+    go->SetActive(false);
+    eng::engine().Destroy(go);
+  }
   for (auto& d : deckCardSlot)
     if (d) d->ClearCardsList();
   for (int i = 0; i < kColumns; ++i) {
@@ -134,6 +140,7 @@ void GameManager::ClearBoard() {
 }
 
 bool GameManager::LoadCards(const MainSave& save) {
+  QuietPlacements quiet;  // a rebuilt board is not a run of placements
   for (int i = 0; i < kColumns; ++i) {
     // An empty column is written as "", never as nothing: a record without a
     // column's strings is damaged, not empty.

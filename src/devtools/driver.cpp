@@ -10,6 +10,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "app/global.hpp"
 #include "app/singleton.hpp"
@@ -26,6 +27,8 @@
 #include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
 #include "themes/theme_selector.hpp"
+#include "feedback/sound_system.hpp"
+#include "feedback/vibration_manager.hpp"
 #include "ui/popup_manager.hpp"
 
 namespace cascade {
@@ -287,8 +290,20 @@ void Driver::SetScreenSize(int width, int height) {
   if (width > 0 && height > 0) engine_->screenSize = {static_cast<float>(width), static_cast<float>(height)};
 }
 
+void Driver::SetRealTime(bool on) {
+  realTime_ = on;
+  clock_ = std::chrono::steady_clock::now();
+  paced_ = 0;
+}
+
 void Driver::Frames(int n) {
-  for (int i = 0; i < n; ++i) engine_->Frame(kFrame);
+  for (int i = 0; i < n; ++i) {
+    engine_->Frame(kFrame);
+    if (!realTime_) continue;
+    ++paced_;
+    std::this_thread::sleep_until(clock_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(paced_ * static_cast<double>(kFrame))));
+  }
 }
 
 void Driver::Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f)); }
@@ -313,6 +328,9 @@ bool Driver::Settle(float maxSeconds) {
 
 nlohmann::json Driver::State() {
   nlohmann::json j = DescribeGame(*engine_);
+  // Sounds and pulses, like the log, are what happened since the last print.
+  if (auto* sound = Global::Sounds()) sound->journal.Take();
+  if (auto* vibration = Global::Vibrations()) vibration->journal.Take();
   nlohmann::json lines = nlohmann::json::array();
   for (auto& l : logs_) lines.push_back(std::string(eng::LogLevelName(l.level)) + ": " + l.text);
   logs_.clear();

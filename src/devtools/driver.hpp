@@ -2,6 +2,7 @@
 // Drives the real game with no window: a fixed clock, touches at the objects'
 // screen positions, and the state as JSON. Scenario tests, tools and the
 // `--headless` command line all go through it.
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -72,6 +73,9 @@ class Driver {
   bool SelectTheme(const std::string& uid);
   // The screen in pixels; the HUD reads its aspect when the game scene starts.
   void SetScreenSize(int width, int height);
+  // With real time on, frames keep to the wall clock (1/120 s each), so a
+  // real audio device hears the game at its own pace.
+  void SetRealTime(bool on);
   void Frames(int n);
   void Seconds(float s);
   // Runs until the board is at rest (at most maxSeconds); false if it never was.
@@ -102,6 +106,9 @@ class Driver {
   static constexpr std::size_t kMaxLogLines = 4096;
   std::vector<eng::LogLine> logs_;
   int sink_ = 0;
+  bool realTime_ = false;
+  std::chrono::steady_clock::time_point clock_;
+  long long paced_ = 0;  // frames run since the clock was set
 };
 
 }  // namespace cascade

@@ -5,6 +5,9 @@
 #include "board/save_game_system.hpp"
 #include "challenges/challenge_manager.hpp"
 #include "challenges/challenge_panels.hpp"
+#include "feedback/sound_system.hpp"
+#include "feedback/vibration_manager.hpp"
+#include "platform/audio/audio.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/i18n/localized_text.hpp"
 #include "platform/render/renderers.hpp"
@@ -150,6 +153,26 @@ nlohmann::json Describe(const ChallengeManager& m) {
   return j;
 }
 
+namespace {
+nlohmann::json Notes(const FeedbackJournal& journal, const char* nameKey) {
+  nlohmann::json a = nlohmann::json::array();
+  for (const FeedbackNote& n : journal.notes()) a.push_back({{"event", n.event}, {nameKey, n.name}});
+  return a;
+}
+}  // namespace
+
+nlohmann::json Describe(const SoundSystem& sound) {
+  bool music = sound.bgmSource && sound.bgmSource->isPlaying();
+  return {{"playSFX", sound.playSFX}, {"playBGM", sound.playBGM}, {"music", music},
+          {"played", Notes(sound.journal, "clip")}};
+}
+
+nlohmann::json Describe(const VibrationManager& vibration) {
+  static const char* names[] = {"high", "low", "off"};
+  return {{"vibrationSetting", names[static_cast<int>(vibration.vibrationSetting)]},
+          {"pulsed", Notes(vibration.journal, "kind")}};
+}
+
 nlohmann::json DescribeGame(const eng::Engine& engine) {
   nlohmann::json j;
   j["scene"] = engine.activeSceneName();
@@ -165,6 +188,8 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
   j["saveFiles"] = files;
   if (ThemeSelector* themes = Global::Themes()) j.update(Describe(*themes));
   if (ChallengeManager* challenges = Global::Challenges()) j["challenges"] = Describe(*challenges);
+  if (SoundSystem* sound = Global::Sounds()) j["sound"] = Describe(*sound);
+  if (VibrationManager* vibration = Global::Vibrations()) j["vibration"] = Describe(*vibration);
   eng::Vec2 screen = engine.screenSize;
   j["screen"] = {screen.x, screen.y};
   j["aspect"] = AspectRatioX::Name(AspectRatioX::GetAspectRatio(screen.x / screen.y));

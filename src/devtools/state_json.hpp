@@ -16,6 +16,8 @@ class LevelSystem;
 class PopupManager;
 class ThemeSelector;
 class ChallengeManager;
+class SoundSystem;
+class VibrationManager;
 
 const char* TypeName(CardType t);
 nlohmann::json Describe(const CardFace& card);
@@ -25,6 +27,9 @@ nlohmann::json Describe(const LevelSystem& levels);
 nlohmann::json Describe(const PopupManager& popups);
 nlohmann::json Describe(const ThemeSelector& themes);
 nlohmann::json Describe(const ChallengeManager& challenges);
+// Each with what it played since its journal was last taken.
+nlohmann::json Describe(const SoundSystem& sound);
+nlohmann::json Describe(const VibrationManager& vibration);
 // Everything above that the running game has, with the scene, the screen and
 // the save files.
 nlohmann::json DescribeGame(const eng::Engine& engine);

@@ -16,8 +16,9 @@ using eng::AudioClip;
 using namespace eng::synth;
 
 // Note frequencies used below.
-constexpr float C4 = 261.63f, Eb4 = 311.13f, G4 = 392.0f, C5 = 523.25f, E5 = 659.25f,
-                G5 = 783.99f, A5 = 880.0f, C6 = 1046.5f, E6 = 1318.5f, G6 = 1568.0f, C7 = 2093.0f;
+constexpr float C4 = 261.63f, Eb4 = 311.13f, G4 = 392.0f, C5 = 523.25f, E5 = 659.25f, G5 = 783.99f,
+                A5 = 880.0f, C6 = 1046.5f, D6 = 1174.66f, E6 = 1318.5f, G6 = 1568.0f, C7 = 2093.0f, E7 = 2637.0f,
+                G7 = 3136.0f;
 const std::initializer_list<float> kBell = {1.0f, 0.3f, 0.12f, 0.05f};
 
 void Arpeggio(Buf& b, std::initializer_list<float> notes, float step, float decay, float amp, float start = 0) {
@@ -28,99 +29,120 @@ void Arpeggio(Buf& b, std::initializer_list<float> notes, float step, float deca
   }
 }
 
+// Loudness targets (short-term, dB below full scale): what plays on every
+// move sits lowest, the rare celebrations highest, the music below them all.
+constexpr float kSoft = -16, kMove = -15, kNormal = -14, kLoud = -12;
+
 AudioClip Place() {
   Buf b(0.16f);
   Tone(b, {.dur = 0.15f, .f0 = 190, .f1 = 120, .amp = 0.8f, .attack = 0.002f, .decay = 0.04f, .harmonics = {1.0f, 0.5f}});
-  Noise(b, {.dur = 0.04f, .amp = 0.4f, .decay = 0.01f, .cutoff0 = 2500});
-  return Finish("place", b, 0.5f);
+  Noise(b, {.dur = 0.04f, .amp = 0.4f, .decay = 0.01f, .cutoff0 = 2500, .poles = 2});
+  return Finish("place", b, kSoft);
 }
 
+// A rising fourth of two bells.
 AudioClip Merge() {
   Buf b(0.5f);
   Tone(b, {.dur = 0.4f, .f0 = E5, .amp = 0.5f, .decay = 0.12f, .harmonics = kBell});
   Tone(b, {.start = 0.07f, .dur = 0.42f, .f0 = A5, .amp = 0.5f, .decay = 0.15f, .harmonics = kBell});
-  return Finish("merge", b);
+  return Finish("merge", b, kNormal);
 }
 
+// A quick high run with a shimmer behind it.
 AudioClip MergeWild() {
   Buf b(0.7f);
-  Arpeggio(b, {C6, E6, G6, C7}, 0.06f, 0.12f, 0.4f);
-  Noise(b, {.dur = 0.5f, .amp = 0.15f, .attack = 0.05f, .decay = 0.15f, .cutoff0 = 6000, .cutoff1 = 12000});
-  return Finish("merge_wild", b);
+  Arpeggio(b, {C6, E6, G6, C7}, 0.06f, 0.1f, 0.4f);
+  Noise(b, {.dur = 0.5f, .amp = 0.15f, .attack = 0.05f, .decay = 0.15f, .cutoff0 = 4000, .cutoff1 = 7000, .poles = 2});
+  return Finish("merge_wild", b, kNormal);
 }
 
+// A low, round boom: doubly filtered noise over a falling thump.
 AudioClip Bomb() {
   Buf b(0.8f);
-  Noise(b, {.dur = 0.8f, .amp = 1, .decay = 0.18f, .cutoff0 = 900, .cutoff1 = 200});
+  Noise(b, {.dur = 0.8f, .amp = 1, .decay = 0.18f, .cutoff0 = 900, .cutoff1 = 200, .poles = 2});
   Tone(b, {.dur = 0.6f, .f0 = 95, .f1 = 38, .amp = 0.8f, .decay = 0.16f});
-  return Finish("bomb", b, 0.75f);
+  return Finish("bomb", b, kLoud);
 }
 
+// The fanfare: a major run up to a held chord.
 AudioClip Big2048() {
   Buf b(1.2f);
-  Arpeggio(b, {C5, E5, G5, C6}, 0.08f, 0.25f, 0.35f);
-  Tone(b, {.start = 0.32f, .dur = 0.85f, .f0 = C6, .amp = 0.3f, .attack = 0.02f, .decay = 0.35f, .harmonics = kBell});
-  Tone(b, {.start = 0.32f, .dur = 0.85f, .f0 = E6, .amp = 0.2f, .attack = 0.02f, .decay = 0.35f, .harmonics = kBell});
-  return Finish("2048", b, 0.65f);
+  Arpeggio(b, {C5, E5, G5, C6}, 0.08f, 0.2f, 0.35f);
+  Tone(b, {.start = 0.32f, .dur = 0.85f, .f0 = C6, .amp = 0.3f, .attack = 0.02f, .decay = 0.3f, .harmonics = kBell});
+  Tone(b, {.start = 0.32f, .dur = 0.85f, .f0 = E6, .amp = 0.2f, .attack = 0.02f, .decay = 0.3f, .harmonics = kBell});
+  return Finish("2048", b, kLoud);
 }
 
+// A soft whoosh that opens up.
 AudioClip Discard() {
   Buf b(0.32f);
-  Noise(b, {.dur = 0.3f, .amp = 1, .attack = 0.12f, .decay = 0.08f, .cutoff0 = 600, .cutoff1 = 5000});
-  return Finish("discard", b, 0.45f);
+  Noise(b, {.dur = 0.3f, .amp = 1, .attack = 0.12f, .decay = 0.08f, .cutoff0 = 500, .cutoff1 = 3500, .poles = 2});
+  return Finish("discard", b, kSoft);
 }
 
+// A faint swelling shimmer: it plays at every touch of a drop area, so it
+// stays below the merge.
 AudioClip OuterGlow() {
   Buf b(0.5f);
   Tone(b, {.dur = 0.48f, .f0 = E6, .amp = 0.3f, .attack = 0.1f, .decay = 0.15f, .vibrato = 0.01f});
   Tone(b, {.dur = 0.48f, .f0 = G6, .amp = 0.15f, .attack = 0.12f, .decay = 0.12f, .vibrato = 0.012f});
-  return Finish("outer_glow", b, 0.35f);
+  return Finish("outer_glow", b, kMove);
 }
 
+// A short falling tick.
 AudioClip Button() {
   Buf b(0.08f);
   Tone(b, {.dur = 0.07f, .f0 = 950, .f1 = 620, .amp = 0.6f, .attack = 0.001f, .decay = 0.018f, .harmonics = {1.0f, 0.2f}});
-  return Finish("button", b, 0.45f);
+  return Finish("button", b, kSoft);
 }
 
+// A rising sweep that lands on an open fifth: unlike the fanfare's run.
 AudioClip LevelUp() {
   Buf b(1.0f);
-  Arpeggio(b, {G4, C5, E5, G5, C6}, 0.07f, 0.18f, 0.35f);
-  return Finish("levelup", b);
+  Tone(b, {.dur = 0.26f, .f0 = 330, .f1 = 990, .amp = 0.35f, .attack = 0.02f, .decay = 0.5f, .harmonics = {1.0f, 0.0f, 0.25f}});
+  Tone(b, {.start = 0.24f, .dur = 0.75f, .f0 = G5, .amp = 0.4f, .attack = 0.005f, .decay = 0.25f, .harmonics = kBell});
+  Tone(b, {.start = 0.24f, .dur = 0.75f, .f0 = D6, .amp = 0.3f, .attack = 0.005f, .decay = 0.22f, .harmonics = kBell,
+           .vibrato = 0.004f});
+  return Finish("levelup", b, kNormal);
 }
 
+// An upward blip: something new to read.
 AudioClip Popup() {
   Buf b(0.2f);
   Tone(b, {.dur = 0.18f, .f0 = 380, .f1 = 900, .amp = 0.5f, .attack = 0.005f, .decay = 0.06f, .harmonics = {1.0f, 0.15f}});
-  return Finish("popup", b, 0.45f);
+  return Finish("popup", b, kSoft);
 }
 
 AudioClip Undo() {
   Buf b(0.2f);
   Tone(b, {.dur = 0.18f, .f0 = 900, .f1 = 380, .amp = 0.5f, .attack = 0.005f, .decay = 0.06f, .harmonics = {1.0f, 0.15f}});
-  return Finish("undo", b, 0.45f);
+  return Finish("undo", b, kSoft);
 }
 
+// Two hollow knocks, the second lower: the card sits down. It plays on
+// nearly every move, so it stays below the merge.
 AudioClip NoMerge() {
   Buf b(0.3f);
   const std::initializer_list<float> hollow = {1.0f, 0.0f, 0.3f, 0.0f, 0.15f};
-  Tone(b, {.dur = 0.13f, .f0 = 220, .f1 = 190, .amp = 0.5f, .decay = 0.06f, .harmonics = hollow});
+  Tone(b, {.dur = 0.13f, .f0 = 220, .f1 = 190, .amp = 0.6f, .attack = 0.002f, .decay = 0.05f, .harmonics = hollow});
   Tone(b, {.start = 0.11f, .dur = 0.18f, .f0 = 165, .amp = 0.5f, .decay = 0.07f, .harmonics = hollow});
-  return Finish("no_merge", b, 0.45f);
+  return Finish("no_merge", b, kMove);
 }
 
+// A slow fall in minor.
 AudioClip GameOver() {
   Buf b(1.3f);
-  Arpeggio(b, {G4, Eb4, C4}, 0.22f, 0.28f, 0.4f);
-  return Finish("game_over", b);
+  Arpeggio(b, {G4, Eb4, C4}, 0.22f, 0.2f, 0.4f);
+  return Finish("game_over", b, kNormal);
 }
 
+// Sparkles tumbling over a warm chord that swells in.
 AudioClip ThemeUnlock() {
-  Buf b(1.0f);
-  Arpeggio(b, {C6, G6, E6, C7}, 0.05f, 0.2f, 0.3f);
-  Tone(b, {.start = 0.2f, .dur = 0.75f, .f0 = C5, .amp = 0.25f, .attack = 0.03f, .decay = 0.3f, .harmonics = kBell});
-  Tone(b, {.start = 0.2f, .dur = 0.75f, .f0 = G5, .amp = 0.2f, .attack = 0.03f, .decay = 0.3f, .harmonics = kBell});
-  return Finish("theme_unlock", b);
+  Buf b(1.1f);
+  Arpeggio(b, {C7, G6, E7, C7, G7}, 0.045f, 0.12f, 0.22f);
+  for (float f : {C5, E5, G5})
+    Tone(b, {.start = 0.05f, .dur = 1.0f, .f0 = f, .amp = 0.2f, .attack = 0.12f, .decay = 0.35f, .harmonics = kBell});
+  return Finish("theme_unlock", b, kNormal);
 }
 
 // A slow pad of four chords. Each chord's swell wraps around the end of the
@@ -161,10 +183,11 @@ AudioClip Music() {
       }
     }
   }
+  // Under the effects: about 8 dB below the softest of them.
   float m = 0;
   for (float v : out) m = std::max(m, std::abs(v));
   if (m > 0)
-    for (float& v : out) v *= 0.35f / m;
+    for (float& v : out) v *= 0.25f / m;
   return AudioClip::FromFloat("music", out, 2);
 }
 

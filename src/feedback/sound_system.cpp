@@ -16,9 +16,9 @@ void SoundSystem::Start() {
   RestartBGM();
 }
 
-void SoundSystem::PlaySound(const std::string& clip) {
-  if (!playSFX || clip.empty() || !sfxSource) return;
-  sfxSource->PlayOneShot(clip);
+void SoundSystem::Play(const char* event, const std::string& clip, bool board) {
+  if (!playSFX || clip.empty() || !sfxSource || (board && QuietPlacements::active())) return;
+  if (sfxSource->PlayOneShot(clip)) journal.Add(event, clip);
 }
 
 void SoundSystem::RestartBGM() {
@@ -28,6 +28,7 @@ void SoundSystem::RestartBGM() {
   bgmSource->clip = bgm;
   bgmSource->loop = true;
   bgmSource->Play();
+  if (bgmSource->isPlaying()) journal.Add("RestartBGM", bgm);
 }
 
 void SoundSystem::ToggleSound() {

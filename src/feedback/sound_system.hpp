@@ -1,7 +1,9 @@
 #pragma once
-// Music and sound effects, and whether each is on.
+// Music and sound effects, and whether they are on. Effects and music are
+// switched together.
 #include <string>
 
+#include "feedback/feedback_log.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
 
@@ -22,23 +24,30 @@ class SoundSystem : public eng::Component {
               mergeWildCard = "merge_wild", outerGlow = "outer_glow", menu = "button", levelup = "levelup",
               gameOver = "game_over", Bomb = "bomb", PowerUpIntro = "popup", ThemeUnlock = "theme_unlock";
   std::string SaveKey = "Sound";
+  // What reached the sources since it was last taken.
+  FeedbackJournal journal;
 
   void Start() override;
-  void PlaySound(const std::string& clip);
-  void NoMerge() { PlaySound(noMerge); }
-  void Discard() { PlaySound(discard); }
-  void MergeDefault() { PlaySound(mergeDefault); }
-  void Merge2048() { PlaySound(merge2048); }
-  void MergeWildCard() { PlaySound(mergeWildCard); }
-  void OuterGlow() { PlaySound(outerGlow); }
-  void Menu() { PlaySound(menu); }
-  void LevelUp() { PlaySound(levelup); }
-  void GameOver() { PlaySound(gameOver); }
-  void UnlockTheme() { PlaySound(ThemeUnlock); }
-  void BombSound() { PlaySound(Bomb); }
-  void IntroducePowerUp() { PlaySound(PowerUpIntro); }
+  void PlaySound(const std::string& clip) { Play("PlaySound", clip); }
+  void NoMerge() { Play("NoMerge", noMerge, kBoard); }
+  void Discard() { Play("Discard", discard); }
+  void MergeDefault() { Play("MergeDefault", mergeDefault, kBoard); }
+  void Merge2048() { Play("Merge2048", merge2048, kBoard); }
+  void MergeWildCard() { Play("MergeWildCard", mergeWildCard, kBoard); }
+  void OuterGlow() { Play("OuterGlow", outerGlow, kBoard); }
+  void Menu() { Play("Menu", menu); }
+  void LevelUp() { Play("LevelUp", levelup); }
+  void GameOver() { Play("GameOver", gameOver); }
+  void UnlockTheme() { Play("UnlockTheme", ThemeUnlock); }
+  void BombSound() { Play("BombSound", Bomb, kBoard); }
+  void IntroducePowerUp() { Play("IntroducePowerUp", PowerUpIntro); }
   void RestartBGM();
   void ToggleSound();
+
+ private:
+  // The board's own sounds, silent while a board is rebuilt.
+  static constexpr bool kBoard = true;
+  void Play(const char* event, const std::string& clip, bool board = false);
 };
 
 }  // namespace cascade

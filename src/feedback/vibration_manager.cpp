@@ -7,6 +7,17 @@ namespace cascade {
 
 void VibrationManager::Start() {
   if (Global::instance) Global::instance->vibration = this;
+  eng::HapticsService::Get().Prepare();
+  started_ = true;
+}
+
+// Enabled again after a disable: the engine was released then.
+void VibrationManager::OnEnable() {
+  if (started_) eng::HapticsService::Get().Prepare();
+}
+
+void VibrationManager::OnDisable() {
+  if (started_) eng::HapticsService::Get().Release();
 }
 
 bool VibrationManager::CanVibrate() {
@@ -15,9 +26,22 @@ bool VibrationManager::CanVibrate() {
   return ok;
 }
 
-void VibrationManager::Vibrate(HapticKind kind) {
-  if (kind == HapticKind::none || vibrationSetting == VibrationSetting::off) return;
+void VibrationManager::Pulse(const char* event, HapticKind kind) {
+  if (kind == HapticKind::none || Silent()) return;
   eng::HapticsService::Get().Play(kind);
+  journal.Add(event, eng::HapticKindName(kind));
+}
+
+void VibrationManager::TriggerVibrate() {
+  if (Silent()) return;
+  eng::HapticsService::Get().Vibrate();
+  journal.Add("TriggerVibrate", "vibrate");
+}
+
+void VibrationManager::TriggerDefault() {
+  if (Silent()) return;
+  eng::HapticsService::Get().DeviceVibrate();
+  journal.Add("TriggerDefault", "device");
 }
 
 void VibrationManager::CycleVibration() {
@@ -26,7 +50,7 @@ void VibrationManager::CycleVibration() {
                      : vibrationSetting == VibrationSetting::low ? VibrationSetting::off
                                                                  : VibrationSetting::high;
   eng::Log::Info(names[static_cast<int>(vibrationSetting)]);
-  Vibrate(HapticKind::mediumImpact);  // a sample of the new setting
+  Pulse("CycleVibration", HapticKind::mediumImpact);  // a sample of the new setting
 }
 
 }  // namespace cascade

@@ -386,10 +386,7 @@ void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data)
   hud.MenuIcons = ui::BuildNode(canvas, d["menuIcons"], controls);
   controls.OnClick("ResumeButton", [h] { h->DisplayPauseMenu(false); });
   controls.OnClick("RestartButton", [g] { g->RestartGame(); });
-  controls.OnClick("SettingsButton", [h] {
-    h->MenuVibrate();
-    h->ToggleDisplayMenu();
-  });
+  controls.OnClick("SettingsButton", [h] { h->ToggleDisplayMenu(); });
   hud.InfoBtn = &controls.OnClick("InfoButton", [h] { h->DisplayTutorial(true); });
   hud.SoundBtn = &controls.OnClick("SoundButton", [h] { h->ToggleSound(); });
   hud.soundBtn = hud.SoundBtn;

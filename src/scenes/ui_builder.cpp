@@ -4,9 +4,13 @@
 #include <optional>
 #include <utility>
 
+#include "app/global.hpp"
+#include "feedback/sound_system.hpp"
+#include "feedback/vibration_manager.hpp"
 #include "platform/i18n/localized_text.hpp"
 #include "themes/theme_components.hpp"
 #include "themes/ui_module.hpp"
+#include "ui/gui_man.hpp"
 
 namespace cascade::ui {
 
@@ -305,6 +309,23 @@ void Stretch(const SceneData& d, const Place& place, eng::GameObject& go) {
   }
 }
 
+// A menu button's press: its sound, and its pulse through the HUD where
+// there is one. Data opts a button out with "click": false.
+void Clicks(eng::Button& button, const SceneData& d) {
+  bool click = true;
+  d.Override("click", click);
+  if (!click) return;
+  button.onClick.Subscribe(
+      [] {
+        if (auto* sound = Global::Sounds()) sound->Menu();
+        if (GUIMan* hud = Global::Hud())
+          hud->MenuVibrate();
+        else if (auto* vibration = Global::Vibrations())
+          vibration->VibrateMenu();
+      },
+      &button);
+}
+
 void ImageFields(const SceneData& d, eng::Image& img) {
   d.Override("sprite", img.sprite);
   d.Override("color", img.color);
@@ -367,6 +388,7 @@ eng::GameObject* BuildNode(eng::GameObject* parent, const SceneData& d, Nodes& o
     const auto caption = d.Get<std::string>("caption");
     auto& button = MakeButton(parent, name, face, d.Get<std::string>("icon"), caption, place, nullptr);
     go = button.gameObject();
+    Clicks(button, d);
     auto* faceImage = go->GetComponent<eng::Image>();
     d.Override("sprite", faceImage->sprite);
     auto* icon = go->transform().Find("Icon");
@@ -399,7 +421,7 @@ eng::GameObject* BuildNode(eng::GameObject* parent, const SceneData& d, Nodes& o
     auto& ring = Node(parent, name, place)->AddComponent<eng::Image>();
     ring.sprite = "circle";
     go = ring.gameObject();
-    go->AddComponent<eng::Button>();
+    Clicks(go->AddComponent<eng::Button>(), d);
     float inner = d.Get<float>("inner"), iconSize = d.Get<float>("iconSize");
     MakeImage(go, "Fill", "circle", eng::Color::White(), {{0.5f, 0.5f}, {0, 0}, {inner, inner}}).raycastTarget = false;
     MakeImage(go, "Icon", d.Get<std::string>("icon"), eng::Color::White(), {{0.5f, 0.5f}, {0, 0}, {iconSize, iconSize}})

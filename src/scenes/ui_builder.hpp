@@ -137,6 +137,8 @@ Panel& MakeGridPanel(Nodes& nodes, const std::string& prefix, const GridLayout& 
 // "term" and "upper", "fontSize", "bestFit", "minFontSize", "wrap",
 // "richText", "align"; for a button "icon" and "caption" (a term), for a
 // themed element "theme" ("fg" or "bg") and for a menu button "role".
+// Buttons and rings play the menu sound and pulse when pressed, unless
+// "click" is false.
 eng::GameObject* BuildNode(eng::GameObject* parent, const SceneData& node, Nodes& out);
 // Every node of a list, in order.
 void BuildNodes(eng::GameObject* parent, const SceneData& list, Nodes& out);

@@ -85,13 +85,15 @@ void AudioSource::Stop() {
 
 bool AudioSource::isPlaying() const { return voice_ && Audio::Get().IsPlaying(voice_); }
 
-void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
-  if (mute || !isActiveAndEnabled()) return;
+bool AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
+  if (mute || !isActiveAndEnabled()) return false;
   ClipPtr c = ClipLibrary::Instance().Get(clipName);
-  if (!c) return;
+  if (!c) return false;
   auto& dev = Audio::Get();
   std::erase_if(shots_, [&](VoiceId v) { return !dev.IsPlaying(v); });
-  if (VoiceId v = dev.Play(c, std::clamp(volume * volumeScale, 0.0f, 1.0f), false)) shots_.push_back(v);
+  VoiceId v = dev.Play(c, std::clamp(volume * volumeScale, 0.0f, 1.0f), false);
+  if (v) shots_.push_back(v);
+  return v != 0;
 }
 
 void AudioSource::Start() {

@@ -127,8 +127,9 @@ class AudioSource : public Component {
   void Stop();
   bool isPlaying() const;
   VoiceId voice() const { return voice_; }  // of the source's own clip; 0 when none
-  // Overlaps freely with the source's clip and other one-shots.
-  void PlayOneShot(const std::string& clipName, float volumeScale = 1);
+  // Overlaps freely with the source's clip and other one-shots. False when
+  // nothing started (muted, inactive, an unknown clip, no voice free).
+  bool PlayOneShot(const std::string& clipName, float volumeScale = 1);
 
   void Start() override;
   void Update() override;

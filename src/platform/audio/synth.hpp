@@ -1,6 +1,7 @@
 #pragma once
 // Building blocks for clips synthesised at start: tones with harmonics and
-// glides, filtered noise, and a peak-normalised mono clip. Mono, 44.1 kHz.
+// glides, filtered noise, and a mono clip brought to a common loudness.
+// Mono, 44.1 kHz.
 #include <initializer_list>
 #include <numbers>
 #include <vector>
@@ -35,13 +36,20 @@ struct NoiseSpec {
   float amp = 0.5f;
   float attack = 0.002f;
   float decay = 0.05f;
-  float cutoff0 = 2000, cutoff1 = 0;  // one-pole low pass, sweeping to cutoff1 when set
+  float cutoff0 = 2000, cutoff1 = 0;  // low pass, sweeping to cutoff1 when set
+  int poles = 1;                      // 6 dB per octave each: 2 for a duller, rounder noise
 };
 
 // Adds low-passed white noise, the same noise every time.
 void Noise(Buf& b, const NoiseSpec& t);
 
-// The buffer scaled to the given peak, as a mono clip.
-AudioClip Finish(const char* name, Buf& b, float peak = 0.6f);
+// Short-term loudness: the RMS of the loudest 50 ms, in dB below full scale.
+float Loudness(const std::vector<float>& mono);
+
+// The buffer as a mono clip at the given loudness (so that clips sound
+// equally loud side by side), its peak held to kPeak for headroom, and its
+// edges faded so that it neither starts nor ends with a click.
+inline constexpr float kPeak = 0.62f;
+AudioClip Finish(const char* name, Buf& b, float loudnessDb = -14);
 
 }  // namespace eng::synth

@@ -1,14 +1,14 @@
 #pragma once
-// Sound through SDL_mixer. Without a usable audio device it says so once and
-// behaves as the silent device (which still records what was played).
-#include <map>
+// Sound through SDL_mixer's device. Every voice is summed by our own mixer
+// (platform/audio/mixer.hpp), hooked in as SDL_mixer's music stream, so
+// overlaps go through one limiter instead of clipping channel by channel.
+// Without a usable audio device it says so once and behaves as the silent
+// device (which still records what was played).
 #include <memory>
-#include <string>
-#include <vector>
+#include <mutex>
 
 #include "platform/audio/audio.hpp"
-
-struct Mix_Chunk;
+#include "platform/audio/mixer.hpp"
 
 namespace eng::sdl {
 
@@ -31,25 +31,15 @@ class MixerAudioDevice : public AudioDevice {
   void StopAll() override;
 
  private:
-  struct Converted {
-    ClipPtr clip;  // keeps the source alive while its chunk exists
-    std::vector<unsigned char> pcm;
-    Mix_Chunk* chunk = nullptr;
-  };
-  struct Voice {
-    int channel;
-    Mix_Chunk* chunk;
-  };
-  Mix_Chunk* ChunkFor(const ClipPtr& clip);
-  int ChannelOf(VoiceId voice) const;
+  // SDL_mixer's audio thread asks for the next block here.
+  static void Fill(void* self, unsigned char* stream, int bytes);
 
   bool open_ = false;
   bool ownsSubsystem_ = false;
   int freq_ = 44100, channels_ = 2;
-  unsigned short format_ = 0;
-  std::map<const AudioClip*, std::unique_ptr<Converted>> chunks_;
-  std::map<VoiceId, Voice> voices_;
-  std::vector<VoiceId> channelVoice_;
+  // The audio thread renders while the game thread starts and stops voices.
+  mutable std::mutex lock_;
+  std::unique_ptr<SoftMixer> mixer_;
   SilentAudioDevice fallback_;
 };
 
