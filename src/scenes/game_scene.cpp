@@ -28,6 +28,7 @@
 #include "progression/multiplier.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/scene_data.hpp"
+#include "scenes/tutorial_ui.hpp"
 #include "themes/theme_components.hpp"
 #include "themes/theme_selector.hpp"
 #include "app/level_manager.hpp"
@@ -522,6 +523,7 @@ void BuildGameScene(eng::Scene&) {
   play.Override("VFX2048MergeWithScore", gm.VFX2048MergeWithScore);
 
   BuildHud(gm, data);
+  BuildTutorialUi(data["tutorials"]);
 }
 
 void RegisterScenes(eng::Engine& e) {
