@@ -125,6 +125,7 @@ TEST(HudCrossPromo, HiddenUnderTheThemeListAndAfterARestart) {
     d.Seconds(2);  // past the menu's delayed promotion
     EXPECT_EQ(lastPromo(), "crossPromo:hide");
     Global::Hud()->CloseThemeUI();
+    for (int i = 0; i < 5 && d.PopupOnScreen(); ++i) d.ClosePopup();  // the first game's tutorial
     std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
     ASSERT_TRUE(d.SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));
     ASSERT_TRUE(d.TapObject("NoThanksButton"));

@@ -79,6 +79,13 @@ class BoardPopups : public eng::Component {
   virtual bool CelebrationsPending() const = 0;
 };
 
+// The one-time tutorials. Found by type at the controller's start step.
+class BoardTutorials : public eng::Component {
+ public:
+  virtual bool FirstGameSeen() const = 0;
+  virtual void ShowFirstGameTutorial() = 0;
+};
+
 // The theme selector, as far as the board draws with it. Registered where it
 // registers with the app root.
 class BoardThemes : public eng::Component {

@@ -94,6 +94,7 @@ void GameManager::Start() {
   deckCardSlot.clear();
   for (auto* d : eng::engine().FindObjectsOfType<Deck>()) deckCardSlot.push_back(d);
   discardB = eng::engine().FindObjectOfType<BoardDiscardPile>();
+  tutorialManager = eng::engine().FindObjectOfType<BoardTutorials>();
   // A new game deals from its own range, not from the last game's highest card.
   highestValue = 1;
   if (IsRegularGame()) {
@@ -108,6 +109,8 @@ void GameManager::Start() {
   }
   if (auto* themes = Themes()) UpdateTheme(themes->CurrentLook());
   InitMultiplierUI();
+  // In either mode, until it has been asked for once.
+  if (tutorialManager && !tutorialManager->FirstGameSeen()) tutorialManager->ShowFirstGameTutorial();
   bool challenge = !IsRegularGame();
   if (CardsCount) CardsCount->gameObject()->SetActive(challenge);
   if (GameLogo) GameLogo->gameObject()->SetActive(!challenge);

@@ -65,6 +65,7 @@ class GameManager : public GameSession {
   float holdTime = 0.1f;
   bool EnablePowerUpPopups = false;
   eng::Event<> onGameReset;
+  eng::Ref<BoardTutorials> tutorialManager;
   eng::Ref<eng::SpriteRenderer> GameLogoOverlay;
   eng::Ref<eng::SpriteRenderer> GameLogo;
   eng::Ref<eng::Text> CardsCount;

@@ -30,6 +30,8 @@
 #include "feedback/sound_system.hpp"
 #include "feedback/vibration_manager.hpp"
 #include "ui/popup_manager.hpp"
+#include "ui/tutorial_manager.hpp"
+#include "ui/tutorial_panel.hpp"
 
 namespace cascade {
 
@@ -102,15 +104,22 @@ GameManager* Driver::game() const { return GameManager::instance.get(); }
 
 void Driver::Seed(std::uint64_t seed) { engine_->random().Seed(seed); }
 
-bool Driver::Start() {
+bool Driver::Start(bool keepFirstTutorial) {
   Global::GameMode = eGameMode::regular;
   if (engine_->frameRunning()) return false;
   engine_->LoadSceneNow(kGameScene);
   Frames(1);
+  if (!keepFirstTutorial) CloseFirstTutorial();
   return Settle();
 }
 
-bool Driver::StartChallenge(const std::string& uid) {
+void Driver::CloseFirstTutorial() {
+  auto* popups = engine_->FindObjectOfType<PopupManager>(true);
+  auto* tutorial = popups ? dynamic_cast<InteractiveTutorialPanel*>(popups->OnScreen()) : nullptr;
+  if (tutorial && tutorial->current() == TutorialType::FirstGame) ClosePopup();
+}
+
+bool Driver::StartChallenge(const std::string& uid, bool keepFirstTutorial) {
   if (engine_->frameRunning()) return false;
   // The app root and its challenge manager come with the first scene.
   if (!Global::Challenges()) Menu();
@@ -140,6 +149,7 @@ bool Driver::StartChallenge(const std::string& uid) {
     engine_->LoadSceneNow(kGameScene);
   }
   Frames(1);
+  if (!keepFirstTutorial) CloseFirstTutorial();
   return Settle();
 }
 
@@ -158,6 +168,17 @@ bool Driver::Introduce(CardType type) {
   auto* popups = engine_->FindObjectOfType<PopupManager>(true);
   if (!popups) return false;
   popups->ShowPowerupPanel(type);
+  return true;
+}
+
+bool Driver::AskTutorial(const std::string& name) {
+  auto* tutorials = engine_->FindObjectOfType<TutorialManager>(true);
+  const TutorialInfo* info = TutorialNamed(name);
+  if (!tutorials || !info) {
+    eng::Log::Error("Driver: no tutorial " + name);
+    return false;
+  }
+  tutorials->ShowTutorial(info->type);
   return true;
 }
 

@@ -47,11 +47,13 @@ class Driver {
 
   // Commands; each returns false (and logs why) when it cannot be done.
   void Seed(std::uint64_t seed);
-  bool Start();
+  // A new install's first game opens with its tutorial: it is closed as a
+  // player would, unless keepFirstTutorial.
+  bool Start(bool keepFirstTutorial = false);
   bool Menu();
   // Starts the catalogue's challenge with that UID from the main menu's list,
   // as a player would.
-  bool StartChallenge(const std::string& uid);
+  bool StartChallenge(const std::string& uid, bool keepFirstTutorial = false);
   void SetDeals(const std::vector<int>& values, const std::vector<int>& types);
   bool SetBoard(const std::vector<std::string>& columns, const std::vector<std::string>& columnTypes,
                 const std::string& deck, const std::string& deckTypes);
@@ -65,6 +67,8 @@ class Driver {
   bool AddExperience(double points);
   // The power-up introduction of a type, as the first such card would ask for it.
   bool Introduce(CardType type);
+  // A tutorial by name ("CardRefresh"), asked for as its trigger would.
+  bool AskTutorial(const std::string& name);
   bool PopupOnScreen() const;
   // Taps the close control of the popup on screen.
   bool ClosePopup();
@@ -100,6 +104,7 @@ class Driver {
   void Boot(std::uint64_t seed);
   void Shutdown();
   eng::Vec2 ScreenOf(eng::Vec3 world) const;
+  void CloseFirstTutorial();
   void Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds);
   std::unique_ptr<eng::Engine> engine_;
   eng::HeadlessBackend backend_;

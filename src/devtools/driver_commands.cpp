@@ -118,11 +118,14 @@ const std::vector<DriverCommand>& Driver::Commands() {
   static const std::vector<DriverCommand> table = {
       {"seed N", "reseed the random generator",
        [](Driver& d, std::istream& in, std::ostream&) { return d.Seed(Arg<std::uint64_t>(in, 1)), true; }},
-      {"start", "load the game scene (a regular game) and wait until at rest",
-       [](Driver& d, std::istream&, std::ostream&) { return d.Start(); }},
+      {"start [tutorial]",
+       "load the game scene (a regular game), close the first game's tutorial as a new player would (with "
+       "`tutorial`, leave it on screen) and wait until at rest",
+       [](Driver& d, std::istream& in, std::ostream&) { return d.Start(Arg<std::string>(in, "") == "tutorial"); }},
       {"menu", "load the main menu and wait until at rest",
        [](Driver& d, std::istream&, std::ostream&) { return d.Menu(); }},
-      {"challenge UID", "start the challenge with that UID from the main menu's list and wait until at rest",
+      {"challenge UID", "start the challenge with that UID from the main menu's list, close the first game's "
+                        "tutorial if it shows, and wait until at rest",
        [](Driver& d, std::istream& in, std::ostream&) { return d.StartChallenge(Arg<std::string>(in, "")); }},
       {"deal V[:TYPE] ...",
        "the next deals, as value exponents (1 = 2, 11 = 2048) with optional types: `deal 3 4 5:wild 2:bomby`", RunDeal},
@@ -144,6 +147,8 @@ const std::vector<DriverCommand>& Driver::Commands() {
       {"xp N", "add experience as a move would",
        [](Driver& d, std::istream& in, std::ostream&) { return d.AddExperience(Arg(in, 0.0)); }},
       {"introduce TYPE", "ask for the power-up introduction of a card type", RunIntroduce},
+      {"tutorial NAME", "ask for a tutorial (FirstGame, ClassicSolitaire, Halloween, CardRefresh) as its trigger would",
+       [](Driver& d, std::istream& in, std::ostream&) { return d.AskTutorial(Arg<std::string>(in, "")); }},
       {"theme UID", "select a theme, locked or not",
        [](Driver& d, std::istream& in, std::ostream&) { return d.SelectTheme(Arg<std::string>(in, "")); }},
       {"size WxH", "set the screen size in pixels, or with `size 9:19.5` an aspect 1080 pixels wide", RunSize},

@@ -19,6 +19,7 @@
 #include "themes/theme_selector.hpp"
 #include "ui/popup_manager.hpp"
 #include "ui/power_up_panel.hpp"
+#include "ui/tutorial_panel.hpp"
 
 namespace cascade {
 
@@ -133,6 +134,11 @@ nlohmann::json Describe(const PopupManager& pm) {
       s["iconShown"] = lu->PowerUpIcon && lu->PowerUpIcon->color.a > 0;
     } else if (auto* pu = dynamic_cast<PowerUpPanel*>(shown)) {
       s["card"] = TypeName(pu->currentType);
+    } else if (auto* tutorial = dynamic_cast<InteractiveTutorialPanel*>(shown)) {
+      const TutorialInfo* info = TutorialFor(tutorial->current());
+      s["tutorial"] = info ? info->name : "";
+      s["term"] = tutorial->LocalizeText ? tutorial->LocalizeText->term() : "";
+      s["hand"] = tutorial->HandImage && tutorial->HandImage->gameObject()->activeInHierarchy();
     } else if (auto* result = dynamic_cast<ChallengesPopupPanel*>(shown)) {
       s["challengeCompleted"] = result->challengeCompleted;
       s["challenge"] = result->challenge ? result->challenge->UID : "";

@@ -29,6 +29,7 @@
 #include "scenes/challenge_ui.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/scene_data.hpp"
+#include "scenes/tutorial_ui.hpp"
 #include "themes/theme_components.hpp"
 #include "themes/theme_selector.hpp"
 #include "app/level_manager.hpp"
@@ -526,6 +527,7 @@ void BuildGameScene(eng::Scene&) {
   play.Override("VFX2048MergeWithScore", gm.VFX2048MergeWithScore);
 
   BuildHud(gm, sceneLoader, data);
+  BuildTutorialUi(data["tutorials"]);
 }
 
 void RegisterScenes(eng::Engine& e) {
