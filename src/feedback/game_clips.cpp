@@ -64,12 +64,15 @@ AudioClip Bomb() {
   return Finish("bomb", b, kLoud);
 }
 
-// The fanfare: a major run up to a held chord.
+// A card bursting as it flips away (the 2048, and every card a clear, a bomb
+// or a lost game takes): a bright chord struck over a puff of air, with a
+// sparkle after it. Short, since a lost game flips forty in a row.
 AudioClip Big2048() {
-  Buf b(1.2f);
-  Arpeggio(b, {C5, E5, G5, C6}, 0.08f, 0.2f, 0.35f);
-  Tone(b, {.start = 0.32f, .dur = 0.85f, .f0 = C6, .amp = 0.3f, .attack = 0.02f, .decay = 0.3f, .harmonics = kBell});
-  Tone(b, {.start = 0.32f, .dur = 0.85f, .f0 = E6, .amp = 0.2f, .attack = 0.02f, .decay = 0.3f, .harmonics = kBell});
+  Buf b(0.7f);
+  Noise(b, {.dur = 0.18f, .amp = 0.5f, .attack = 0.003f, .decay = 0.05f, .cutoff0 = 3500, .cutoff1 = 900, .poles = 2});
+  for (float f : {C6, E6, G6})
+    Tone(b, {.dur = 0.5f, .f0 = f, .amp = 0.28f, .attack = 0.003f, .decay = 0.14f, .harmonics = kBell});
+  Arpeggio(b, {G6, C7, E7}, 0.05f, 0.07f, 0.12f, 0.08f);
   return Finish("2048", b, kLoud);
 }
 

@@ -419,6 +419,7 @@ void BuildAppRoot() {
   root->AddComponent<Global>();
   auto& sound = root->AddComponent<SoundSystem>();
   sound.sfxSource = &root->AddComponent<eng::AudioSource>();
+  sound.sfxSource->volume = 0.8f;  // headroom for effects that overlap, over the music
   sound.bgmSource = &root->AddComponent<eng::AudioSource>();
   root->AddComponent<VibrationManager>();
   root->AddComponent<CurrencyManager>();
