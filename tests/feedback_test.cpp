@@ -357,3 +357,37 @@ TEST(FeedbackMix, EveryClipTogetherStaysUnderFullScale) {
     EXPECT_LT(peak + musicPeak, eng::SoftMixer().limiter().ceiling()) << name;
   }
 }
+
+// Each event sounds like itself: no two clips share most of their spectrum
+// (energy in bands a third of an octave wide, 100 Hz to 10 kHz).
+TEST(FeedbackMix, NoTwoEventsSoundAlike) {
+  eng::Engine engine;
+  RegisterGameAssets(engine);
+  const SoundSystem s;
+  const std::vector<std::string> effects = {s.noMerge, s.discard, s.mergeDefault, s.merge2048, s.mergeWildCard,
+                                            s.outerGlow, s.menu, s.levelup, s.gameOver, s.Bomb, s.PowerUpIntro,
+                                            s.ThemeUnlock};
+  auto bands = [](const eng::AudioClip& c) {
+    std::vector<double> e;
+    for (double f = 100; f < 10000; f *= std::pow(2.0, 1.0 / 3)) {
+      double re = 0, im = 0, w = 2 * 3.14159265358979 * f / c.sampleRate;
+      for (std::size_t i = 0; i < c.samples.size(); ++i) {
+        re += c.samples[i] * std::cos(w * static_cast<double>(i));
+        im += c.samples[i] * std::sin(w * static_cast<double>(i));
+      }
+      e.push_back(std::sqrt(re * re + im * im));
+    }
+    double norm = 0;
+    for (double v : e) norm += v * v;
+    for (double& v : e) v /= std::sqrt(norm);
+    return e;
+  };
+  std::vector<std::vector<double>> spectra;
+  for (const auto& name : effects) spectra.push_back(bands(*eng::ClipLibrary::Instance().Get(name)));
+  for (std::size_t a = 0; a < effects.size(); ++a)
+    for (std::size_t b = a + 1; b < effects.size(); ++b) {
+      double dot = 0;
+      for (std::size_t k = 0; k < spectra[a].size(); ++k) dot += spectra[a][k] * spectra[b][k];
+      EXPECT_LT(dot, 0.85) << effects[a] << " and " << effects[b];
+    }
+}

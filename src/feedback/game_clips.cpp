@@ -65,14 +65,14 @@ AudioClip Bomb() {
 }
 
 // A card bursting as it flips away (the 2048, and every card a clear, a bomb
-// or a lost game takes): a bright chord struck over a puff of air, with a
-// sparkle after it. Short, since a lost game flips forty in a row.
+// or a lost game takes): a soft thump and a puff of air under a struck open
+// chord. Short, since a lost game flips forty in a row.
 AudioClip Big2048() {
   Buf b(0.7f);
-  Noise(b, {.dur = 0.18f, .amp = 0.5f, .attack = 0.003f, .decay = 0.05f, .cutoff0 = 3500, .cutoff1 = 900, .poles = 2});
-  for (float f : {C6, E6, G6})
-    Tone(b, {.dur = 0.5f, .f0 = f, .amp = 0.28f, .attack = 0.003f, .decay = 0.14f, .harmonics = kBell});
-  Arpeggio(b, {G6, C7, E7}, 0.05f, 0.07f, 0.12f, 0.08f);
+  Tone(b, {.dur = 0.2f, .f0 = 160, .f1 = 80, .amp = 0.5f, .attack = 0.002f, .decay = 0.06f});
+  Noise(b, {.dur = 0.16f, .amp = 0.35f, .attack = 0.002f, .decay = 0.05f, .cutoff0 = 2500, .cutoff1 = 600, .poles = 2});
+  for (float f : {C5, G5, E6})
+    Tone(b, {.dur = 0.65f, .f0 = f, .amp = 0.25f, .attack = 0.003f, .decay = 0.2f, .harmonics = kBell});
   return Finish("2048", b, kLoud);
 }
 
