@@ -17,6 +17,7 @@
 #include "progression/level_panel.hpp"
 #include "services/number_display.hpp"
 #include "themes/theme_selector.hpp"
+#include "ui/list_items.hpp"
 #include "ui/popup_manager.hpp"
 
 namespace cascade {
@@ -51,14 +52,7 @@ void ChallengesPanel::InitializeChallenges(std::vector<Challenge>* challenges) {
   AdjustContentSize();
 }
 
-void ChallengesPanel::DeleteUIContent() {
-  for (auto& item : ChallengeUIItems)
-    if (item) {
-      item->gameObject()->SetActive(false);
-      eng::engine().Destroy(item->gameObject());
-    }
-  ChallengeUIItems.clear();
-}
+void ChallengesPanel::DeleteUIContent() { DestroyItems(ChallengeUIItems); }
 
 void ChallengesPanel::Add(Challenge& challenge) {
   if (!ItemTemplate || !Content) return;

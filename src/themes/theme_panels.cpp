@@ -15,6 +15,7 @@
 #include "themes/theme_popups.hpp"
 #include "themes/theme_selector.hpp"
 #include "ui/gui_man.hpp"
+#include "ui/list_items.hpp"
 #include "ui/popup_manager.hpp"
 
 namespace cascade {
@@ -57,15 +58,7 @@ void ThemesPanel::InitializeThemes(const std::vector<Theme>* themes) {
   AdjustContentSize();
 }
 
-void ThemesPanel::DeleteUIContent() {
-  for (auto& item : ThemeItems)
-    if (item) {
-      // Out of the grid at once; the object itself goes at the end of the frame.
-      item->gameObject()->SetActive(false);
-      eng::engine().Destroy(item->gameObject());
-    }
-  ThemeItems.clear();
-}
+void ThemesPanel::DeleteUIContent() { DestroyItems(ThemeItems); }
 
 void ThemesPanel::Add(const Theme& theme) {
   if (!ItemTemplate || !Content) return;
