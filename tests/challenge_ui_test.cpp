@@ -3,6 +3,8 @@
 // two ways on, and the HUD of a challenge game.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -167,6 +169,8 @@ struct HudCase {
   const char* name;
   bool challenge, timed;
 };
+// Names the case in test listings rather than its bytes.
+void PrintTo(const HudCase& c, std::ostream* os) { *os << c.name; }
 
 class ChallengeHud : public ChallengeScreens, public ::testing::WithParamInterface<HudCase> {};
 
