@@ -30,13 +30,6 @@ void from_json(const nlohmann::json& j, Challenge& c) {
   c.Reset();
 }
 
-void to_json(nlohmann::json& j, const Challenge& c) {
-  j = nlohmann::json::object();
-#define CASCADE_WRITE(f) j[#f] = c.f;
-  CASCADE_CHALLENGE_FIELDS(CASCADE_WRITE)
-#undef CASCADE_WRITE
-}
-
 bool Challenge::IsCompleteAt(int score) const {
   switch (challengeType) {
     case ChallengeType::score:

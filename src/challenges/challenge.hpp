@@ -67,6 +67,5 @@ class Challenge {
 
 // Authored fields only; a missing key keeps the field's default.
 void from_json(const nlohmann::json& j, Challenge& c);
-void to_json(nlohmann::json& j, const Challenge& c);
 
 }  // namespace cascade

@@ -70,12 +70,7 @@ void ChallengesPanel::Add(Challenge& challenge) {
 
 void ChallengesPanel::AdjustContentSize() {
   if (!Content || !ItemGrid) return;
-  int rows = (static_cast<int>(ChallengeUIItems.size()) + 2) / 3;
-  float height = ItemGrid->padding.top + ItemGrid->padding.bottom + static_cast<float>(rows) * ItemGrid->cellSize.y +
-                 static_cast<float>(std::max(rows - 1, 0)) * ItemGrid->spacing.y;
-  ItemGrid->SetEnabled(false);
-  Content->sizeDelta.y = height;
-  ItemGrid->SetEnabled(true);
+  FitContentToGrid(*Content, *ItemGrid, static_cast<int>(ChallengeUIItems.size()));
   // Switched back on, the grid places the items at once: they stand where they
   // will be drawn before the list has had a frame.
   ItemGrid->Apply();

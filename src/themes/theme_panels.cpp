@@ -75,14 +75,7 @@ void ThemesPanel::Add(const Theme& theme) {
 }
 
 void ThemesPanel::AdjustContentSize() {
-  if (!Content || !ItemGrid) return;
-  int n = static_cast<int>(ThemeItems.size());
-  int rows = (n + 2) / 3;
-  float height = ItemGrid->padding.top + ItemGrid->padding.bottom + static_cast<float>(rows) * ItemGrid->cellSize.y +
-                 static_cast<float>(std::max(rows - 1, 0)) * ItemGrid->spacing.y;
-  ItemGrid->SetEnabled(false);
-  Content->sizeDelta.y = height;
-  ItemGrid->SetEnabled(true);
+  if (Content && ItemGrid) FitContentToGrid(*Content, *ItemGrid, static_cast<int>(ThemeItems.size()));
 }
 
 void ThemesPanel::UpdatePanel() {
