@@ -138,3 +138,22 @@ TEST(HudCrossPromo, HiddenUnderTheThemeListAndAfterARestart) {
   }
   eng::PublisherSdk::Set(nullptr);
 }
+
+// The first game's tutorial points at the board, so it waits while the theme
+// list the play button opens covers it, and shows once the list closes.
+TEST(HudTutorial, FirstGameTutorialWaitsForTheThemeListToClose) {
+  testsupport::QuietLog quiet;
+  testsupport::TempDir dir("cascade-tutorial-wait");
+  Driver d(dir.path(), 2);
+  ASSERT_TRUE(d.Menu());
+  ASSERT_TRUE(d.TapObject("PlayButton"));
+  d.Frames(2);
+  d.Seconds(1);
+  ASSERT_TRUE(Global::Hud()->ThemesContainer->activeSelf());
+  EXPECT_FALSE(d.PopupOnScreen());
+  ASSERT_TRUE(d.TapObject("ThemesPlayButton"));
+  d.Frames(2);
+  auto popup = d.State()["popups"]["onScreen"];
+  ASSERT_TRUE(popup.is_object());
+  EXPECT_EQ(popup["type"], "InteractiveTutorial");
+}

@@ -8,6 +8,7 @@
 #include "themes/theme_panels.hpp"
 #include "themes/theme_selector.hpp"
 #include "ui/gui_man.hpp"
+#include "ui/popup_manager.hpp"
 
 namespace cascade {
 
@@ -36,6 +37,7 @@ void GUIMan::DisplayThemeUI(bool display) {
     if (go) go->SetActive(!display);
   Show(ThemesContainer, display);
   DisplayCrossPromo(!display);
+  if (auto* popups = eng::engine().FindObjectOfType<PopupManager>(true)) popups->HoldTutorials(display);
   if (!ThemesPanel) return;
   if (display) ThemesPanel->UpdatePanel();
   ThemesPanel->gameObject()->SetActive(display);
@@ -46,6 +48,7 @@ void GUIMan::CloseThemeUI() {
     if (go) go->SetActive(true);
   Show(ThemesContainer, false);
   if (ThemeLockedPanel) ThemeLockedPanel->gameObject()->SetActive(false);
+  if (auto* popups = eng::engine().FindObjectOfType<PopupManager>(true)) popups->HoldTutorials(false);
 }
 
 void GUIMan::DisplayThemeLockedPanel(const Theme& theme) {

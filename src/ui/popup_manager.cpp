@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/global.hpp"
 #include "board/card.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
@@ -15,6 +16,9 @@ namespace cascade {
 eng::Event<> PopupManager::OnPopupsCleared;
 
 void PopupManager::Awake() {
+  // A game that opens on the theme list holds its tutorials from the start:
+  // the controller asks for the first one before the HUD shows the list.
+  tutorialsHeld_ = Global::instance && Global::instance->startGameWithThemeUI;
   if (LevelUpPanel) LevelUpPanel->Type = PopupType::LevelUp;
   if (PowerUpPanel) PowerUpPanel->Type = PopupType::PowerUP;
   if (ThemeUnlockPanel) ThemeUnlockPanel->Type = PopupType::ThemeUnlock;
@@ -110,7 +114,7 @@ void PopupManager::ShowInteractiveTutorial(TutorialType type) {
   InteractiveTutorialPanel->Set(type);
   bool wasIdle = idle();
   PendingPopups.push_back(InteractiveTutorialPanel.get());
-  if (wasIdle && !IsPaused) Present(InteractiveTutorialPanel.get());
+  if (wasIdle && !IsPaused && !tutorialsHeld_) Present(InteractiveTutorialPanel.get());
 }
 
 void PopupManager::OnComplete(Card* card) {
@@ -130,6 +134,11 @@ void PopupManager::OnHide(Popup* popup) {
   }
   if (onScreen_.get() == popup) onScreen_.reset();
   CheckQueue();
+}
+
+void PopupManager::HoldTutorials(bool hold) {
+  tutorialsHeld_ = hold;
+  if (!hold) CheckQueue();
 }
 
 void PopupManager::OnPause(bool paused) {
@@ -176,7 +185,7 @@ void PopupManager::CheckQueue() {
   };
   for (PopupType t : {PopupType::LevelUp, PopupType::ThemeUnlock, PopupType::PowerUP, PopupType::InteractiveTutorial,
                       PopupType::ChallengeResult}) {
-    if (!has(t)) continue;
+    if (!has(t) || (t == PopupType::InteractiveTutorial && tutorialsHeld_)) continue;
     if (t == PopupType::ThemeUnlock && ThemeUnlockPanel && !PendingThemes.empty())
       ThemeUnlockPanel->Set(*PendingThemes.front());
     if (Popup* panel = PanelFor(t)) Present(panel);

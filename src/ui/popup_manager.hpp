@@ -28,6 +28,9 @@ class PopupManager : public BoardPopups {
   bool EnableDefaultThemePopups = false;
   bool EnableLevelUpPopups = true;
   bool IsPaused = false;
+  // Tutorials wait while the theme list covers the board they point at.
+  void HoldTutorials(bool hold);
+  bool TutorialsHeld() const { return tutorialsHeld_; }
   // Waiting popups and the one on screen; one entry per request.
   std::vector<eng::Ref<Popup>> PendingPopups;
   std::vector<eng::Ref<Card>> PendingVisualization;
@@ -59,6 +62,7 @@ class PopupManager : public BoardPopups {
   void CheckQueue();
 
  private:
+  bool tutorialsHeld_ = false;
   void Present(Popup* popup);
   void Celebrate(Card* card);
   Popup* PanelFor(PopupType type) const;
