@@ -118,13 +118,15 @@ int RunHeadless(const Options& o) {
 int RunScreenshot(const Options& o) {
   eng::Log::SetConsole(false);
   Driver driver("", o.seeded ? o.seed : 1);
+  // The layout follows the screen from the first scene on, as on a device.
+  if (o.sized) driver.SetScreenSize(o.width, o.height);
   int failures = RunScriptOf(o, driver, false);
   if (failures < 0) return 2;
   if (o.script.empty()) {
     driver.engine().LoadSceneNow(kMainMenuScene);
     driver.Seconds(0.5f);
   }
-  // Without --size, a script's own "size" line decides.
+  // Without --size, a script's own "size" line decides the picture's size.
   eng::Vec2 screen = driver.engine().screenSize;
   int w = o.sized ? o.width : static_cast<int>(screen.x), h = o.sized ? o.height : static_cast<int>(screen.y);
   if (!eng::sdl::RenderToPng(driver.engine(), o.screenshot, w, h)) {
