@@ -77,4 +77,12 @@ void Global::StartGameWithThemeUI() {
   if (levelManager) levelManager->LoadGame();
 }
 
+void Global::UpdateCurrencyUI() {
+  if (auto* currency = CurrencyRoutes::registered.get()) currency->UpdateCurrencyUI();
+}
+
+void Global::UpdateCurrencyUIChunk(int diamondChunk) {
+  if (auto* currency = CurrencyRoutes::registered.get()) currency->UpdateCurrencyUIChunk(diamondChunk);
+}
+
 }  // namespace cascade

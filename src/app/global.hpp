@@ -21,6 +21,15 @@ class ChallengeManager;
 
 enum class eGameMode : int { regular = 0, challenge = 1 };
 
+// What the app root forwards to the diamond counters. The currency manager
+// sits floors above the app root, so it registers through this at its start step.
+class CurrencyRoutes : public eng::Component {
+ public:
+  static inline eng::Ref<CurrencyRoutes> registered;
+  virtual void UpdateCurrencyUI() = 0;
+  virtual void UpdateCurrencyUIChunk(int diamondChunk) = 0;
+};
+
 class Global : public eng::Component {
  public:
   eng::Ref<LevelManager> levelManager;
@@ -58,6 +67,8 @@ class Global : public eng::Component {
   static std::string GenerateUID();
   static bool UseAB(const std::string& abName);
   void StartGameWithThemeUI();
+  void UpdateCurrencyUI();
+  void UpdateCurrencyUIChunk(int diamondChunk);
 
   // The registry, each read as absent when the app root or the manager is gone.
   static ThemeSelector* Themes() { return instance ? instance->themes.get() : nullptr; }

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 
+#include "app/global.hpp"
 #include "board/board_look.hpp"
 #include "board/card_type.hpp"
 #include "platform/core/component.hpp"
@@ -99,13 +100,14 @@ class BoardThemes : public eng::Component {
   virtual void CheckNewThemeUnlocked() = 0;
 };
 
-// The diamond balance. Registered where it registers with the app root.
-class BoardCurrency : public eng::Component {
+// The diamond balance and its counters. Registered where it registers with the app root.
+class BoardCurrency : public CurrencyRoutes {
  public:
   static inline eng::Ref<BoardCurrency> registered;
 
-  virtual int DiamondsOnDiamondCard() const = 0;
-  virtual void GainDiamonds(int amount) = 0;
+  // A Diamond card took part in a merge at spawnPos: the balance grows at once
+  // and the payout flies from there to the score.
+  virtual void PayDiamondCard(eng::Vec3 spawnPos) = 0;
 };
 
 // The score multiplier badge next to the logo; the scene sets the reference.

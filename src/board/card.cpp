@@ -322,7 +322,10 @@ void Card::Merge(Card* t) {
   if (wild)
     if (auto* s = Sound()) s->MergeWildCard();
   if (Type == CardType::Diamond || t->Type == CardType::Diamond) {
-    if (m_currencyManager) m_currencyManager->GainDiamonds(m_currencyManager->DiamondsOnDiamondCard());
+    // A card made before the scene's currency manager started took no reference.
+    if (!m_currencyManager) m_currencyManager = BoardCurrency::registered;
+    if (m_currencyManager) m_currencyManager->PayDiamondCard(transform().position());
+    if (gm) gm->DiamondCardsPaid(*this, *t);
   }
   const BoardLook* look = CurrentLook();
   eng::Color fxColor = eng::Color::White();

@@ -174,6 +174,8 @@ class GameManager : public GameSession {
   bool Undo();
   int GetAvailableUndo() const { return undoAvailable; }
   void DiscardUndoSnapshots();
+  // The Diamond cards among a merge's two have paid: the snapshots keep them Normal.
+  void DiamondCardsPaid(const Card& moving, const Card& target);
 
   // Saved-game records.
   void PopulateSaveGame(MainSave& save);

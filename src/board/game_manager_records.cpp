@@ -6,6 +6,7 @@
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
 #include "board/save_game_system.hpp"
+#include "board/spent_diamonds.hpp"
 #include "board/undo_button.hpp"
 #include "feedback/feedback_log.hpp"
 #include "platform/core/engine.hpp"
@@ -95,6 +96,23 @@ bool GameManager::Undo() {
   secondUndoMove.reset();
   refresh();
   return true;
+}
+
+void GameManager::DiamondCardsPaid(const Card& moving, const Card& target) {
+  if (!firstUndoMove) return;
+  const BoardState first = ReadBoard(*firstUndoMove);
+  const std::optional<BoardState> second =
+      secondUndoMove ? std::optional<BoardState>(ReadBoard(*secondUndoMove)) : std::nullopt;
+  for (const Card* card : {&moving, &target}) {
+    if (card->Type != CardType::Diamond) continue;
+    // The newer snapshot is the board before this move: a card on the board
+    // is where it is now, the dropped one was deck 0's front.
+    CardPlace place = card->column >= 0 && card->Index >= 1 ? CardPlace{card->column, card->Index - 1} : CardPlace{};
+    if (FaceAt(first, place) != CardFace{card->value, CardType::Diamond}) continue;
+    if (second)
+      if (auto older = PlaceBefore(*second, first, place)) SpendDiamond(*secondUndoMove, *older);
+    SpendDiamond(*firstUndoMove, place);
+  }
 }
 
 void GameManager::DiscardUndoSnapshots() {

@@ -160,7 +160,7 @@ const std::vector<DriverCommand>& Driver::Commands() {
        [](Driver& d, std::istream& in, std::ostream&) { return d.Relaunch(Arg<std::uint64_t>(in, 1)); }},
       {"state",
        "print the state as one line of JSON: columns, decks, score, locks, undo, discard, popups, theme, save files, "
-       "the sounds and pulses and the log since the last print",
+       "diamonds, the sounds and pulses and the log since the last print",
        [](Driver& d, std::istream&, std::ostream& out) {
          out << d.State().dump() << "\n";
          out.flush();

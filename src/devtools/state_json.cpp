@@ -7,11 +7,14 @@
 #include "challenges/challenge_panels.hpp"
 #include "feedback/sound_system.hpp"
 #include "feedback/vibration_manager.hpp"
+#include "platform/anim/animator.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/i18n/localized_text.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/ui/graphic.hpp"
+#include "progression/currency_manager.hpp"
+#include "progression/diamond.hpp"
 #include "progression/discard_button.hpp"
 #include "progression/level_panel.hpp"
 #include "progression/level_system.hpp"
@@ -160,6 +163,32 @@ nlohmann::json Describe(const ChallengeManager& m) {
 }
 
 namespace {
+
+// The balance as stored, and what the live scene's counters and diamonds show.
+nlohmann::json DescribeCurrency(const eng::Engine& engine) {
+  nlohmann::json j = {{"balance", CurrencyManager::Balance()},
+                      {"inFlight", engine.FindObjectsOfType<Diamond>().size()},
+                      {"gameCounter", nullptr},
+                      {"menuCounter", nullptr},
+                      {"collecting", false}};
+  CurrencyManager* m = Global::Currency();
+  if (!m) return j;
+  auto counter = [](const eng::Ref<eng::Text>& text, const eng::Ref<eng::GameObject>& container) -> nlohmann::json {
+    if (!text) return nullptr;
+    bool visible = text->gameObject()->activeInHierarchy() && (!container || container->activeInHierarchy());
+    return {{"text", text->text}, {"visible", visible}};
+  };
+  j["gameCounter"] = counter(m->gamePanelCurency, m->gamePanelContainer);
+  j["menuCounter"] = counter(m->menuPanelCurrency, m->menuPanelContainer);
+  j["tempCurrentDiamonds"] = m->m_tempCurrentDiamonds;
+  if (m->m_gameDiamondIcon)
+    if (auto* anim = m->m_gameDiamondIcon->GetComponent<eng::Animator>()) {
+      j["collecting"] = anim->GetBool("CollectingDiamonds");
+      j["iconState"] = anim->currentState();
+    }
+  return j;
+}
+
 nlohmann::json Notes(const FeedbackJournal& journal, const char* nameKey) {
   nlohmann::json a = nlohmann::json::array();
   for (const FeedbackNote& n : journal.notes()) a.push_back({{"event", n.event}, {nameKey, n.name}});
@@ -192,6 +221,7 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
   nlohmann::json files;
   for (const char* name : {"MainSave", "FirstUndo", "SecondUndo"}) files[name] = SaveGameSystem::DoesSaveGameExist(name);
   j["saveFiles"] = files;
+  j["currency"] = DescribeCurrency(engine);
   if (ThemeSelector* themes = Global::Themes()) j.update(Describe(*themes));
   if (ChallengeManager* challenges = Global::Challenges()) j["challenges"] = Describe(*challenges);
   if (SoundSystem* sound = Global::Sounds()) j["sound"] = Describe(*sound);

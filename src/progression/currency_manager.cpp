@@ -1,20 +1,117 @@
 #include "progression/currency_manager.hpp"
 
 #include "app/global.hpp"
+#include "board/board_rules.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/store/player_prefs.hpp"
+#include "platform/ui/graphic.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "progression/diamond.hpp"
+#include "services/number_display.hpp"
 
 namespace cascade {
 
-void CurrencyManager::Start() {
-  if (Global::instance) {
-    Global::instance->currencyManager = this;
-    BoardCurrency::registered = this;
-  }
+namespace {
+
+void Show(const eng::Ref<eng::GameObject>& go, bool on) {
+  if (go) go->SetActive(on);
 }
 
-void CurrencyManager::GainDiamonds(int amount) {
-  balance_ += amount;
-  eng::Log::Info(eng::Str("Diamonds gained: ", amount));
+eng::Animator* IconAnimator(const eng::Ref<eng::GameObject>& icon) {
+  return icon ? icon->GetComponent<eng::Animator>() : nullptr;
+}
+
+// An interface node's place is where it shows on screen, brought into the
+// world at the depth the diamonds fly in.
+eng::Vec3 WorldPositionOf(const eng::GameObject& go, float z) {
+  eng::Vec3 at = go.transform().position();
+  if (auto* rect = go.GetComponent<eng::RectTransform>())
+    if (auto* cam = eng::Camera::main()) {
+      eng::Vec2 screen = rect->ScreenCenter();
+      at = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+    }
+  at.z = z;
+  return at;
+}
+
+}  // namespace
+
+int CurrencyManager::Balance() { return eng::PlayerPrefs::GetInt(creditsKey, 0); }
+
+void CurrencyManager::Start() {
+  if (Global::instance) Global::instance->currencyManager = this;
+  BoardCurrency::registered = this;
+  CurrencyRoutes::registered = this;
+  Show(gamePanelContainer, false);
+  Show(menuPanelContainer, false);
+  if (Global::IsGameModeRegular()) Show(highscore, true);
+  // Hidden or not, the counters are kept up to date.
+  ShowOnCounters(Balance());
+}
+
+void CurrencyManager::GainDiamonds(int diamondAmount) {
+  eng::Log::Info(eng::Str("Adding diamonds ", diamondAmount));
+  int balance = Balance();
+  m_tempCurrentDiamonds = balance;
+  eng::PlayerPrefs::SetInt(creditsKey, SaturatingAdd(balance, diamondAmount));
+}
+
+void CurrencyManager::DiamondsVFX(const eng::PrefabRef& diamondObj, int diamondAmount, eng::Vec3 spawnPos,
+                                  const eng::GameObject* transScore) {
+  if (auto* anim = IconAnimator(m_gameDiamondIcon)) anim->SetBool("CollectingDiamonds", true);
+  if (!diamondObj || !transScore) {
+    eng::Log::Warning("Diamonds have no template or no target to fly to; the counters catch up at the end");
+  } else {
+    float d = m_diamondDelay;
+    for (int k = 1; k - 1 < m_diamondChunkDivision; ++k) {
+      auto* go = eng::engine().Instantiate(diamondObj, spawnPos);
+      auto* diamond = go ? go->GetComponent<Diamond>() : nullptr;
+      if (!diamond) {
+        eng::Log::Warning("The diamond template has no Diamond part; no diamonds fly");
+        if (go) eng::engine().Destroy(go);
+        break;
+      }
+      diamond->m_diamondSpeed = m_inGameDiamondSpeed;
+      diamond->m_distCheck = m_inGameDistCheck;
+      diamond->m_target = WorldPositionOf(*transScore, spawnPos.z);
+      diamond->m_diamondChunkAmount = static_cast<float>(diamondAmount) / m_diamondChunkDivision;
+      d += m_diamondDelay;
+      diamond->m_delay = d;
+    }
+  }
+  Invoke("StopAnimation", [this] { StopAnimation(); }, 2);
+}
+
+void CurrencyManager::PayDiamondCard(eng::Vec3 spawnPos) {
+  GainDiamonds(m_diamondsOnDiamondCard);
+  DiamondsVFX(m_diamondObj, m_diamondsOnDiamondCard, spawnPos, m_transInGameScore.get());
+}
+
+void CurrencyManager::ShowOnCounters(int diamonds) {
+  const std::string text = ToDisplay(diamonds);
+  if (gamePanelCurency) gamePanelCurency->text = text;
+  if (menuPanelCurrency) menuPanelCurrency->text = text;
+}
+
+void CurrencyManager::UpdateCurrencyUI() {
+  ShowOnCounters(Balance());
+  eng::Log::Info("Currency UI Updated");
+}
+
+void CurrencyManager::UpdateCurrencyUIChunk(int diamondChunk) {
+  m_tempCurrentDiamonds = SaturatingAdd(m_tempCurrentDiamonds, diamondChunk);
+  ShowOnCounters(m_tempCurrentDiamonds);
+}
+
+void CurrencyManager::StopAnimation() {
+  if (auto* anim = IconAnimator(m_gameDiamondIcon)) {
+    anim->SetBool("CollectingDiamonds", false);
+    anim->SetTrigger("EndCollecting");
+  }
+  UpdateCurrencyUI();
 }
 
 }  // namespace cascade

@@ -1,20 +1,49 @@
 #pragma once
-// The diamond balance paid by Diamond cards.
+// The diamond balance paid by Diamond cards, its counters on the game and menu
+// screens, and the diamonds that fly to the score with each payout.
+#include <string>
+
 #include "board/board_services.hpp"
+#include "platform/core/prefab.hpp"
+
+namespace eng {
+class GameObject;
+class Text;
+class Transform;
+}  // namespace eng
 
 namespace cascade {
 
 class CurrencyManager : public BoardCurrency {
  public:
-  int m_diamondsOnDiamondCard = 5;
+  eng::Ref<eng::Text> gamePanelCurency, menuPanelCurrency;
+  eng::Ref<eng::GameObject> gamePanelContainer, menuPanelContainer;
+  eng::Ref<eng::GameObject> highscore;
+  int m_diamondsOnDiamondCard = 25;
+  eng::PrefabRef m_diamondObj;
+  eng::Ref<eng::GameObject> m_gameDiamondIcon;
+  eng::Ref<eng::GameObject> m_transInGameScore;
+  float m_diamondDelay = 0.1f;
+  float m_inGameDiamondSpeed = 100;
+  float m_inGameDistCheck = 1;
+  float m_diamondChunkDivision = 5;
+  int m_tempCurrentDiamonds = 0;
+
+  static inline const std::string creditsKey = "twenty48Credits";
+  // The store is the only holder of the balance.
+  static int Balance();
 
   void Start() override;
-  int DiamondsOnDiamondCard() const override { return m_diamondsOnDiamondCard; }
-  void GainDiamonds(int amount) override;
-  int balance() const { return balance_; }
+  void GainDiamonds(int diamondAmount);
+  void DiamondsVFX(const eng::PrefabRef& diamondObj, int diamondAmount, eng::Vec3 spawnPos,
+                   const eng::GameObject* transScore);
+  void UpdateCurrencyUI() override;
+  void UpdateCurrencyUIChunk(int diamondChunk) override;
+  void StopAnimation();
+  void PayDiamondCard(eng::Vec3 spawnPos) override;
 
  private:
-  int balance_ = 0;
+  void ShowOnCounters(int diamonds);
 };
 
 }  // namespace cascade

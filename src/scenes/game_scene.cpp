@@ -21,12 +21,12 @@
 #include "platform/render/renderers.hpp"
 #include "progression/card_back.hpp"
 #include "progression/card_multiplier_alt.hpp"
-#include "progression/currency_manager.hpp"
 #include "progression/discard_button.hpp"
 #include "progression/explosion.hpp"
 #include "progression/level_system.hpp"
 #include "progression/multiplier.hpp"
 #include "scenes/challenge_ui.hpp"
+#include "scenes/currency_ui.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/scene_data.hpp"
 #include "scenes/tutorial_ui.hpp"
@@ -349,6 +349,7 @@ void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data)
   hud.scoreText.push_back(&top.Get<eng::Text>("Score"));
   hud.highScoreText.push_back(&top.Get<eng::Text>("Best"));
   hud.highscore = &top.Object("Highscore");
+  BuildGameCurrency(top, hud, data);
   top.OnClick("PauseButton", [h] { h->DisplayPauseMenu(true); });
   auto& undoBtn = top.Get<eng::Button>("UndoButton");
   auto& undo = undoBtn.gameObject()->AddComponent<UndoButton>();
@@ -422,7 +423,6 @@ void BuildAppRoot() {
   sound.sfxSource->volume = 0.8f;  // headroom for effects that overlap, over the music
   sound.bgmSource = &root->AddComponent<eng::AudioSource>();
   root->AddComponent<VibrationManager>();
-  root->AddComponent<CurrencyManager>();
   root->AddComponent<LanguageManager>();
   auto& social = root->AddComponent<SocialMan>();
   social.AndroidLeaderBoardID = "cascade_best";

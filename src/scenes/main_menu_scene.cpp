@@ -6,6 +6,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "scenes/challenge_ui.hpp"
+#include "scenes/currency_ui.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_builder.hpp"
 #include "themes/theme_components.hpp"
@@ -43,6 +44,7 @@ void BuildMainMenuScene(eng::Scene&) {
   MainMenuGUI* m = &menu;
   nodes.OnClick("PlayButton", [m] { m->LoadGameWithTheme(); });
   nodes.OnClick("ChallengesButton", [m] { m->ShowChallengesUI(); });
+  BuildMenuCurrency(nodes, data);
   BuildChallengeMenu(menu, levels);
 }
 

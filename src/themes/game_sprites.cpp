@@ -197,6 +197,27 @@ float DiscardIconShape(V p) {
   return Cut(d, slits);
 }
 
+// The flying diamond and the counters' icon: a cut gem in its own colours
+// (themes never tint it), lit from the top left, with a soft halo and a glint.
+SpriteImage DiamondGem() {
+  Paint p(kIcon);
+  const V girdleL{-0.78f, 0.2f}, girdleR{0.78f, 0.2f}, tableL{-0.4f, 0.56f}, tableR{0.4f, 0.56f},
+      culet{0, -0.74f}, midL{-0.22f, 0.2f}, midR{0.22f, 0.2f};
+  auto gem = [=](V q) { return Polygon(q, {girdleL, tableL, tableR, girdleR, culet}); };
+  p.Glow(gem, {0.55f, 0.9f, 1, 0.45f}, 0.08f);
+  p.Fill(gem, {0.16f, 0.55f, 0.92f, 1});
+  // Crown facets, light to dark left to right; then the pavilion below the girdle.
+  p.Fill([=](V q) { return Polygon(q, {girdleL, tableL, midL}); }, {0.62f, 0.9f, 1, 1});
+  p.Fill([=](V q) { return Polygon(q, {tableL, tableR, midR, midL}); }, {0.82f, 0.97f, 1, 1});
+  p.Fill([=](V q) { return Polygon(q, {tableR, girdleR, midR}); }, {0.4f, 0.76f, 0.98f, 1});
+  p.Fill([=](V q) { return Polygon(q, {girdleL, midL, culet}); }, {0.3f, 0.7f, 0.97f, 1});
+  p.Fill([=](V q) { return Polygon(q, {midL, midR, culet}); }, {0.2f, 0.58f, 0.93f, 1});
+  p.Fill([=](V q) { return Polygon(q, {midR, girdleR, culet}); }, {0.1f, 0.4f, 0.8f, 1});
+  p.Fill([=](V q) { return std::abs(gem(q)) - 0.025f; }, {0.9f, 0.98f, 1, 1});
+  p.Fill([](V q) { return Polygon(q, Star({-0.34f, 0.42f}, 0.2f, 0.05f, 4, 90)); }, kWhite);
+  return p.Done();
+}
+
 SpriteImage WildIcon() {
   Paint p(kIcon);
   auto star = [](V q) { return Polygon(q, Star({-0.05f, -0.05f}, 0.72f, 0.2f, 4, 90)) - 0.02f; };
@@ -316,6 +337,7 @@ void RegisterGameSprites() {
   lib.Register("DiscardSlot", DiscardSlot);
   lib.Register("DiscardIcon", [] { return Icon(DiscardIconShape); });
   lib.Register("WildIcon", WildIcon);
+  lib.Register("DiamondGem", DiamondGem);
   const std::pair<const char*, float (*)(V)> icons[] = {
       {"UndoIcon", UndoShape},
       {"RockyIcon", RockyShape},
