@@ -8,6 +8,7 @@
 #include "scenes/challenge_ui.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_builder.hpp"
+#include "services/remote_setting_modifier.hpp"
 #include "themes/theme_components.hpp"
 #include "themes/theme_selector.hpp"
 
@@ -21,6 +22,7 @@ void BuildMainMenuScene(eng::Scene&) {
   BuildMainCamera(data["camera"]);
   BuildMenuDecal();
   BuildBannerBackground();
+  e.CreateObject("RemoteSettingModifier")->AddComponent<RemoteSettingModifier>();
   e.CreateObject("EventSystem")->AddComponent<eng::EventSystem>();
 
   auto* menuObj = e.CreateObject("MainMenu");
