@@ -14,6 +14,7 @@
 #include "platform/backends/sdl/sdl_audio.hpp"
 #include "platform/backends/sdl/sdl_backend.hpp"
 #include "platform/backends/sdl/sdl_haptics.hpp"
+#include "platform/services/remote_settings.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
@@ -31,6 +32,7 @@ struct Options {
   std::string challenge;
   std::string script;
   std::string screenshot;
+  std::string remote;
   int width = 1080, height = 1920;
   bool sized = false;
   std::uint64_t seed = 0;
@@ -50,6 +52,8 @@ Options Parse(int argc, char** argv) {
     };
     if (a == "--data") {
       eng::files::SetDataFolder(next());
+    } else if (a == "--remote") {
+      o.remote = next();
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--audio") {
@@ -84,7 +88,7 @@ Options Parse(int argc, char** argv) {
 constexpr float kPlayerThinkSeconds = 1.2f;
 
 const char* kUsage =
-    "usage: cascade [--data DIR] [--seed S]\n"
+    "usage: cascade [--data DIR] [--seed S] [--remote FILE]\n"
     "       cascade --headless [--script FILE] [--audio]  play from commands on stdin or a file; with\n"
     "                                     --audio, at the clock's own pace through the audio device\n"
     "       cascade --autoplay N [--seed S]        play N games with a simple policy\n"
@@ -171,6 +175,8 @@ int RunApp(int argc, char** argv) {
     std::fprintf(stderr, "cascade: %s\n%s", o.error.c_str(), kUsage);
     return 2;
   }
+  if (!o.remote.empty())
+    if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) local->SetSource(o.remote);
   if (o.headless) return RunHeadless(o);
   if (o.autoplay > 0) {
     eng::Log::SetConsole(false);

@@ -7,6 +7,7 @@
 #include "app/level_manager.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/services/publisher.hpp"
+#include "platform/services/remote_settings.hpp"
 #include "platform/store/player_prefs.hpp"
 
 namespace cascade {
@@ -30,6 +31,8 @@ void Global::Awake() {
 void Global::Start() {
   eng::engine().targetFrameRate = 120;
   StartRoutine(NetworkAdCheck());
+  // Once a launch, as the service does on a device; the scenes' modifiers hear the update.
+  eng::RemoteSettings::Get().Fetch();
 }
 
 void Global::Update() {

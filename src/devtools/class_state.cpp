@@ -2,6 +2,7 @@
 
 #include "app/global.hpp"
 #include "board/game_manager.hpp"
+#include "platform/services/publisher_settings.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "themes/theme_components.hpp"
 
@@ -9,6 +10,7 @@ namespace cascade {
 
 void ResetClassState() {
   eng::PlayerPrefs::Close();
+  eng::PublisherSettings::UnloadAll();
   Global::instance.reset();
   Global::GameMode = eGameMode::regular;
   Global::gameSessions = 0;

@@ -7,6 +7,7 @@
 #include "board/main_save.hpp"
 #include "devtools/driver.hpp"
 #include "platform/core/log.hpp"
+#include "platform/services/remote_settings.hpp"
 #include "scenes/scenes.hpp"
 
 namespace cascade {
@@ -99,6 +100,19 @@ bool RunIntroduce(Driver& d, std::istream& in, std::ostream&) {
   return t && d.Introduce(static_cast<CardType>(*t));
 }
 
+bool RunRemote(Driver& d, std::istream& in, std::ostream&) {
+  std::string path;
+  std::getline(in >> std::ws, path);
+  auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get());
+  if (path.empty() || !local) {
+    eng::Log::Error(path.empty() ? "Driver: remote wants a file" : "Driver: remote needs the local remote-settings service");
+    return false;
+  }
+  bool fetched = local->FetchFrom(path);
+  d.Frames(1);  // the update arrives on the next engine step
+  return fetched;
+}
+
 bool RunHelp(Driver&, std::istream&, std::ostream& out) {
   for (auto& c : Driver::Commands()) out << c.usage << "\n    " << c.does << "\n";
   out.flush();
@@ -156,11 +170,12 @@ const std::vector<DriverCommand>& Driver::Commands() {
        [](Driver& d, std::istream&, std::ostream&) { return d.Pause(true), true; }},
       {"resume", "the app coming back to the foreground",
        [](Driver& d, std::istream&, std::ostream&) { return d.Pause(false), true; }},
+      {"remote FILE", "fetch remote settings from a JSON file of key -> number and raise their update", RunRemote},
       {"relaunch [SEED]", "quit (saving) and start again on the same data folder",
        [](Driver& d, std::istream& in, std::ostream&) { return d.Relaunch(Arg<std::uint64_t>(in, 1)); }},
       {"state",
-       "print the state as one line of JSON: columns, decks, score, locks, undo, discard, popups, theme, save files, "
-       "diamonds, the sounds and pulses and the log since the last print",
+       "print the state as one line of JSON: everything a player sees (board, HUD, popups, panels, effects, theme, "
+       "diamonds), the save files, the services' state, the sounds and pulses and the log since the last print",
        [](Driver& d, std::istream&, std::ostream& out) {
          out << d.State().dump() << "\n";
          out.flush();

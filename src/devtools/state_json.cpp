@@ -12,12 +12,15 @@
 #include "platform/core/engine.hpp"
 #include "platform/i18n/localized_text.hpp"
 #include "platform/render/renderers.hpp"
+#include "platform/services/publisher_settings.hpp"
+#include "platform/services/remote_settings.hpp"
 #include "platform/ui/graphic.hpp"
 #include "progression/currency_manager.hpp"
 #include "progression/diamond.hpp"
 #include "progression/discard_button.hpp"
 #include "progression/level_panel.hpp"
 #include "progression/level_system.hpp"
+#include "services/remote_setting_modifier.hpp"
 #include "themes/aspect_ratio.hpp"
 #include "themes/theme_selector.hpp"
 #include "ui/popup_manager.hpp"
@@ -226,6 +229,10 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
   if (ChallengeManager* challenges = Global::Challenges()) j["challenges"] = Describe(*challenges);
   if (SoundSystem* sound = Global::Sounds()) j["sound"] = Describe(*sound);
   if (VibrationManager* vibration = Global::Vibrations()) j["vibration"] = Describe(*vibration);
+  nlohmann::json remote = {{"values", eng::RemoteSettings::Get().Values()}, {"publisherShare", nullptr}};
+  if (auto* modifier = engine.FindObjectOfType<RemoteSettingModifier>(); modifier && modifier->settings())
+    remote["publisherShare"] = modifier->settings()->UserPercentPerCohort;
+  j["remote"] = remote;
   eng::Vec2 screen = engine.screenSize;
   j["screen"] = {screen.x, screen.y};
   j["aspect"] = AspectRatioX::Name(AspectRatioX::GetAspectRatio(screen.x / screen.y));

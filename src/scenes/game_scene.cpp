@@ -35,6 +35,7 @@
 #include "app/level_manager.hpp"
 #include "scenes/ui_builder.hpp"
 #include "services/language_manager.hpp"
+#include "services/remote_setting_modifier.hpp"
 #include "services/social_man.hpp"
 #include "platform/i18n/localized_text.hpp"
 #include "ui/game_over_manager.hpp"
@@ -449,6 +450,7 @@ void BuildGameScene(eng::Scene&) {
   e.CreateObject("ThemeSelector")->AddComponent<ThemeSelector>();
   BuildMainCamera(data["camera"]);
   auto& sceneLoader = e.CreateObject("LevelManager")->AddComponent<LevelManager>();
+  e.CreateObject("RemoteSettingModifier")->AddComponent<RemoteSettingModifier>();
 
   auto& levels = e.CreateObject("LevelSystem")->AddComponent<LevelSystem>();
   e.CreateObject("PopupManager")->AddComponent<PopupManager>();

@@ -9,6 +9,7 @@
 #include "scenes/currency_ui.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_builder.hpp"
+#include "services/remote_setting_modifier.hpp"
 #include "themes/theme_components.hpp"
 #include "themes/theme_selector.hpp"
 
@@ -22,6 +23,7 @@ void BuildMainMenuScene(eng::Scene&) {
   BuildMainCamera(data["camera"]);
   BuildMenuDecal();
   BuildBannerBackground();
+  e.CreateObject("RemoteSettingModifier")->AddComponent<RemoteSettingModifier>();
   e.CreateObject("EventSystem")->AddComponent<eng::EventSystem>();
 
   auto* menuObj = e.CreateObject("MainMenu");
