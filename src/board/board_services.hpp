@@ -54,6 +54,12 @@ class BoardDiscardPile : public eng::Component {
   virtual void WatchRewardVideo() = 0;
 };
 
+// The card refresh button on the board. Found on the object a tap hits.
+class BoardCardRefresh : public eng::Component {
+ public:
+  virtual void OnRefreshClick() = 0;
+};
+
 // The game HUD. Registered where it registers with the app root.
 class BoardHud : public eng::Component {
  public:

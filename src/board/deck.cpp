@@ -86,8 +86,10 @@ void Deck::RemoveCardFromDeck(Card* card) {
 }
 
 void Deck::RefreshCards() {
+  // A card discarded by a tap stays in the list; gone, or going at the end of
+  // this frame, it is not dealt again.
   for (auto& c : cards)
-    if (c) c->RefreshCard();
+    if (c && !c->gameObject()->destroying()) c->RefreshCard();
 }
 
 bool Deck::LoadCard(const eng::PrefabRef& tmpl, const std::vector<CardFace>& saved) {

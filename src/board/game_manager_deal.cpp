@@ -146,6 +146,8 @@ void GameManager::SetCustomSpawnCards(std::vector<int> newCards, std::optional<s
 
 void GameManager::RefreshCard() {
   if (!deckCardSlot.empty() && deckCardSlot[0]) deckCardSlot[0]->RefreshCards();
+  // New values can leave the front card nowhere to go, as a move can.
+  CheckGameOver();
 }
 
 }  // namespace cascade

@@ -4,6 +4,7 @@
 #include "board/game_manager.hpp"
 #include "feedback/feedback.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
 #include "platform/physics/physics2d.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/event_system.hpp"
@@ -52,6 +53,9 @@ void GameManager::CheckInput() {
           if (eng::GameObject* front = deckCardSlot[0]->Discard()) pile->Discard(front->transform());
           if (pile->GetCount() > 0 && pile->CanWatchAdVideo()) pile->WatchRewardVideo();
         }
+      } else if (auto* refresh = go->GetComponent<BoardCardRefresh>()) {
+        eng::Log::Info("CardRefresh found");
+        refresh->OnRefreshClick();
       }
     }
   }

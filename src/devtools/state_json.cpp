@@ -15,11 +15,13 @@
 #include "platform/services/publisher_settings.hpp"
 #include "platform/services/remote_settings.hpp"
 #include "platform/ui/graphic.hpp"
+#include "progression/card_refresh.hpp"
 #include "progression/currency_manager.hpp"
 #include "progression/diamond.hpp"
 #include "progression/discard_button.hpp"
 #include "progression/level_panel.hpp"
 #include "progression/level_system.hpp"
+#include "services/number_display.hpp"
 #include "services/remote_setting_modifier.hpp"
 #include "themes/aspect_ratio.hpp"
 #include "themes/theme_selector.hpp"
@@ -54,6 +56,18 @@ nlohmann::json Describe(const Challenge& c) {
           {"CardsRemaining", c.CardsRemaining()},
           {"TurnsRemaining", c.TurnsRemaining()},
           {"maxSpawnCount", c.maxSpawnCount}};
+}
+
+// The refresh button as the player sees it: hidden or not, stock, symbol, colour.
+nlohmann::json Describe(const CardRefresh& r) {
+  auto shown = [](const auto& part) { return part && part->gameObject()->activeInHierarchy(); };
+  nlohmann::json icon = shown(r.cardVideoIcon) ? "Advert" : shown(r.cardRefreshIcon) ? "Refresh" : nlohmann::json();
+  return {{"hidden", !r.gameObject()->activeInHierarchy()},
+          {"refreshAvailable", r.refreshAvailable},
+          {"canWatchAdVideo", r.canWatchAdVideo},
+          {"icon", icon},
+          {"count", shown(r.cardRefreshCount) ? nlohmann::json(r.cardRefreshCount->text) : nlohmann::json()},
+          {"background", r.background ? ColorToHex(r.background->color) : ""}};
 }
 
 }  // namespace
@@ -106,6 +120,8 @@ nlohmann::json Describe(const GameManager& gm) {
   j["discard"] = gm.discardB ? gm.discardB->GetCount() : 0;
   j["undoSnapshots"] = (gm.firstUndoMove ? 1 : 0) + (gm.secondUndoMove ? 1 : 0);
   if (gm.CardsCount && gm.CardsCount->gameObject()->activeInHierarchy()) j["cardsCount"] = gm.CardsCount->text;
+  if (eng::GameObject* button = gm.m_cardRefresh.get())
+    if (auto* refresh = button->GetComponent<CardRefresh>()) j["refresh"] = Describe(*refresh);
   return j;
 }
 

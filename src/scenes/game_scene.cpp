@@ -21,6 +21,7 @@
 #include "platform/render/renderers.hpp"
 #include "progression/card_back.hpp"
 #include "progression/card_multiplier_alt.hpp"
+#include "progression/card_refresh.hpp"
 #include "progression/discard_button.hpp"
 #include "progression/explosion.hpp"
 #include "progression/level_system.hpp"
@@ -41,6 +42,7 @@
 #include "ui/game_over_manager.hpp"
 #include "ui/gui_man.hpp"
 #include "ui/popup_manager.hpp"
+#include "ui/tutorial_manager.hpp"
 
 namespace cascade {
 
@@ -96,6 +98,22 @@ struct DiscardLayout {
   LabelLayout label;
 };
 SCENE_DATA_STRUCT(DiscardLayout, position, size, slots, label)
+
+// The card refresh button above the spawn deck, within the thumb's reach.
+struct RefreshLayout {
+  Vec3 position{-2.6f, -4.1f, 0};
+  Vec2 size{1.3f, 1.3f};
+  std::string sprite = "rounded";
+  std::string refreshSprite = "Refresh";
+  std::string advertSprite = "Advert";
+  Vec2 iconPosition{0, 0.06f};
+  float iconSize = 0.76f;
+  Vec2 countPosition{0.4f, -0.36f};
+  float countSize = 0.34f;
+  int order = 50;
+};
+SCENE_DATA_STRUCT(RefreshLayout, position, size, sprite, refreshSprite, advertSprite, iconPosition, iconSize,
+                  countPosition, countSize, order)
 
 struct MultiplierLayout {
   Vec2 size{1.3f, 0.7f};
@@ -331,6 +349,37 @@ void BuildDiscardPile(GameObject& go, const SceneData& data) {
   pile.discardText = &text;
 }
 
+CardRefresh& BuildCardRefresh(GameObject& go, const SceneData& data) {
+  SceneData d = data["refresh"];
+  const auto layout = d.As<RefreshLayout>();
+  auto& refresh = go.AddComponent<CardRefresh>();
+  d.Override("networkCheckTimer", refresh.networkCheckTimer);
+  d.Override("refreshAvailable", refresh.refreshAvailable);
+  d.Override("activeBG", refresh.activeBG);
+  d.Override("inactiveBG", refresh.inactiveBG);
+  d.Override("AdIconBG", refresh.AdIconBG);
+  // Not on the board layer: a dropped card never lands on it.
+  auto& box = go.AddComponent<eng::BoxCollider2D>();
+  box.size = layout.size;
+  refresh.boxCollider = &box;
+  refresh.background = &AddSprite(go, "Background", layout.sprite, layout.size, layout.order, refresh.activeBG);
+  const Vec3 iconAt{layout.iconPosition.x, layout.iconPosition.y, 0};
+  const Vec2 icon{layout.iconSize, layout.iconSize};
+  refresh.cardRefreshIcon = &AddSprite(go, "RefreshIcon", layout.refreshSprite, icon, layout.order + 1,
+                                       eng::Color::White(), iconAt);
+  refresh.cardVideoIcon = &AddSprite(go, "AdvertIcon", layout.advertSprite, icon, layout.order + 1,
+                                     eng::Color::White(), iconAt);
+  refresh.cardVideoIcon->gameObject()->SetActive(false);
+  auto* count = eng::engine().CreateObject("Count", &go.transform());
+  count->transform().localPosition = {layout.countPosition.x, layout.countPosition.y, 0};
+  auto& text = count->AddComponent<eng::TextMesh>();
+  text.fontSize = layout.countSize;
+  text.sortingOrder = layout.order + 2;
+  text.text = std::to_string(refresh.refreshAvailable);
+  refresh.cardRefreshCount = &text;
+  return refresh;
+}
+
 // The HUD: score and best score on top, the pause and undo buttons, the
 // second-chance offer, the pause/lose menu with its controls, and the help.
 void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data) {
@@ -495,6 +544,12 @@ void BuildGameScene(eng::Scene&) {
   pileObj->transform().localPosition = data["discard"].As<DiscardLayout>().position;
   BuildDiscardPile(*pileObj, data);
 
+  auto* refreshObj = e.CreateObject("CardRefresh");
+  refreshObj->transform().localPosition = data["refresh"].As<RefreshLayout>().position;
+  CardRefresh& refresh = BuildCardRefresh(*refreshObj, data);
+  refresh.levelSystem = &levels;
+  gm.m_cardRefresh = refreshObj;
+
   const auto badge = data["multiplierBadge"].As<BadgeLayout>();
   auto* badgeObj = e.CreateObject("Multiplier Badge");
   badgeObj->transform().localPosition = badge.position;
@@ -531,6 +586,7 @@ void BuildGameScene(eng::Scene&) {
 
   BuildHud(gm, sceneLoader, data);
   BuildTutorialUi(data["tutorials"]);
+  refresh.tutorialManager = e.FindObjectOfType<TutorialManager>(true);
 }
 
 void RegisterScenes(eng::Engine& e) {
