@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/backends/sdl/sdl_audio.hpp"
 #include "platform/backends/sdl/sdl_backend.hpp"
 #include "platform/backends/sdl/sdl_haptics.hpp"
+#include "platform/services/publisher.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
@@ -36,6 +38,7 @@ struct Options {
   std::uint64_t seed = 0;
   bool seeded = false;
   bool help = false;
+  std::optional<eng::AdsMode> ads;
   std::string error;
 };
 
@@ -71,6 +74,10 @@ Options Parse(int argc, char** argv) {
       if (std::sscanf(s.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
         o.error = "bad --size " + s + " (want WxH)";
       o.sized = true;
+    } else if (a == "--ads") {
+      std::string m = next();
+      o.ads = eng::AdsModeNamed(m);
+      if (!o.ads) o.error = "unknown --ads mode " + m + " (want " + eng::AdsModeNames() + ")";
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -84,7 +91,7 @@ Options Parse(int argc, char** argv) {
 constexpr float kPlayerThinkSeconds = 1.2f;
 
 const char* kUsage =
-    "usage: cascade [--data DIR] [--seed S]\n"
+    "usage: cascade [--data DIR] [--seed S] [--ads available|unavailable|offline|failing]\n"
     "       cascade --headless [--script FILE] [--audio]  play from commands on stdin or a file; with\n"
     "                                     --audio, at the clock's own pace through the audio device\n"
     "       cascade --autoplay N [--seed S]        play N games with a simple policy\n"
@@ -169,6 +176,8 @@ int RunApp(int argc, char** argv) {
     std::fprintf(stderr, "cascade: %s\n%s", o.error.c_str(), kUsage);
     return 2;
   }
+  if (o.ads)
+    if (eng::LocalPublisher* local = eng::LocalPublisher::Current()) local->SetMode(*o.ads);
   if (o.headless) return RunHeadless(o);
   if (o.autoplay > 0) {
     eng::Log::SetConsole(false);

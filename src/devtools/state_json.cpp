@@ -11,10 +11,12 @@
 #include "platform/core/engine.hpp"
 #include "platform/i18n/localized_text.hpp"
 #include "platform/render/renderers.hpp"
+#include "platform/services/publisher.hpp"
 #include "platform/ui/graphic.hpp"
 #include "progression/discard_button.hpp"
 #include "progression/level_panel.hpp"
 #include "progression/level_system.hpp"
+#include "scenes/advert_ui.hpp"
 #include "themes/aspect_ratio.hpp"
 #include "themes/theme_selector.hpp"
 #include "ui/popup_manager.hpp"
@@ -196,6 +198,14 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
   if (ChallengeManager* challenges = Global::Challenges()) j["challenges"] = Describe(*challenges);
   if (SoundSystem* sound = Global::Sounds()) j["sound"] = Describe(*sound);
   if (VibrationManager* vibration = Global::Vibrations()) j["vibration"] = Describe(*vibration);
+  if (eng::LocalPublisher* local = eng::LocalPublisher::Current()) {
+    auto* screen = dynamic_cast<AdvertScreen*>(eng::AdvertPresenter::Registered());
+    j["advert"] = {{"mode", eng::AdsModeName(local->mode())},
+                   {"available", Global::MarloxAdAvailable},
+                   {"showing", local->AdvertShowing()},
+                   {"onScreen", screen && screen->presented()},
+                   {"secondsLeft", local->AdvertSecondsLeft()}};
+  }
   eng::Vec2 screen = engine.screenSize;
   j["screen"] = {screen.x, screen.y};
   j["aspect"] = AspectRatioX::Name(AspectRatioX::GetAspectRatio(screen.x / screen.y));

@@ -26,6 +26,7 @@
 #include "progression/explosion.hpp"
 #include "progression/level_system.hpp"
 #include "progression/multiplier.hpp"
+#include "scenes/advert_ui.hpp"
 #include "scenes/challenge_ui.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/scene_data.hpp"
@@ -529,6 +530,7 @@ void BuildGameScene(eng::Scene&) {
 
   BuildHud(gm, sceneLoader, data);
   BuildTutorialUi(data["tutorials"]);
+  BuildAdvertUi();
 }
 
 void RegisterScenes(eng::Engine& e) {
