@@ -27,6 +27,12 @@ SCENE_DATA_STRUCT(AdvertCard, value, position, rotation, size)
 
 eng::Color Faded(eng::Color c, float a) { return {c.r, c.g, c.b, a}; }
 
+// Dark ink on a light colour, white on a dark one.
+eng::Color InkOn(eng::Color c) {
+  float luma = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+  return luma > 0.6f ? eng::Color{0.11f, 0.13f, 0.2f, 1} : eng::Color::White();
+}
+
 template <class List>
 eng::Color PerValue(const List& list, int value, eng::Color fallback) {
   auto i = static_cast<std::size_t>(value - 1);
@@ -60,12 +66,13 @@ void AdvertScreen::Paint(const Theme& theme) {
   if (Glow) Glow->color = Faded(ink, 0.035f);
   if (GlowInner) GlowInner->color = Faded(ink, 0.045f);
   if (Badge) Badge->color = accent;
-  if (BadgeText) BadgeText->color = back;
+  if (BadgeText) BadgeText->color = InkOn(accent);
   if (Ring) Ring->color = accent;
   if (RingTrack) RingTrack->color = Faded(ink, 0.16f);
   if (Title) Title->color = IsClear(theme.LogoTitleColor) ? ink : theme.LogoTitleColor;
   if (CloseRing) CloseRing->color = ink;
   if (CloseFill) CloseFill->color = back;
+  if (CloseIcon) CloseIcon->color = ink;
   for (auto& c : Cards) {
     if (c.body) {
       c.body->color = PerValue(theme.CardColors, c.value, accent);
@@ -120,6 +127,7 @@ void BuildAdvertUi() {
   auto& close = nodes.Get<eng::Image>("AdvertClose");
   screen.CloseRing = &close;
   if (auto* fill = close.transform().Find("Fill")) screen.CloseFill = fill->gameObject()->GetComponent<eng::Image>();
+  if (auto* icon = close.transform().Find("Icon")) screen.CloseIcon = icon->gameObject()->GetComponent<eng::Image>();
   AdvertScreen* s = &screen;
   nodes.OnClick("AdvertClose", [s] { s->Close(); });
   d.Override("bob", screen.bob);
@@ -133,8 +141,11 @@ void BuildAdvertUi() {
     auto& border = ui::MakeImage(body.gameObject(), "Border", "CardBorder", eng::Color::White(),
                                  {{0.5f, 0.5f}, {0, 0}, c.size});
     border.raycastTarget = false;
+    // Side cards show their number off-centre, away from the card that overlaps them.
+    float side = c.position.x > 0 ? 1.0f : c.position.x < 0 ? -1.0f : 0.0f;
     auto& face = ui::MakeText(body.gameObject(), "Face", std::to_string(1 << c.value), c.size.x * 0.34f,
-                              eng::Color::White(), {{0.5f, 0.5f}, {0, 0}, {c.size.x * 0.84f, c.size.y * 0.5f}});
+                              eng::Color::White(),
+                              {{0.5f, 0.5f}, {side * c.size.x * 0.1f, 0}, {c.size.x * 0.8f, c.size.y * 0.5f}});
     face.bestFit = true;
     face.wrap = false;
     screen.Cards.push_back({c.value, &body, &border, &face, c.position});

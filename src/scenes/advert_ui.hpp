@@ -28,7 +28,7 @@ class AdvertScreen : public eng::AdvertPresenter {
     eng::Vec2 home;
   };
   eng::Ref<eng::GameObject> Container;
-  eng::Ref<eng::Image> Glow, GlowInner, Badge, Ring, RingTrack, CloseRing, CloseFill;
+  eng::Ref<eng::Image> Glow, GlowInner, Badge, Ring, RingTrack, CloseRing, CloseFill, CloseIcon;
   eng::Ref<eng::Text> Title, BadgeText, Seconds;
   std::vector<CardArt> Cards;
   float bob = 12;  // how far the cards float, reference units
