@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "challenges/challenge_manager.hpp"
@@ -14,6 +15,7 @@
 #include "platform/backends/sdl/sdl_audio.hpp"
 #include "platform/backends/sdl/sdl_backend.hpp"
 #include "platform/backends/sdl/sdl_haptics.hpp"
+#include "platform/services/publisher.hpp"
 #include "platform/services/remote_settings.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "scenes/game_assets.hpp"
@@ -38,6 +40,7 @@ struct Options {
   std::uint64_t seed = 0;
   bool seeded = false;
   bool help = false;
+  std::optional<eng::AdsMode> ads;
   std::string error;
 };
 
@@ -75,6 +78,10 @@ Options Parse(int argc, char** argv) {
       if (std::sscanf(s.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
         o.error = "bad --size " + s + " (want WxH)";
       o.sized = true;
+    } else if (a == "--ads") {
+      std::string m = next();
+      o.ads = eng::AdsModeNamed(m);
+      if (!o.ads) o.error = "unknown --ads mode " + m + " (want " + eng::AdsModeNames() + ")";
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -88,7 +95,7 @@ Options Parse(int argc, char** argv) {
 constexpr float kPlayerThinkSeconds = 1.2f;
 
 const char* kUsage =
-    "usage: cascade [--data DIR] [--seed S] [--remote FILE]\n"
+    "usage: cascade [--data DIR] [--seed S] [--remote FILE] [--ads available|unavailable|offline|failing]\n"
     "       cascade --headless [--script FILE] [--audio]  play from commands on stdin or a file; with\n"
     "                                     --audio, at the clock's own pace through the audio device\n"
     "       cascade --autoplay N [--seed S]        play N games with a simple policy\n"
@@ -177,6 +184,8 @@ int RunApp(int argc, char** argv) {
   }
   if (!o.remote.empty())
     if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) local->SetSource(o.remote);
+  if (o.ads)
+    if (eng::LocalPublisher* local = eng::LocalPublisher::Current()) local->SetMode(*o.ads);
   if (o.headless) return RunHeadless(o);
   if (o.autoplay > 0) {
     eng::Log::SetConsole(false);

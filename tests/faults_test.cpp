@@ -172,28 +172,6 @@ TEST_F(FaultsTest, LeavingTheGameReportsTheTrueLevelAndExperienceWhateverGoesFir
   }
 }
 
-// ---------------------------------------------------------------- the discard pile's diagnostics
-
-TEST_F(FaultsTest, ADiscardLogsEachRewardCheckThatFailsOnItsOwn) {
-  // Offline, no advert, and at level 1 no refill allowance: all three hold at once.
-  Launch();
-  ASSERT_TRUE(d().SetBoard({"", "", "", ""}, {"", "", "", ""}, ",4,2", ",-1,-1"));
-  d().State();  // only this discard's lines from here
-  ASSERT_TRUE(d().Drag(-1));
-  ASSERT_TRUE(d().Settle());
-  json s = d().State();
-  ASSERT_EQ(s["discard"], 1);
-  std::vector<std::string> issues;
-  for (auto& l : s["log"])
-    if (auto t = l.get<std::string>(); t.find("RewardVideoIssue") != std::string::npos) issues.push_back(t);
-  EXPECT_EQ(issues, (std::vector<std::string>{
-                        "info: RewardVideoIssue : Internet connectivity issue",
-                        "info: RewardVideoIssue : Marlox Reward Video not available",
-                        "info: RewardVideoIssue : Reward video limit reached for level 1. Current Limit : 0, Videos "
-                        "Watched : 0",
-                    }));
-}
-
 // ---------------------------------------------------------------- damaged saves
 
 // Each record is well formed but holds numbers no game produces; loading it

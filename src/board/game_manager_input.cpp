@@ -49,10 +49,10 @@ void GameManager::CheckInput() {
           go->transform().SetParent(nullptr);
         }
       } else if (auto* pile = go->GetComponent<BoardDiscardPile>()) {
-        if (pile->IsClickable() && !deckCardSlot.empty() && deckCardSlot[0]) {
+        if (pile->IsClickable() && !deckCardSlot.empty() && deckCardSlot[0])
           if (eng::GameObject* front = deckCardSlot[0]->Discard()) pile->Discard(front->transform());
-          if (pile->GetCount() > 0 && pile->CanWatchAdVideo()) pile->WatchRewardVideo();
-        }
+        // A tap on any pile with used slots takes the refill on offer.
+        if (pile->GetCount() > 0 && pile->CanWatchAdVideo()) pile->WatchRewardVideo();
       } else if (auto* refresh = go->GetComponent<BoardCardRefresh>()) {
         eng::Log::Info("CardRefresh found");
         refresh->OnRefreshClick();

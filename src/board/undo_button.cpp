@@ -3,7 +3,12 @@
 #include "app/global.hpp"
 #include "board/board_services.hpp"
 #include "board/game_manager.hpp"
+#include <exception>
+#include <string>
+
 #include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/services/publisher.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace cascade {
@@ -55,10 +60,25 @@ void UndoButton::UpdateUI(int count) {
 void UndoButton::UseUndo() {
   auto* gm = GameManager::instance.get();
   if (!gm) return;
-  if (undoAvailable > 0)
+  if (undoAvailable > 0) {
     gm->Undo();
-  else
-    gm->AddUndo();
+    return;
+  }
+  // No charge left: the refill is a rewarded advert, the charge its reward.
+  try {
+    eng::PublisherSdk::Get().ShowRewardedVideo([](bool watched) {
+      if (!watched) {
+        eng::Log::Info("Player closed the Undo RV before it was completed");
+        return;
+      }
+      if (auto* game = GameManager::instance.get()) game->AddUndo();
+    });
+  } catch (const std::exception& e) {
+    eng::Log::Error(std::string("Error : ") + e.what());
+    if (undoIcon) undoIcon->gameObject()->SetActive(true);
+    if (videoIcon) videoIcon->gameObject()->SetActive(false);
+    if (undoButton) undoButton->interactable = false;
+  }
 }
 
 }  // namespace cascade

@@ -7,6 +7,7 @@
 #include "board/main_save.hpp"
 #include "devtools/driver.hpp"
 #include "platform/core/log.hpp"
+#include "platform/services/publisher.hpp"
 #include "platform/services/remote_settings.hpp"
 #include "scenes/scenes.hpp"
 
@@ -113,6 +114,29 @@ bool RunRemote(Driver& d, std::istream& in, std::ostream&) {
   return fetched;
 }
 
+bool RunAds(Driver&, std::istream& in, std::ostream&) {
+  std::string name;
+  in >> name;
+  auto mode = eng::AdsModeNamed(name);
+  eng::LocalPublisher* local = eng::LocalPublisher::Current();
+  if (!mode || !local) {
+    eng::Log::Error(local ? "Driver: unknown advert mode '" + name + "' (" + eng::AdsModeNames() + "); unchanged"
+                          : std::string("Driver: the installed publisher has no advert modes"));
+    return false;
+  }
+  local->SetMode(*mode);
+  return true;
+}
+
+// The advert's close control when one shows, else the popup's.
+bool RunClose(Driver& d, std::istream&, std::ostream&) {
+  eng::LocalPublisher* local = eng::LocalPublisher::Current();
+  if (!local || !local->AdvertShowing()) return d.ClosePopup();
+  if (eng::AdvertPresenter::Registered()) return d.TapObject("AdvertClose");
+  local->CloseAdvert();
+  return true;
+}
+
 bool RunHelp(Driver&, std::istream&, std::ostream& out) {
   for (auto& c : Driver::Commands()) out << c.usage << "\n    " << c.does << "\n";
   out.flush();
@@ -156,8 +180,10 @@ const std::vector<DriverCommand>& Driver::Commands() {
       {"seconds S", "advance S seconds",
        [](Driver& d, std::istream& in, std::ostream&) { return d.Seconds(Arg(in, 0.0f)), true; }},
       {"settle", "run until the board is at rest", [](Driver& d, std::istream&, std::ostream&) { return d.Settle(); }},
-      {"close", "tap the close control of the popup on screen",
-       [](Driver& d, std::istream&, std::ostream&) { return d.ClosePopup(); }},
+      {"close", "tap the close control of the advert or popup on screen", RunClose},
+      {"ads MODE", "adverts from now on: `available`, `unavailable` (none to show), `offline` (no internet) or "
+                   "`failing` (showing one throws)",
+       RunAds},
       {"xp N", "add experience as a move would",
        [](Driver& d, std::istream& in, std::ostream&) { return d.AddExperience(Arg(in, 0.0)); }},
       {"introduce TYPE", "ask for the power-up introduction of a card type", RunIntroduce},

@@ -12,6 +12,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/i18n/localized_text.hpp"
 #include "platform/render/renderers.hpp"
+#include "platform/services/publisher.hpp"
 #include "platform/services/publisher_settings.hpp"
 #include "platform/services/remote_settings.hpp"
 #include "platform/ui/graphic.hpp"
@@ -21,6 +22,7 @@
 #include "progression/discard_button.hpp"
 #include "progression/level_panel.hpp"
 #include "progression/level_system.hpp"
+#include "scenes/advert_ui.hpp"
 #include "services/number_display.hpp"
 #include "services/remote_setting_modifier.hpp"
 #include "themes/aspect_ratio.hpp"
@@ -249,6 +251,14 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
   if (auto* modifier = engine.FindObjectOfType<RemoteSettingModifier>(); modifier && modifier->settings())
     remote["publisherShare"] = modifier->settings()->UserPercentPerCohort;
   j["remote"] = remote;
+  if (eng::LocalPublisher* local = eng::LocalPublisher::Current()) {
+    auto* screen = dynamic_cast<AdvertScreen*>(eng::AdvertPresenter::Registered());
+    j["advert"] = {{"mode", eng::AdsModeName(local->mode())},
+                   {"available", Global::MarloxAdAvailable},
+                   {"showing", local->AdvertShowing()},
+                   {"onScreen", screen && screen->presented()},
+                   {"secondsLeft", local->AdvertSecondsLeft()}};
+  }
   eng::Vec2 screen = engine.screenSize;
   j["screen"] = {screen.x, screen.y};
   j["aspect"] = AspectRatioX::Name(AspectRatioX::GetAspectRatio(screen.x / screen.y));

@@ -4,6 +4,8 @@
 #include "progression/level_challenge.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "board/game_manager.hpp"
 #include "platform/services/publisher.hpp"
@@ -158,6 +160,21 @@ void DiscardButton::LoadIn(int c) {
 bool DiscardButton::CanWatchAdVideo() const {
   if (limitRewardVideo && rewardAdWatched >= rewardAdWatchLimit) return false;
   return Global::MarloxAdAvailable;
+}
+
+void DiscardButton::WatchRewardVideo() {
+  eng::Ref<DiscardButton> self = this;
+  try {
+    eng::PublisherSdk::Get().ShowRewardedVideo([self](bool watched) {
+      if (!watched) {
+        eng::Log::Info("Player closed the Discard RV before it was completed");
+        return;
+      }
+      if (self) self->OnAdComplete();
+    });
+  } catch (const std::exception& e) {
+    eng::Log::Error(std::string("Error : ") + e.what());
+  }
 }
 
 void DiscardButton::OnAdComplete() {

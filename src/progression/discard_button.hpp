@@ -56,7 +56,7 @@ class DiscardButton : public BoardDiscardPile {
   void LoadIn(int c) override;
   int GetCount() const override { return count; }
   bool CanWatchAdVideo() const override;
-  void WatchRewardVideo() override { OnAdComplete(); }
+  void WatchRewardVideo() override;
   void OnAdComplete();
   void DisplayDiscardSlot(int slot, bool status);
   void RewardLimitCheck();

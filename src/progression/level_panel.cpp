@@ -1,6 +1,7 @@
 #include "progression/level_panel.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "app/global.hpp"
@@ -10,6 +11,7 @@
 #include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/i18n/localized_text.hpp"
+#include "platform/services/publisher.hpp"
 #include "platform/ui/ui.hpp"
 #include "progression/level_system.hpp"
 #include "themes/theme_selector.hpp"
@@ -125,6 +127,14 @@ void LevelUpPanel::Hide() {
   if (auto* gm = Game()) gm->BlockInput = false;
   if (Container) Container->SetActive(false);
   if (auto* popups = Singleton<PopupManager>::instance()) popups->OnHide(this);
+  // A long level earns an advert once the panel is gone; it rewards nothing.
+  if (!showAd || !Global::MarloxAdAvailable) return;
+  showAd = false;
+  try {
+    eng::PublisherSdk::Get().ShowRewardedVideo([](bool) {});
+  } catch (const std::exception& e) {
+    eng::Log::Error(std::string("Error : ") + e.what());
+  }
 }
 
 void LevelUpPanel::PlayExplosion() {

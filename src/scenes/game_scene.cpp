@@ -26,6 +26,7 @@
 #include "progression/explosion.hpp"
 #include "progression/level_system.hpp"
 #include "progression/multiplier.hpp"
+#include "scenes/advert_ui.hpp"
 #include "scenes/challenge_ui.hpp"
 #include "scenes/currency_ui.hpp"
 #include "scenes/scenes.hpp"
@@ -587,6 +588,7 @@ void BuildGameScene(eng::Scene&) {
   BuildHud(gm, sceneLoader, data);
   BuildTutorialUi(data["tutorials"]);
   refresh.tutorialManager = e.FindObjectOfType<TutorialManager>(true);
+  BuildAdvertUi();
 }
 
 void RegisterScenes(eng::Engine& e) {

@@ -1,17 +1,23 @@
 #pragma once
 // The publisher SDK, analytics and device facts the game calls. The local
 // service writes every event as a JSON line to "events.jsonl" in the data
-// folder; offline there are no adverts and no cross-promotion.
+// folder, and plays a rewarded "video" of its own: a few seconds of countdown
+// that a registered presenter draws, with no network and no outside content.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/core/component.hpp"
+#include "platform/core/object.hpp"
 #include "platform/services/service_slot.hpp"
 
 namespace eng {
 
 class LocalPublisher;
+class GameObject;
 
 class PublisherSdk : public ServiceSlot<PublisherSdk, LocalPublisher> {
  public:
@@ -22,7 +28,8 @@ class PublisherSdk : public ServiceSlot<PublisherSdk, LocalPublisher> {
   virtual void CustomEvent(const std::string& name, const std::string& value) = 0;
   virtual void DesignEvent(const std::string& name) = 0;  // analytics
   virtual bool IsRewardedVideoAvailable() = 0;
-  // Calls done(true) when the advert was watched to the end.
+  // Calls done(true) when the advert was watched to the end, done(false) when
+  // it was closed early or there was none to show. May throw, as SDKs do.
   virtual void ShowRewardedVideo(std::function<void(bool)> done) = 0;
   virtual void ShowBanner() = 0;
   virtual void HideBanner() = 0;
@@ -34,14 +41,37 @@ class PublisherSdk : public ServiceSlot<PublisherSdk, LocalPublisher> {
   virtual bool InternetReachable() = 0;  // device fact
 };
 
+// How the local service behaves: an advert to show, none, no internet at
+// all, or an SDK that throws when asked to show one.
+enum class AdsMode { available, unavailable, offline, failing };
+const char* AdsModeName(AdsMode mode);
+std::optional<AdsMode> AdsModeNamed(std::string_view name);
+// "available, unavailable, offline, failing", for messages.
+std::string AdsModeNames();
+
+// Draws the local advert while it runs. A floor above registers one; it reads
+// the running advert from the publisher it was handed and may close it.
+class AdvertPresenter : public Component {
+ public:
+  virtual void Present(LocalPublisher& from) = 0;
+  virtual void Dismiss() = 0;
+  // A running advert is presented at once.
+  static void Register(AdvertPresenter* presenter);
+  static AdvertPresenter* Registered() { return registered_.get(); }
+
+ private:
+  static inline Ref<AdvertPresenter> registered_;
+};
+
 class LocalPublisher : public PublisherSdk {
  public:
+  ~LocalPublisher() override;
   void GameStarted(const std::string& level) override;
   void GameFinished(bool levelCompleted, int score, const std::string& level) override;
   void GameFinished(int score) override;
   void CustomEvent(const std::string& name, const std::string& value) override;
   void DesignEvent(const std::string& name) override;
-  bool IsRewardedVideoAvailable() override { return false; }
+  bool IsRewardedVideoAvailable() override;
   void ShowRewardedVideo(std::function<void(bool)> done) override;
   void ShowBanner() override { Record("banner", "show"); }
   void HideBanner() override { Record("banner", "hide"); }
@@ -50,7 +80,24 @@ class LocalPublisher : public PublisherSdk {
   void ShowCrossPromo() override { Record("crossPromo", "show"); }
   void HideCrossPromo() override { Record("crossPromo", "hide"); }
   std::string CohortName() override;
-  bool InternetReachable() override { return false; }
+  bool InternetReachable() override { return mode_ != AdsMode::offline; }
+
+  // The installed service when it is a local one, else null.
+  static LocalPublisher* Current();
+
+  AdsMode mode() const { return mode_; }
+  // Logs the change; the game sees it at its next availability poll.
+  void SetMode(AdsMode mode);
+
+  // The running advert. It holds the engine's scaled clock still, so nothing
+  // under it moves on, and counts down on the unscaled one.
+  float advertSeconds = 5;
+  bool AdvertShowing();
+  float AdvertSecondsLeft();
+  // The player leaves early: no reward.
+  void CloseAdvert();
+  // One step of the countdown; the advert's clock object calls it.
+  void TickAdvert(float seconds);
 
   // Every event of this run, in order ("kind:detail"), for tests.
   const std::vector<std::string>& events() const { return events_; }
@@ -58,8 +105,18 @@ class LocalPublisher : public PublisherSdk {
 
  private:
   void Record(const std::string& kind, const std::string& detail);
+  void FinishAdvert(bool watched);
+  void DropStaleAdvert();
   std::vector<std::string> events_;
   int cohortRequests_ = 0;
+  AdsMode mode_ = AdsMode::available;
+  struct Advert {
+    std::function<void(bool)> done;
+    float left = 0;
+    float savedTimeScale = 1;
+    Ref<GameObject> clock;  // lives across scene loads; gone with the engine
+  };
+  std::optional<Advert> advert_;
 };
 
 }  // namespace eng
