@@ -700,7 +700,7 @@ TEST_F(ThemeTest, AspectTheHudAppliesTheShippedEntryAtItsStart) {
   } cases[] = {
       {1080, 2340, "Aspect9by19_5", 11.7f, 0},
       {1080, 1920, "Aspect9by16", 9.6f, 0.5f},
-      {2048, 1536, "Aspect4by3", 10.2f, 1},
+      {2048, 1536, "Aspect4by3", 9.6f, 1},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.cls);

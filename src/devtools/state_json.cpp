@@ -30,6 +30,7 @@
 #include "ui/popup_manager.hpp"
 #include "ui/power_up_panel.hpp"
 #include "ui/tutorial_panel.hpp"
+#include "ui/gui_man.hpp"
 
 namespace cascade {
 
@@ -229,6 +230,20 @@ nlohmann::json Describe(const VibrationManager& vibration) {
           {"pulsed", Notes(vibration.journal, "kind")}};
 }
 
+namespace {
+// What the HUD shows over the board: its menu, and the panels it opens.
+nlohmann::json DescribeHud(const GUIMan& hud) {
+  auto shown = [](const eng::Ref<eng::GameObject>& go) { return go && go->activeInHierarchy(); };
+  const bool lose = hud.levelBG && hud.levelBG->gameObject()->activeInHierarchy();
+  const bool open = shown(hud.menuPanel);
+  return {{"menu", open ? (lose ? "lose" : "pause") : ""},
+          {"newBest", shown(hud.newBest)},
+          {"settingsOpen", hud.displayMenu},
+          {"secondChance", shown(hud.buySecondChanceContainer)},
+          {"help", shown(hud.tutorialPanel)}};
+}
+}  // namespace
+
 nlohmann::json DescribeGame(const eng::Engine& engine) {
   nlohmann::json j;
   j["scene"] = engine.activeSceneName();
@@ -259,6 +274,7 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
                    {"onScreen", screen && screen->presented()},
                    {"secondsLeft", local->AdvertSecondsLeft()}};
   }
+  if (GUIMan* hud = Global::Hud()) j["hud"] = DescribeHud(*hud);
   eng::Vec2 screen = engine.screenSize;
   j["screen"] = {screen.x, screen.y};
   j["aspect"] = AspectRatioX::Name(AspectRatioX::GetAspectRatio(screen.x / screen.y));

@@ -394,8 +394,9 @@ void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data)
   auto noClose = [](GameObject&) { return ui::Closer(); };
 
   auto* canvas = ui::MakeCanvas(d["canvas"]);
-  auto* root = ui::Fill(canvas, "Root");
+  // The HUD keeps to the board's width however wide the screen.
   ui::Nodes top;
+  auto* root = d.Has("frame") ? ui::BuildNode(canvas, d["frame"], top) : ui::Fill(canvas, "Root");
   ui::BuildNodes(root, d["root"], top);
   hud.scoreText.push_back(&top.Get<eng::Text>("Score"));
   hud.highScoreText.push_back(&top.Get<eng::Text>("Best"));
@@ -432,11 +433,14 @@ void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data)
   over.score = &menu.Get<eng::Text>("LoseScore");
   over.highScore = &menu.Get<eng::Text>("LoseBest");
   hud.menuPanel = menuFrame.root;
+  hud.pauseTitle = &menu.Object("PauseTitle");
+  hud.levelBGTexts.push_back(&menu.Get<eng::Text>("LoseTitle"));
+  hud.newBest = &menu.Object("NewBest");
 
-  // The menu's controls: play and restart, the settings row (a toggle, then
-  // the buttons it shows) and the themes button.
+  // The menu's controls, inside its window: play and restart, the themes and
+  // challenges, and the settings row (a toggle amid the buttons it shows).
   ui::Nodes controls;
-  hud.MenuIcons = ui::BuildNode(canvas, d["menuIcons"], controls);
+  hud.MenuIcons = ui::BuildNode(menuFrame.window, d["menuIcons"], controls);
   controls.OnClick("ResumeButton", [h] { h->DisplayPauseMenu(false); });
   controls.OnClick("RestartButton", [g] { g->RestartGame(); });
   controls.OnClick("SettingsButton", [h] { h->ToggleDisplayMenu(); });

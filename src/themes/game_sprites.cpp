@@ -149,6 +149,17 @@ float InfoShape(V p) {
   return Cut(d, Box(p, {0, -0.16f}, {0.09f, 0.32f}, 0.04f));
 }
 
+float SettingsShape(V p) {
+  // A cog: eight teeth round a wheel with a hole.
+  float d = Circle(p, {}, 0.56f);
+  for (int k = 0; k < 8; ++k) {
+    const float a = 45.0f * static_cast<float>(k);
+    const V c = Polar(0.66f, a), r = Polar(0.16f, a), t = Polar(0.14f, a + 90);
+    d = Union(d, Polygon(p, {c - r - t, c + r - t, c + r + t, c - r + t}) - 0.03f);
+  }
+  return Cut(d, Circle(p, {}, 0.22f));
+}
+
 float LeaderboardShape(V p) {
   float d = Box(p, {-0.52f, -0.3f}, {0.21f, 0.3f}, 0.05f);
   d = Union(d, Box(p, {0, -0.05f}, {0.21f, 0.55f}, 0.05f));
@@ -360,6 +371,7 @@ void RegisterGameSprites() {
       {"Close", CloseShape},
       {"Hand", HandShape},
       {"Info", InfoShape},
+      {"Settings", SettingsShape},
       {"Leaderboard", LeaderboardShape},
       {"Consent", ConsentShape},
   };

@@ -1,7 +1,5 @@
 #include "ui/game_over_manager.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "app/global.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "platform/ui/graphic.hpp"
@@ -22,11 +20,8 @@ void GameOverManager::Fill() {
   auto culture = NumberCulture::Current();
   if (score) score->text = FormatIntegerN(eng::PlayerPrefs::GetInt("CurrentScore", 0), 0, culture);
   if (highScore) highScore->text = FormatIntegerN(eng::PlayerPrefs::GetInt("HighScore", 0), 0, culture);
-  if (LevelBG) {
-    auto j = nlohmann::json::parse(eng::PlayerPrefs::GetString("LevelColor", ""), nullptr, false);
-    if (j.is_object())
-      LevelBG->color = {j.value("r", 1.0f), j.value("g", 1.0f), j.value("b", 1.0f), j.value("a", 1.0f)};
-  }
+  if (LevelBG)
+    if (auto c = GUIMan::StoredLevelColor()) LevelBG->color = *c;
 }
 
 void GameOverManager::OnModifyLocalization(std::string& text) { GUIMan::OnModifyLevelLocalization(text); }

@@ -37,6 +37,7 @@ void GUIMan::Start() {
   ModifyCanvasAspect();
   Show(menuPanel, false);
   Show(MenuIcons, false);
+  Show(newBest, false);
   if (levelBG) levelBG->gameObject()->SetActive(false);
   StartThemes();
   menuButtons = {InfoBtn, SoundBtn, vibrationBtn, LeaderboardBtn, GdprBtn};
@@ -219,13 +220,42 @@ void GUIMan::DisplayPauseMenu(bool displayMenu) {
   OnPause.Invoke(displayMenu);
 }
 
+std::optional<eng::Color> GUIMan::StoredLevelColor() {
+  auto j = nlohmann::json::parse(eng::PlayerPrefs::GetString("LevelColor", ""), nullptr, false);
+  if (!j.is_object()) return std::nullopt;
+  return eng::Color{j.value("r", 1.0f), j.value("g", 1.0f), j.value("b", 1.0f), j.value("a", 1.0f)};
+}
+
+bool GUIMan::ReachedBest() {
+  if (!Global::IsGameModeRegular()) return false;
+  int score = eng::PlayerPrefs::GetInt("CurrentScore", 0);
+  return score > 0 && score >= eng::PlayerPrefs::GetInt("HighScore", 0);
+}
+
+namespace {
+// Level colours run from pale yellow to deep blue, and themes bring their own.
+eng::Color ReadableOn(eng::Color c) {
+  float luma = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+  return luma > 0.6f ? eng::Color{0.1f, 0.12f, 0.18f, 1} : eng::Color::White();
+}
+}  // namespace
+
 void GUIMan::DisplayLoseMenu() {
   if (levelBG) {
-    std::string stored = eng::PlayerPrefs::GetString("LevelColor", "");
-    auto j = nlohmann::json::parse(stored, nullptr, false);
-    if (j.is_object())
-      levelBG->color = {j.value("r", 1.0f), j.value("g", 1.0f), j.value("b", 1.0f), j.value("a", 1.0f)};
+    if (auto c = StoredLevelColor()) levelBG->color = *c;
+    for (auto& t : levelBGTexts)
+      if (t) t->color = ReadableOn(levelBG->color);
     levelBG->gameObject()->SetActive(true);
+  }
+  Show(pauseTitle, false);
+  bool best = ReachedBest();
+  Show(newBest, best);
+  if (best && newBest) {
+    auto& tr = newBest->transform();
+    tr.localScale = {0.2f, 0.2f, 1};
+    eng::tween::Sequence(this)
+        .Append(eng::tween::Scale(tr, {1.15f, 1.15f, 1}, 0.25f))
+        .Append(eng::tween::Scale(tr, {1, 1, 1}, 0.12f));
   }
   Show(menuPanel, true);
   DisplayCrossPromo(true);

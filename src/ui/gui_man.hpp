@@ -1,6 +1,7 @@
 #pragma once
 // The game scene's interface: the rolling score, the pause and lose menus
 // (one panel), and the second-chance panels.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "board/board_services.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
+#include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 
 namespace eng {
@@ -44,6 +46,12 @@ class GUIMan : public BoardHud {
   eng::Ref<eng::GameObject> MenuIcons;
   eng::Ref<eng::Image> levelBG;
   eng::Ref<eng::Text> levelText;
+  // The pause menu's title; the lose menu's stands on levelBG instead.
+  eng::Ref<eng::GameObject> pauseTitle;
+  // Texts drawn on levelBG: dark or light, whichever reads on the level's colour.
+  std::vector<eng::Ref<eng::Text>> levelBGTexts;
+  // The lose menu's mark for a game that reached the best score.
+  eng::Ref<eng::GameObject> newBest;
   // Theme UI and screen aspect; their operations are in themes/gui_man_themes.cpp.
   eng::Ref<eng::Canvas> mainCanvas;
   eng::Ref<eng::RectTransform> gamePanel;
@@ -105,6 +113,10 @@ class GUIMan : public BoardHud {
   void OnThemeSet(const Theme& theme);
   // The "{LEVEL}" substitution in the lose menu's level text.
   static void OnModifyLevelLocalization(std::string& text);
+  // The colour stored under "LevelColor", when there is a readable one.
+  static std::optional<eng::Color> StoredLevelColor();
+  // A regular game ended on a score that reached the stored best.
+  static bool ReachedBest();
   void DisplayThemeUI(bool display);
   void CloseThemeUI();
   void DisplayThemeLockedPanel(const Theme& theme);

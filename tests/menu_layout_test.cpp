@@ -1,0 +1,227 @@
+// The game screen's layout as a player sees it, read from the headless draw
+// list: the HUD beside a full board at every screen shape, popup titles beside
+// their close controls in every language, and the pause and lose menus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/global.hpp"
+#include "board/card.hpp"
+#include "board/game_manager.hpp"
+#include "devtools/driver.hpp"
+#include "platform/backends/headless/headless_backend.hpp"
+#include "platform/i18n/localization.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/draw_list.hpp"
+#include "platform/store/player_prefs.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "test_support.hpp"
+#include "themes/theme_selector.hpp"
+#include "ui/gui_man.hpp"
+#include "ui/popup_manager.hpp"
+
+namespace {
+
+using cascade::Card;
+using cascade::Driver;
+using cascade::GameManager;
+using eng::Rect2;
+using eng::Vec2;
+
+const eng::FrameRecord& Screen(Driver& d) {
+  auto* headless = dynamic_cast<eng::HeadlessBackend*>(d.engine().backend());
+  EXPECT_NE(headless, nullptr);
+  return headless->Screen(d.engine());
+}
+
+Rect2 RectOf(Driver& d, const std::string& name) {
+  auto* go = d.engine().Find(name);
+  EXPECT_NE(go, nullptr) << name;
+  auto* rt = go ? go->GetComponent<eng::RectTransform>() : nullptr;
+  return rt ? rt->ScreenRect() : Rect2{};
+}
+
+bool Inside(const Rect2& outer, const Rect2& r, float slack = 0.5f) {
+  return r.min.x >= outer.min.x - slack && r.min.y >= outer.min.y - slack && r.max.x <= outer.max.x + slack &&
+         r.max.y <= outer.max.y + slack;
+}
+
+std::string Show(const Rect2& r) {
+  std::ostringstream s;
+  s << "(" << r.min.x << "," << r.min.y << ")-(" << r.max.x << "," << r.max.y << ")";
+  return s.str();
+}
+
+// The screen rect a card covers, from its place in the world.
+Rect2 CardRect(const Card& c) {
+  const eng::Vec3 at = c.transform().position();
+  auto* cam = eng::Camera::main();
+  eng::Vec3 lo = cam->WorldToScreenPoint({at.x - 1.05f, at.y - 1.4f, 0});
+  eng::Vec3 hi = cam->WorldToScreenPoint({at.x + 1.05f, at.y + 1.4f, 0});
+  return {{lo.x, lo.y}, {hi.x, hi.y}};
+}
+
+class MenuLayout : public ::testing::Test {
+ protected:
+  Driver& Launch(int w = 1080, int h = 1920) {
+    d_.reset();  // one engine at a time
+    d_ = std::make_unique<Driver>(dir_.path(), 3);
+    d_->SetScreenSize(w, h);
+    EXPECT_TRUE(d_->Start());
+    return *d_;
+  }
+  bool DeadEnd() {
+    std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
+    return d_->SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1");
+  }
+  cascade::testsupport::QuietLog quiet_;
+  cascade::testsupport::TempDir dir_{"cascade-menus"};
+  std::unique_ptr<Driver> d_;
+};
+
+// On every screen shape, with ten cards in each column: every HUD text stays
+// on screen and off the columns, and the HUD keeps to the board's width.
+TEST_F(MenuLayout, EveryScreenShapeKeepsTheHudOnScreenAndClearOfAFullBoard) {
+  const std::pair<int, int> sizes[] = {{1080, 1920}, {1080, 2340}, {1080, 2160},
+                                       {1440, 1800}, {1536, 2048}, {2048, 1536}};
+  for (auto [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Driver& d = Launch(w, h);
+    ASSERT_TRUE(d.SetBoard({",10,9,8,7,6,5,4,3,2,1", ",9,8,7,6,5,4,3,2,1,2", ",8,7,6,5,4,3,2,1,2,1",
+                            ",7,6,5,4,3,2,1,2,1,2"},
+                           {}, ",1,4", ""));
+    ASSERT_TRUE(d.Settle());
+    ASSERT_EQ(d.State()["hud"]["secondChance"], false) << "the front card still fits: no offer over the board";
+    GameManager* gm = d.game();
+    ASSERT_NE(gm, nullptr);
+    const Rect2 screen{{0, 0}, {static_cast<float>(w), static_cast<float>(h)}};
+    std::vector<Rect2> columns;
+    Rect2 board{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (int c = 0; c < GameManager::kColumns; ++c) {
+      ASSERT_EQ(gm->ColumnSize[c], 10);
+      Rect2 col = CardRect(*gm->slots[c]);
+      for (Card* card = gm->slots[c].get(); card; card = card->cardAbove.get()) {
+        Rect2 r = CardRect(*card);
+        col = {{std::min(col.min.x, r.min.x), std::min(col.min.y, r.min.y)},
+               {std::max(col.max.x, r.max.x), std::max(col.max.y, r.max.y)}};
+      }
+      EXPECT_TRUE(Inside(screen, col)) << "column " << c << " " << Show(col);
+      columns.push_back(col);
+      board = {{std::min(board.min.x, col.min.x), std::min(board.min.y, col.min.y)},
+               {std::max(board.max.x, col.max.x), std::max(board.max.y, col.max.y)}};
+    }
+    const auto& frame = Screen(d);
+    int hudTexts = 0;
+    for (const auto& t : frame.texts) {
+      if (t.layer != eng::DrawLayer::Canvas || t.text.empty()) continue;
+      ++hudTexts;
+      EXPECT_TRUE(Inside(screen, t.screen)) << t.object << " off screen";
+      for (std::size_t c = 0; c < columns.size(); ++c)
+        EXPECT_EQ(Rect2::OverlapArea(t.screen, columns[c]), 0) << t.object << " over column " << c;
+    }
+    EXPECT_GT(hudTexts, 3);
+    // The corner buttons stand over the board's sides, not at the far edges of a wide screen.
+    const float reach = (board.max.x - board.min.x) * 0.1f;
+    for (const char* name : {"PauseButton", "UndoButton"}) {
+      Rect2 r = RectOf(d, name);
+      EXPECT_GE(r.min.x, board.min.x - reach) << name << " " << Show(r) << " board " << Show(board);
+      EXPECT_LE(r.max.x, board.max.x + reach) << name << " " << Show(r) << " board " << Show(board);
+      for (std::size_t c = 0; c < columns.size(); ++c)
+        EXPECT_EQ(Rect2::OverlapArea(r, columns[c]), 0) << name << " over column " << c;
+    }
+  }
+}
+
+// Each popup's title, as laid out in each shipped language, keeps clear of
+// the popup's close control.
+TEST_F(MenuLayout, PopupTitlesClearTheirCloseControlsInEveryLanguage) {
+  Driver& d = Launch();
+  auto* popups = d.engine().FindObjectOfType<cascade::PopupManager>(true);
+  ASSERT_NE(popups, nullptr);
+  auto* themes = cascade::Global::Themes();
+  ASSERT_NE(themes, nullptr);
+  ASSERT_GE(themes->GetThemeSettings().Themes.size(), 2u);
+  const cascade::Theme& theme = themes->GetThemeSettings().Themes[1];
+  struct Case {
+    const char* title;
+    const char* close;
+    std::function<void()> show;
+  } cases[] = {
+      {"LevelUpTitle", "LevelUpClose", [&] { popups->ShowLevelUpPanel(cascade::CardType::Undo, false); }},
+      {"PowerUpTitleText", "PowerUpClose", [&] { popups->ShowPowerupPanel(cascade::CardType::Wild); }},
+      {"ThemeUnlockTitle", "ThemeUnlockClose", [&] { popups->ShowThemeUnlockPanel(theme); }},
+  };
+  auto& loc = eng::Localization::Get();
+  for (const std::string& code : loc.GetAllLanguagesCode()) {
+    ASSERT_TRUE(loc.SetCurrentLanguage(code));
+    for (auto& c : cases) {
+      SCOPED_TRACE(code + " " + c.title);
+      c.show();
+      d.Seconds(1);  // past the popup's opening animation
+      const eng::TextOnScreen* title = Screen(d).TextOf(c.title);
+      ASSERT_NE(title, nullptr);
+      ASSERT_FALSE(title->text.empty());
+      const Rect2 close = RectOf(d, c.close);
+      EXPECT_EQ(Rect2::OverlapArea(title->screen, close), 0)
+          << title->text << " " << Show(title->screen) << " close " << Show(close);
+      ASSERT_TRUE(d.ClosePopup());
+      d.Seconds(1);
+    }
+  }
+}
+
+// The pause menu and the lose screen share one panel: the pause shows its
+// title; the lose screen its own on the level's colour, in a colour that reads
+// there, and a new best only when the game reached it.
+TEST_F(MenuLayout, PauseAndLoseShowTheirOwnTitlesAndTheLoseScreenMarksANewBest) {
+  struct Case {
+    const char* name;
+    int storedBest;  // before the game that ends
+    bool newBest;
+  } cases[] = {{"beats the best", 0, true}, {"short of the best", 1000000, false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Driver& d = Launch();
+    eng::PlayerPrefs::SetInt("HighScore", c.storedBest);
+    d.game()->highScore = c.storedBest;
+    ASSERT_TRUE(d.SetBoard({",3", "", "", ""}, {}, ",3,2", ""));
+    ASSERT_TRUE(d.Drag(0));
+    ASSERT_TRUE(d.Settle());
+    ASSERT_GT(d.game()->GetScore(), 0);
+
+    ASSERT_TRUE(d.TapObject("PauseButton"));
+    d.Frames(30);
+    auto hud = d.State()["hud"];
+    EXPECT_EQ(hud["menu"], "pause");
+    EXPECT_EQ(hud["newBest"], false);
+    EXPECT_NE(Screen(d).TextOf("PauseTitle"), nullptr);
+    EXPECT_EQ(Screen(d).TextOf("LoseTitle"), nullptr);
+    ASSERT_TRUE(d.TapObject("ResumeButton"));
+
+    // A pale level colour: the lose title turns dark on it.
+    eng::PlayerPrefs::SetString("LevelColor", R"({"r":1,"g":0.95,"b":0.6,"a":1})");
+    ASSERT_TRUE(DeadEnd());
+    ASSERT_TRUE(d.TapObject("NoThanksButton"));
+    d.Seconds(10);
+    hud = d.State()["hud"];
+    EXPECT_EQ(hud["menu"], "lose");
+    EXPECT_EQ(hud["newBest"], c.newBest);
+    const auto& frame = Screen(d);
+    EXPECT_EQ(frame.TextOf("PauseTitle"), nullptr);
+    const eng::TextOnScreen* title = frame.TextOf("LoseTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_LT(title->color.r + title->color.g + title->color.b, 1.0f) << "dark text on a pale level colour";
+    EXPECT_EQ(frame.TextOf("NewBestText") != nullptr, c.newBest);
+    // Everything the lose screen offers sits inside its panel.
+    const Rect2 panel = RectOf(d, "MenuBody");
+    for (const char* name : {"ResumeButton", "RestartButton", "ThemesButton", "ChallengesButton", "SettingsButton",
+                             "LoseTitle", "LoseScore", "LoseBest"})
+      EXPECT_TRUE(Inside(panel, RectOf(d, name))) << name;
+  }
+}
+
+}  // namespace
