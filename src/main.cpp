@@ -17,6 +17,7 @@
 #include "platform/store/player_prefs.hpp"
 #include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
+#include "ui/dev_panel.hpp"
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 
@@ -71,6 +72,8 @@ Options Parse(int argc, char** argv) {
       if (std::sscanf(s.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
         o.error = "bad --size " + s + " (want WxH)";
       o.sized = true;
+    } else if (a == "--dev") {
+      DevPanel::developerBuild = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -84,7 +87,7 @@ Options Parse(int argc, char** argv) {
 constexpr float kPlayerThinkSeconds = 1.2f;
 
 const char* kUsage =
-    "usage: cascade [--data DIR] [--seed S]\n"
+    "usage: cascade [--data DIR] [--seed S] [--dev]  (--dev: the developer panel and key tests)\n"
     "       cascade --headless [--script FILE] [--audio]  play from commands on stdin or a file; with\n"
     "                                     --audio, at the clock's own pace through the audio device\n"
     "       cascade --autoplay N [--seed S]        play N games with a simple policy\n"

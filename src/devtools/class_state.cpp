@@ -4,6 +4,7 @@
 #include "board/game_manager.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "themes/theme_components.hpp"
+#include "ui/dev_panel.hpp"
 
 namespace cascade {
 
@@ -21,6 +22,7 @@ void ResetClassState() {
   GameManager::customSpawnCount = 0;
   GameManager::customSpawnCards.clear();
   GameManager::customSpawnCardTypes.reset();
+  ResetDevPanelClassState();
 }
 
 }  // namespace cascade
