@@ -196,14 +196,16 @@ void DevPanel::ApplyItems(const std::vector<std::string>& items) {
   if (auto* s = at(11); s && Global::Themes()) Global::Themes()->UnlockAllThemes = *s == "True";
 }
 
-void DevPanel::ApplyFields() {
+std::vector<std::string> DevPanel::Items() const {
   std::vector<std::string> items;
   for (auto* f : Fields()) items.push_back(TextOf(f));
   items.push_back(Flag(EnableLevelupPopup && EnableLevelupPopup->isOn));
   items.push_back(Flag(EnablePowerupPopup && EnablePowerupPopup->isOn));
   items.push_back(Flag(EnableAllThemes && EnableAllThemes->isOn));
-  ApplyItems(items);
+  return items;
 }
+
+void DevPanel::ApplyFields() { ApplyItems(Items()); }
 
 void DevPanel::LoadSettings() {
   std::string stored = PlayerPrefsManager::GetDevSettings();
@@ -216,14 +218,7 @@ void DevPanel::LoadSettings() {
   ApplyItems(items);
 }
 
-void DevPanel::SaveSettings() {
-  std::vector<std::string> items;
-  for (auto* f : Fields()) items.push_back(TextOf(f));
-  items.push_back(Flag(EnableLevelupPopup && EnableLevelupPopup->isOn));
-  items.push_back(Flag(EnablePowerupPopup && EnablePowerupPopup->isOn));
-  items.push_back(Flag(EnableAllThemes && EnableAllThemes->isOn));
-  PlayerPrefsManager::SetDevSettings(devsettings::Join(items));
-}
+void DevPanel::SaveSettings() { PlayerPrefsManager::SetDevSettings(devsettings::Join(Items())); }
 
 // ---------------------------------------------------------------- theme colours
 

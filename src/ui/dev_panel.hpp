@@ -105,6 +105,8 @@ class DevPanel : public eng::Component {
  private:
   void ForceNextCard(CardType type);
   void ShowLevelValues();
+  // The 12 items of "DevPanelSettings" as the panel shows them.
+  std::vector<std::string> Items() const;
   void ApplyFields();
   void ApplyItems(const std::vector<std::string>& items);
   void SetCardColorAt(int index, eng::Color color);
