@@ -200,7 +200,8 @@ TEST_F(DevPanelTest, ACardForcedInAChallengeIsDroppedWhenTheModeChanges) {
   EXPECT_EQ(Dev()["customDeals"].size(), 1u);
   ASSERT_TRUE(Run("start"));
   EXPECT_TRUE(Dev()["customDeals"].empty());
-  for (auto& card : d_->State()["decks"][0]["cards"]) EXPECT_NE(card["type"], "Wild");
+  const json deck = d_->State()["decks"][0]["cards"];
+  for (auto& card : deck) EXPECT_NE(card["type"], "Wild");
 }
 
 TEST_F(DevPanelTest, KeyTestsAndTheLogMarkerRunInDebugModeOnly) {
