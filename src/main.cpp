@@ -20,6 +20,7 @@
 #include "platform/store/player_prefs.hpp"
 #include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
+#include "ui/dev_panel.hpp"
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 
@@ -82,6 +83,8 @@ Options Parse(int argc, char** argv) {
       std::string m = next();
       o.ads = eng::AdsModeNamed(m);
       if (!o.ads) o.error = "unknown --ads mode " + m + " (want " + eng::AdsModeNames() + ")";
+    } else if (a == "--dev") {
+      DevPanel::developerBuild = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -95,7 +98,8 @@ Options Parse(int argc, char** argv) {
 constexpr float kPlayerThinkSeconds = 1.2f;
 
 const char* kUsage =
-    "usage: cascade [--data DIR] [--seed S] [--remote FILE] [--ads available|unavailable|offline|failing]\n"
+    "usage: cascade [--data DIR] [--seed S] [--remote FILE] [--ads available|unavailable|offline|failing] [--dev]\n"
+    "                                     (--dev: the developer panel and key tests)\n"
     "       cascade --headless [--script FILE] [--audio]  play from commands on stdin or a file; with\n"
     "                                     --audio, at the clock's own pace through the audio device\n"
     "       cascade --autoplay N [--seed S]        play N games with a simple policy\n"

@@ -5,6 +5,7 @@
 #include "platform/services/publisher_settings.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "themes/theme_components.hpp"
+#include "ui/dev_panel.hpp"
 
 namespace cascade {
 
@@ -23,6 +24,7 @@ void ResetClassState() {
   GameManager::customSpawnCount = 0;
   GameManager::customSpawnCards.clear();
   GameManager::customSpawnCardTypes.reset();
+  ResetDevPanelClassState();
 }
 
 }  // namespace cascade

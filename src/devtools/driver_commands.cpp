@@ -9,6 +9,7 @@
 #include "platform/core/log.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/services/remote_settings.hpp"
+#include "platform/ui/ui.hpp"
 #include "scenes/scenes.hpp"
 
 namespace cascade {
@@ -137,6 +138,72 @@ bool RunClose(Driver& d, std::istream&, std::ostream&) {
   return true;
 }
 
+// The developer panel, opened and closed through its controls as a developer would.
+bool RunDev(Driver& d, std::istream& in, std::ostream&) {
+  std::string what;
+  in >> what;
+  const char* control = what == "open" ? "DevButton" : what == "close" ? "DevPanelClose" : nullptr;
+  if (!control) {
+    eng::Log::Error("Driver: dev wants open or close, not " + what);
+    return false;
+  }
+  eng::GameObject* go = d.engine().Find(control);
+  if (!go || !go->activeInHierarchy()) {
+    eng::Log::Error(std::string("Driver: no ") + control + " on screen (the panel needs debug mode)");
+    return false;
+  }
+  if (!d.TapObject(control)) return false;
+  d.Frames(1);  // the fields show what the panel filled in
+  return true;
+}
+
+// The codepoints of UTF-8 text; a broken sequence stands for itself byte by byte.
+std::vector<std::uint32_t> Codepoints(const std::string& s) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (len == 1 || i + len > s.size()) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    std::uint32_t cp = c & (0x7Fu >> len);
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+// Taps the field, clears it, types the text and presses Return, a frame per key.
+bool RunType(Driver& d, std::istream& in, std::ostream&) {
+  std::string name, text;
+  in >> name;
+  std::getline(in, text);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  eng::GameObject* go = d.engine().Find(name);
+  auto* field = go ? go->GetComponent<eng::InputField>() : nullptr;
+  if (!field || !go->activeInHierarchy()) {
+    eng::Log::Error("Driver: no text field " + name + " on screen");
+    return false;
+  }
+  d.TapObject(name);
+  if (!field->isFocused()) {
+    eng::Log::Error("Driver: the field " + name + " did not take the tap (covered or off screen)");
+    return false;
+  }
+  for (std::size_t guard = field->text.size(); !field->text.empty() && guard > 0; --guard) {
+    eng::HeadlessBackend::KeyDown(d.engine(), eng::Key::Backspace);
+    d.Frames(1);
+  }
+  for (std::uint32_t cp : Codepoints(text)) d.engine().input().Queue({eng::InputEvent::Text, 0, {}, {}, cp});
+  d.Frames(1);
+  eng::HeadlessBackend::KeyDown(d.engine(), eng::Key::Return);
+  d.Frames(1);
+  return true;
+}
+
 bool RunHelp(Driver&, std::istream&, std::ostream& out) {
   for (auto& c : Driver::Commands()) out << c.usage << "\n    " << c.does << "\n";
   out.flush();
@@ -191,6 +258,11 @@ const std::vector<DriverCommand>& Driver::Commands() {
        [](Driver& d, std::istream& in, std::ostream&) { return d.AskTutorial(Arg<std::string>(in, "")); }},
       {"theme UID", "select a theme, locked or not",
        [](Driver& d, std::istream& in, std::ostream&) { return d.SelectTheme(Arg<std::string>(in, "")); }},
+      {"dev open",
+       "open the developer panel with its HUD button (debug mode only); `dev close` closes it with its close control",
+       RunDev},
+      {"type FIELD TEXT", "tap the text field called FIELD, clear it, type TEXT (the rest of the line) and press Return",
+       RunType},
       {"size WxH", "set the screen size in pixels, or with `size 9:19.5` an aspect 1080 pixels wide", RunSize},
       {"pause", "the app going to the background (it saves)",
        [](Driver& d, std::istream&, std::ostream&) { return d.Pause(true), true; }},

@@ -27,6 +27,10 @@
 #include "services/remote_setting_modifier.hpp"
 #include "themes/aspect_ratio.hpp"
 #include "themes/theme_selector.hpp"
+#include "platform/ui/ui.hpp"
+#include "services/number_display.hpp"
+#include "ui/dev_panel.hpp"
+#include "ui/gui_man.hpp"
 #include "ui/popup_manager.hpp"
 #include "ui/power_up_panel.hpp"
 #include "ui/tutorial_panel.hpp"
@@ -244,6 +248,66 @@ nlohmann::json DescribeHud(const GUIMan& hud) {
 }
 }  // namespace
 
+// What the developer panel shows, and what its settings are in force.
+nlohmann::json Describe(const DevPanel& dev, const eng::Engine& engine) {
+  nlohmann::json fields, toggles;
+  static const char* names[] = {"wildCardPercentage", "wildCardScore", "wildCardLevel",
+                                "undoCardPercentage", "undoCardScore", "undoCardLevel",
+                                "bombCardPercentage", "bombCardScore", "bombCardLevel"};
+  auto fieldsOf = dev.Fields();
+  for (std::size_t i = 0; i < fieldsOf.size(); ++i) fields[names[i]] = fieldsOf[i] ? fieldsOf[i]->text : "";
+  fields["bgColorHex"] = dev.bgColorHex ? dev.bgColorHex->text : "";
+  fields["cardColorHex"] = dev.cardColorHex ? dev.cardColorHex->text : "";
+  for (auto& [name, t] : {std::pair{"EnableLevelupPopup", dev.EnableLevelupPopup.get()},
+                          std::pair{"EnablePowerupPopup", dev.EnablePowerupPopup.get()},
+                          std::pair{"EnableAllThemes", dev.EnableAllThemes.get()}})
+    toggles[name] = t && t->isOn;
+  nlohmann::json swatches = nlohmann::json::array();
+  for (auto& c : dev.cards) swatches.push_back(c ? ColorToHex(c->color) : "");
+  nlohmann::json j = {{"debugMode", dev.debugMode},
+                      {"button", dev.devBtn && dev.devBtn->gameObject()->activeInHierarchy()},
+                      {"open", dev.IsShown()},
+                      {"fields", fields},
+                      {"toggles", toggles},
+                      {"currentCard", dev.currentCard},
+                      {"swatches", swatches}};
+  // The settings in force, wherever they live.
+  nlohmann::json tuning;
+  if (GameManager* gm = GameManager::instance.get()) {
+    tuning["EnablePowerUpPopups"] = gm->EnablePowerUpPopups;
+    if (LevelSystem* l = gm->lvlSys.get())
+      tuning.update({{"WildPercentage", l->WildPercentage}, {"WildSpawnInPoints", l->WildSpawnInPoints},
+                     {"WildUnlockLevel", l->WildUnlockLevel}, {"UndoPercentage", l->UndoPercentage},
+                     {"UndoSpawnInPoints", l->UndoSpawnInPoints}, {"UndoUnlockLevel", l->UndoUnlockLevel},
+                     {"BombyPercentage", l->BombyPercentage}, {"BombySpawnInPoints", l->BombySpawnInPoints},
+                     {"BombyUnlockLevel", l->BombyUnlockLevel}});
+    nlohmann::json deals = nlohmann::json::array();
+    if (GameManager::customSpawnCard)
+      for (std::size_t k = GameManager::customSpawnCards.size() - GameManager::customSpawnCount;
+           k < GameManager::customSpawnCards.size(); ++k) {
+        const auto& types = GameManager::customSpawnCardTypes;
+        CardType t = types && k < types->size() ? (*types)[k] : CardType::Normal;
+        deals.push_back({{"value", GameManager::customSpawnCards[k]}, {"type", TypeName(t)}});
+      }
+    j["customDeals"] = deals;
+  }
+  if (auto* popups = engine.FindObjectOfType<PopupManager>(true)) tuning["EnableLevelUpPopups"] = popups->EnableLevelUpPopups;
+  if (ThemeSelector* themes = Global::Themes()) {
+    tuning["UnlockAllThemes"] = themes->UnlockAllThemes;
+    const Theme& t = themes->GetCurrentTheme();
+    nlohmann::json cards = nlohmann::json::array();
+    for (auto& c : t.CardColors) cards.push_back(ColorToHex(c));
+    j["themeColors"] = {{"PrimaryColor", ColorToHex(t.PrimaryColor)},
+                        {"SecondaryColor", ColorToHex(t.SecondaryColor)},
+                        {"UseCustomColors", t.UseCustomColors},
+                        {"CardColors", cards}};
+  }
+  j["tuning"] = tuning;
+  if (auto* random = engine.FindObjectOfType<RandomTest>())
+    j["randomTest"] = {{"PiCounts", random->PiCounts}, {"GoldenCounts", random->GoldenCounts}};
+  return j;
+}
+
 nlohmann::json DescribeGame(const eng::Engine& engine) {
   nlohmann::json j;
   j["scene"] = engine.activeSceneName();
@@ -259,6 +323,7 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
   j["saveFiles"] = files;
   j["currency"] = DescribeCurrency(engine);
   if (ThemeSelector* themes = Global::Themes()) j.update(Describe(*themes));
+  if (GUIMan* hud = Global::Hud(); hud && hud->devPanel) j["devPanel"] = Describe(*hud->devPanel, engine);
   if (ChallengeManager* challenges = Global::Challenges()) j["challenges"] = Describe(*challenges);
   if (SoundSystem* sound = Global::Sounds()) j["sound"] = Describe(*sound);
   if (VibrationManager* vibration = Global::Vibrations()) j["vibration"] = Describe(*vibration);

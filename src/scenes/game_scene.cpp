@@ -465,6 +465,7 @@ void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data)
                       }).root;
   BuildThemeUi(gm, hud, root, data);
   BuildChallengeHud(gm, hud, root, &sceneLoader);
+  BuildDevPanel(hud, root, d["devPanel"]);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ void BuildLevelUi(class GameManager& gm, eng::GameObject* hudCanvasRoot, const S
 // Theme list, locked-theme panel, unlock popup, decoration, banner strip and
 // the HUD's aspect targets (theme_ui.cpp).
 void BuildThemeUi(class GameManager& gm, class GUIMan& hud, eng::GameObject* hudCanvasRoot, const SceneData& data);
+// The developer panel and its HUD button (dev_ui.cpp).
+void BuildDevPanel(class GUIMan& hud, eng::GameObject* hudCanvasRoot, const SceneData& devPanel);
 // The main menu's decoration behind everything, and the banner strip.
 void BuildMenuDecal();
 void BuildBannerBackground();

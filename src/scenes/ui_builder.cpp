@@ -368,6 +368,7 @@ eng::GameObject* BuildNode(eng::GameObject* parent, const SceneData& d, Nodes& o
   const auto theme = d.Get<std::string>("theme");
   const auto place = d.As<Place>();
   eng::GameObject* go = nullptr;
+  eng::GameObject* childParent = nullptr;  // where the children go, when not in the node itself
   std::function<void()> afterChildren;
 
   if (kind == "fill") {
@@ -434,6 +435,56 @@ eng::GameObject* BuildNode(eng::GameObject* parent, const SceneData& d, Nodes& o
       auto progress = MakeProgress(go, fill.empty() ? "white" : fill);
       Layer(progress.fill, d.Get<std::string>("fillTheme"), name);
     };
+  } else if (kind == "input") {
+    // A typed text field: its face, and the text it shows inset from the edges.
+    auto& face = Node(parent, name, place)->AddComponent<eng::Image>();
+    face.sprite = "rounded";
+    ImageFields(d, face);
+    go = face.gameObject();
+    auto* shown = Fill(go, "Text");
+    shown->GetComponent<eng::RectTransform>()->sizeDelta = {-32, 0};
+    auto& text = shown->AddComponent<eng::Text>();
+    text.alignment = eng::TextAnchor::MiddleLeft;
+    text.raycastTarget = false;
+    text.wrap = false;
+    d.Override("fontSize", text.fontSize);
+    d.Override("textColor", text.color);
+    auto& field = go->AddComponent<eng::InputField>();
+    field.textComponent = &text;
+    d.Override("text", field.text);
+    d.Override("characterLimit", field.characterLimit);
+  } else if (kind == "toggle") {
+    // A box with a check drawn while on.
+    auto& box = Node(parent, name, place)->AddComponent<eng::Image>();
+    box.sprite = "rounded";
+    ImageFields(d, box);
+    go = box.gameObject();
+    auto& toggle = go->AddComponent<eng::Toggle>();
+    eng::Color check = eng::Color::White();
+    d.Override("checkColor", check);
+    auto& mark = MakeImage(go, "Check", "rounded", check, {{0.5f, 0.5f}, {0, 0}, place.size * 0.6f});
+    mark.raycastTarget = false;
+    toggle.graphic = &mark;
+    bool on = false;
+    d.Override("isOn", on);
+    toggle.SetIsOnWithoutNotify(on);
+  } else if (kind == "scroll") {
+    // A clipped view that scrolls its children up and down; "contentHeight"
+    // is how tall they stand together.
+    auto& view = Node(parent, name, place)->AddComponent<eng::Image>();
+    view.sprite = "white";
+    view.color = eng::Color::Clear();
+    go = view.gameObject();
+    go->AddComponent<eng::RectMask2D>();
+    auto& scroll = go->AddComponent<eng::ScrollRect>();
+    auto* content = eng::engine().CreateObject(name + "Content", &go->transform());
+    auto& rect = content->AddComponent<eng::RectTransform>();
+    rect.SetAnchors({0, 1}, {1, 1});
+    rect.pivot = {0.5f, 1};
+    rect.sizeDelta = {0, std::max(d.Get<float>("contentHeight"), place.size.y)};
+    scroll.content = &rect;
+    out.Add(content);
+    childParent = content;
   } else {
     if (!kind.empty() && kind != "node") eng::Log::Warning("Scene data: node " + name + " has an unknown kind " + kind);
     go = Node(parent, name, place);
@@ -441,7 +492,7 @@ eng::GameObject* BuildNode(eng::GameObject* parent, const SceneData& d, Nodes& o
 
   Stretch(d, place, *go);
   out.Add(go);
-  BuildNodes(go, d["children"], out);
+  BuildNodes(childParent ? childParent : go, d["children"], out);
   if (afterChildren) afterChildren();
   bool active = true;
   if (d.Override("active", active) && !active) go->SetActive(false);

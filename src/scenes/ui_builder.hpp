@@ -127,7 +127,10 @@ Panel& MakeGridPanel(Nodes& nodes, const std::string& prefix, const GridLayout& 
 // Builds one node and its children from data under parent. A node names its
 // kind: "node" (the default), "fill", "image", "text", "button", "box" (a
 // rounded box, "outline" draws <name>Outline behind it), "ring" (a round close
-// control) or "slider" (a progress bar drawn over its children). Every kind
+// control), "slider" (a progress bar drawn over its children), "input" (a
+// typed text field: "text", "fontSize", "textColor", "characterLimit"),
+// "toggle" (a check box: "isOn", "checkColor") or "scroll" (a clipped view
+// whose children scroll in a content node <name>Content "contentHeight" tall). Every kind
 // takes "name", "anchor", "position", "size", "active" and "children"; a node,
 // image, text or slider also "across" [left, right] or "down" [top, bottom] to
 // span the parent's width or height less those margins (the size's share of

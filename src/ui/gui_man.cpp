@@ -22,6 +22,7 @@
 #include "platform/services/publisher.hpp"
 #include "progression/level_challenge.hpp"
 #include "themes/theme_selector.hpp"
+#include "ui/dev_panel.hpp"
 
 namespace cascade {
 
@@ -52,6 +53,7 @@ void GUIMan::Start() {
   Show(ChallengesUIContainer, false);
   if (ChallengesPanel) ChallengesPanel->InitializeAll();
   CheckVibrationEnabled();
+  if (devPanel) devPanel->CheckDebugMode();
   if (Global::IsGameModeChallenge()) {
     // No best score in a challenge; the clock only where there is one.
     Show(highscore, false);
@@ -155,8 +157,12 @@ void GUIMan::DisplayChallengeInfoPanel(Challenge* challenge) {
 }
 
 void GUIMan::DisplayDevPanel(bool display) {
-  Show(devPanel, display);
-  DisplayCrossPromo(!display);
+  if (!devPanel) return;
+  if (display)
+    devPanel->Show();
+  else
+    devPanel->Hide();
+  DisplayCrossPromo(!devPanel->IsShown());
 }
 
 void GUIMan::OnThemeSet(const Theme& theme) {

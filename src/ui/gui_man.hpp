@@ -27,6 +27,7 @@ class Theme;
 class ThemeSelector;
 class ThemesPanel;
 class ThemeLockedPanel;
+class DevPanel;
 struct ThemeSettings;
 
 class GUIMan : public BoardHud {
@@ -64,7 +65,7 @@ class GUIMan : public BoardHud {
   const ThemeSettings* themeSettings = nullptr;
   std::vector<eng::Ref<eng::GameObject>> BackgroundUI;
   eng::Ref<eng::GameObject> tutorialPanel;
-  eng::Ref<eng::GameObject> devPanel;  // the developer panel, when the scene has one
+  eng::Ref<DevPanel> devPanel;  // the developer panel, when the scene has one
   eng::Ref<eng::GameObject> CrossPromo;
   eng::Ref<eng::Button> InfoBtn, SoundBtn, LeaderboardBtn, GdprBtn;
   std::vector<eng::Ref<eng::Button>> menuButtons;
