@@ -35,6 +35,9 @@ void ParticleAttractor::Update() {
       merged = true;
       if (auto* gm = GameManager::instance.get()) gm->WiggleMultiplier();
     }
+    // The pull takes over from the particle's own motion, so one that has
+    // arrived stays on the score instead of drifting off and back.
+    p.velocity = {};
     if (d > 0.01f) {
       p.position = d <= step ? Target : p.position + to * (step / d);
       ++flying_;
