@@ -216,6 +216,11 @@ eng::PrefabRef MakeExplosion(const std::string& name, const SceneData& effects, 
 eng::PrefabRef MakeCardBack(const SceneData& data) {
   SceneData durations = data["animation"];
   Vec2 size = data["card"].As<CardLayout>().size;
+  // A flipping card makes its back at ZoomScale (the 2048's zoom); the clip
+  // brings it back to the card's own size so it turns over in place.
+  float zoom = 2;
+  data["card"].Override("ZoomScale", zoom);
+  const float s = zoom > 0 ? 1 / zoom : 1;
   return eng::MakePrefab("CardBack", [=](GameObject& go) {
     auto& sr = go.AddComponent<eng::SpriteRenderer>();
     sr.sprite = "CardBack";
@@ -227,7 +232,7 @@ eng::PrefabRef MakeCardBack(const SceneData& data) {
     CardBack* b = &back;
     anim.AddState(Clip(durations, "Card Back Explode",
                        {Track(AnimChannel::RotY, {{0, 90}, {0.4f, 0}}),
-                        Track(AnimChannel::Scale, {{0, 1}, {0.5f, 1.08f}, {1, 0.6f}}),
+                        Track(AnimChannel::Scale, {{0, s}, {0.5f, 1.08f * s}, {1, 0.6f * s}}),
                         Track(AnimChannel::Alpha, {{0, 1}, {0.6f, 1}, {1, 0}})},
                        [b] { b->RemoveCard(); }, 0.3f));
     anim.AddTrigger("Explode", "Card Back Explode");
