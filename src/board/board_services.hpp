@@ -123,8 +123,8 @@ class BoardMultiplierBadge : public eng::Component {
   virtual void IncrementMultiplier() = 0;
   virtual void UpdateValue() = 0;
   // The 2048 animation; edgeOn runs while the badge stands edge-on, before it
-  // turns back showing its new number.
-  virtual void AnimateMultiplier(std::function<void()> edgeOn) = 0;
+  // turns back showing its new number; done when the badge is back at rest.
+  virtual void AnimateMultiplier(std::function<void()> edgeOn, std::function<void()> done) = 0;
   virtual void WiggleMultiplier(std::function<void()> done) = 0;
 };
 

@@ -157,6 +157,9 @@ class GameManager : public GameSession {
   void IncrementMultiplier();
   void IncrementMultiplierMidAnimation();
   void AnimateMultiplier();
+  // From a 2048's explosion until the badge's animation has raised the
+  // multiplier and come to rest; an undo or snapshot meanwhile would miss the raise.
+  bool Multiplier2048Running() const { return multiplier2048Running_ > 0 && cardMultiplierSlotAlt; }
   void WiggleMultiplier();
   void InitMultiplierUI();
   void UpdateGameLogoColor();
@@ -239,6 +242,7 @@ class GameManager : public GameSession {
   void ReleaseHeld();
   void Drop(Card* held);
   int removalsRunning_ = 0;
+  int multiplier2048Running_ = 0;
   // What the destroy step reports when the level system has already gone.
   struct LevelReport {
     int xp = 0;

@@ -26,7 +26,9 @@ MainSave GameManager::Snapshot() {
 }
 
 void GameManager::Advance() {
-  if (CheckGameOver() || AnimationInProgress) return;
+  // Taken before a 2048's animation raises the multiplier, a snapshot would
+  // undo that raise while keeping the cleared column.
+  if (CheckGameOver() || AnimationInProgress || Multiplier2048Running()) return;
   secondUndoMove = firstUndoMove;
   firstUndoMove = Snapshot();
 }
@@ -43,8 +45,10 @@ void GameManager::AddUndo() {
 
 bool GameManager::Undo() {
   // Undoing mid-chain would destroy the cards whose animations end the chain
-  // and leave the column locked; wait for the board to rest instead.
-  if (!BoardAtRest() || endGame) {
+  // and leave the column locked; wait for the board to rest instead. A 2048's
+  // multiplier animation counts: its raise and refill land after the restore,
+  // so each undo would keep them and the 2048 could be played again.
+  if (!BoardAtRest() || endGame || Multiplier2048Running()) {
     eng::Log::Info("Undo refused while the board is moving");
     return false;
   }

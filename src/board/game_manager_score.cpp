@@ -75,10 +75,14 @@ void GameManager::IncrementMultiplierMidAnimation() {
 }
 
 void GameManager::AnimateMultiplier() {
-  if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->AnimateMultiplier([this] {
-    IncrementMultiplier();
-    IncrementMultiplierMidAnimation();
-  });
+  if (!cardMultiplierSlotAlt) return;
+  ++multiplier2048Running_;
+  cardMultiplierSlotAlt->AnimateMultiplier(
+      [this] {
+        IncrementMultiplier();
+        IncrementMultiplierMidAnimation();
+      },
+      [this] { --multiplier2048Running_; });
 }
 
 void GameManager::WiggleMultiplier() {

@@ -16,25 +16,27 @@
 #include "platform/services/publisher_settings.hpp"
 #include "platform/services/remote_settings.hpp"
 #include "platform/ui/graphic.hpp"
+#include "platform/ui/ui.hpp"
+#include "progression/card_multiplier_alt.hpp"
 #include "progression/card_refresh.hpp"
 #include "progression/currency_manager.hpp"
 #include "progression/diamond.hpp"
 #include "progression/discard_button.hpp"
+#include "progression/explosion.hpp"
 #include "progression/level_panel.hpp"
 #include "progression/level_system.hpp"
+#include "progression/multiplier.hpp"
+#include "progression/particle_attractor.hpp"
 #include "scenes/advert_ui.hpp"
 #include "services/number_display.hpp"
 #include "services/remote_setting_modifier.hpp"
 #include "themes/aspect_ratio.hpp"
 #include "themes/theme_selector.hpp"
-#include "platform/ui/ui.hpp"
-#include "services/number_display.hpp"
 #include "ui/dev_panel.hpp"
 #include "ui/gui_man.hpp"
 #include "ui/popup_manager.hpp"
 #include "ui/power_up_panel.hpp"
 #include "ui/tutorial_panel.hpp"
-#include "ui/gui_man.hpp"
 
 namespace cascade {
 
@@ -246,7 +248,59 @@ nlohmann::json DescribeHud(const GUIMan& hud) {
           {"secondChance", shown(hud.buySecondChanceContainer)},
           {"help", shown(hud.tutorialPanel)}};
 }
+nlohmann::json Vec(eng::Vec3 v) { return {v.x, v.y, v.z}; }
+nlohmann::json Rgba(eng::Color c) { return {c.r, c.g, c.b, c.a}; }
+
+bool Shown(const eng::Component* c) { return c && c->isActiveAndEnabled(); }
+
+// What is flying on the board: bursts with their pulls, chain labels, the
+// multiplier badge and the score's pulse.
+nlohmann::json DescribeEffects(const eng::Engine& engine) {
+  nlohmann::json bursts = nlohmann::json::array();
+  for (auto* ex : engine.FindObjectsOfType<Explosion>()) {
+    nlohmann::json b = {{"name", ex->gameObject()->name}, {"position", Vec(ex->transform().position())}};
+    if (auto* ps = ex->particle.get()) {
+      b["particles"] = ps->particleCount();
+      b["playing"] = ps->isPlaying();
+      b["color"] = Rgba(ps->startColor);
+    }
+    nlohmann::json pulls = nlohmann::json::array();
+    for (auto* a : ex->gameObject()->GetComponentsInChildren<ParticleAttractor>(true))
+      pulls.push_back({{"AttractionEnabled", a->AttractionEnabled},
+                       {"canMove", a->canMove},
+                       {"merged", a->merged},
+                       {"speed", a->speed},
+                       {"flying", a->flying()},
+                       {"Target", Vec(a->Target)},
+                       {"particles", a->system ? a->system->particleCount() : 0}});
+    b["attractors"] = pulls;
+    bursts.push_back(b);
+  }
+  nlohmann::json labels = nlohmann::json::array();
+  for (auto* m : engine.FindObjectsOfType<Multiplier>()) {
+    nlohmann::json l = {{"text", m->score ? m->score->text : ""}, {"timer", m->timer},
+                        {"position", Vec(m->transform().position())}};
+    if (m->backing) l["backing"] = Rgba(m->backing->color);
+    labels.push_back(l);
+  }
+  nlohmann::json j = {{"explosions", bursts}, {"chainLabels", labels}};
+  if (auto* gm = GameManager::instance.get()) {
+    j["multiplierAnimating"] = gm->multiplierAnimating;
+    j["multiplier2048Running"] = gm->Multiplier2048Running();
+  }
+  if (auto* badge = engine.FindObjectOfType<CardMultiplierAlt>()) {
+    j["multiplierBadge"] = {{"multiplier", badge->multiplier},
+                            {"shown", badge->body && badge->body->gameObject()->activeInHierarchy()},
+                            {"text", Shown(badge->score.get()) ? badge->score->text : ""},
+                            {"bonus", Shown(badge->Bonus.get())},
+                            {"scale", badge->transform().localScale.x}};
+  }
+  if (GUIMan* hud = Global::Hud()) j["scorePulse"] = hud->scoreAnimating2048;
+  return j;
+}
+
 }  // namespace
+
 
 // What the developer panel shows, and what its settings are in force.
 nlohmann::json Describe(const DevPanel& dev, const eng::Engine& engine) {
@@ -317,6 +371,7 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
     j.update(Describe(*gm));
     if (LevelSystem* lvl = gm->lvlSys.get()) j.update(Describe(*lvl));
     if (auto* popups = engine.FindObjectOfType<PopupManager>(true)) j["popups"] = Describe(*popups);
+    j["effects"] = DescribeEffects(engine);
   }
   nlohmann::json files;
   for (const char* name : {"MainSave", "FirstUndo", "SecondUndo"}) files[name] = SaveGameSystem::DoesSaveGameExist(name);

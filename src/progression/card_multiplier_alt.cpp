@@ -5,17 +5,17 @@
 #include "feedback/feedback.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/renderers.hpp"
-#include "platform/store/player_prefs.hpp"
 #include "platform/tween/tween.hpp"
 #include "progression/level_system.hpp"
+#include "services/player_prefs_manager.hpp"
 
 namespace cascade {
 
 void CardMultiplierAlt::Start() { originPos = transform().position(); }
 
 void CardMultiplierAlt::Store() const {
-  // Challenges read the multiplier but never change it.
-  if (Global::GameMode == eGameMode::regular) eng::PlayerPrefs::SetInt("Multiplier", multiplier);
+  // Written in regular games only: challenges read it but never change it.
+  PlayerPrefsManager::SetMultiplier(multiplier);
 }
 
 void CardMultiplierAlt::ShowBody(bool on) {
@@ -61,7 +61,7 @@ void CardMultiplierAlt::UpdateColor() {
   if (auto* lvl = Singleton<LevelSystem>::instance()) body->color = lvl->GetCurrentLevelColor();
 }
 
-void CardMultiplierAlt::AnimateMultiplier(std::function<void()> edgeOn) {
+void CardMultiplierAlt::AnimateMultiplier(std::function<void()> edgeOn, std::function<void()> done) {
   if (Global::instance) {
     if (auto* h = Haptics()) h->Vibrate2048();
     if (auto* s = Sound()) s->Merge2048();
@@ -87,7 +87,8 @@ void CardMultiplierAlt::AnimateMultiplier(std::function<void()> edgeOn) {
       .Append(eng::tween::Rotate(tr, {0, 0, 0}, 0.25f))
       .AppendInterval(0.5f)
       .Append(eng::tween::Scale(tr, {1, 1, 1}, 0.2f))
-      .Join(eng::tween::Move(tr, rest, 0.2f));
+      .Join(eng::tween::Move(tr, rest, 0.2f))
+      .OnComplete(std::move(done));
 }
 
 void CardMultiplierAlt::WiggleMultiplier(std::function<void()> done) {

@@ -25,7 +25,7 @@ class CardMultiplierAlt : public BoardMultiplierBadge {
   void SetMultiplier(int m) override;
   void IncrementMultiplier() override;
   void UpdateValue() override;
-  void AnimateMultiplier(std::function<void()> edgeOn) override;
+  void AnimateMultiplier(std::function<void()> edgeOn, std::function<void()> done) override;
   void WiggleMultiplier(std::function<void()> done) override;
   void SetTextForAnimation();
   void EnableBodyForAnimation();

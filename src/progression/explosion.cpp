@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/particles/particle_system.hpp"
+#include "progression/particle_attractor.hpp"
 
 namespace cascade {
 
@@ -9,11 +10,16 @@ void Explosion::Start() {
   Invoke("Finish", [this] { Finish(); }, 4.0f);
 }
 
-void Explosion::Explode(eng::Color c, bool /*attract: particles fly to the score, with the effects issue*/) {
+void Explosion::Explode(eng::Color c, bool attract) {
   if (!particle) return;
   particle->startColor = c;
   particle->gameObject()->SetActive(true);
   particle->Play();
+  if (!attract) return;
+  for (auto* a : gameObject()->GetComponentsInChildren<ParticleAttractor>(true)) {
+    a->CanMove();
+    a->AttractionEnabled = true;
+  }
 }
 
 void Explosion::Finish() { eng::engine().Destroy(gameObject()); }

@@ -19,6 +19,8 @@
 #include "platform/physics/physics2d.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/renderers.hpp"
+#include "platform/ui/graphic.hpp"
+#include "platform/ui/rect_transform.hpp"
 #include "progression/card_back.hpp"
 #include "progression/card_multiplier_alt.hpp"
 #include "progression/card_refresh.hpp"
@@ -26,6 +28,7 @@
 #include "progression/explosion.hpp"
 #include "progression/level_system.hpp"
 #include "progression/multiplier.hpp"
+#include "progression/particle_attractor.hpp"
 #include "scenes/advert_ui.hpp"
 #include "scenes/challenge_ui.hpp"
 #include "scenes/currency_ui.hpp"
@@ -162,20 +165,70 @@ AnimClip Clip(const SceneData& durations, const std::string& name, std::vector<e
 
 eng::AnimTrack Track(AnimChannel ch, std::vector<eng::Keyframe> keys) { return {ch, std::move(keys)}; }
 
-eng::PrefabRef MakeExplosion(const std::string& name, int count, float speed, float lifetime, float size,
-                             float gravity) {
+// One theme burst: a short emission window, particles thrown out in the
+// card's colour (some whitened, to read over a card of that colour), slowed by
+// drag, shrinking and fading over their life.
+struct BurstLayout {
+  int count = 24;
+  float speed = 6;
+  float speedRandomness = 0.7f;
+  float lifetime = 1.0f;
+  float lifetimeRandomness = 0.3f;
+  float size = 0.22f;
+  float sizeRandomness = 0.5f;
+  float gravity = 0.6f;
+  float duration = 0.9f;
+  float drag = 3;
+  float endSize = 0;
+  float fadeOut = 0.5f;
+  float whiten = 0.5f;
+  bool attractor = false;  // the 2048 burst's particles may fly to the score
+  float pullSpeed = 7;     // their speed when they set off
+};
+SCENE_DATA_STRUCT(BurstLayout, count, speed, speedRandomness, lifetime, lifetimeRandomness, size, sizeRandomness,
+                  gravity, duration, drag, endSize, fadeOut, whiten, attractor, pullSpeed)
+
+// Where the score label sits in the world, read when a burst is made: the HUD
+// moves with the screen's aspect.
+Vec3 ScoreWorldPosition() {
+  GUIMan* hud = Global::Hud();
+  eng::Camera* cam = eng::Camera::main();
+  if (!hud || !cam || hud->scoreText.empty() || !hud->scoreText[0]) return {0, 8, 0};  // about where it sits
+  eng::RectTransform* rect = hud->scoreText[0]->rectTransform();
+  if (!rect) return {0, 8, 0};
+  eng::Vec2 at = rect->ScreenCenter();
+  return cam->ScreenToWorldPoint({at.x, at.y, -cam->transform().position().z});
+}
+
+eng::PrefabRef MakeExplosion(const std::string& name, const SceneData& effects, BurstLayout defaults) {
+  // The data's keys over this burst's own defaults.
+  nlohmann::json j = defaults;
+  if (effects[name].json().is_object()) j.merge_patch(effects[name].json());
+  const auto burst = SceneData(j).As<BurstLayout>();
   return eng::MakePrefab(name, [=](GameObject& go) {
     auto& ex = go.AddComponent<Explosion>();
     auto* p = eng::engine().CreateObject("Particles", &go.transform());
     auto& ps = p->AddComponent<eng::ParticleSystem>();
-    ps.burstCount = count;
-    ps.startSpeed = speed;
-    ps.startLifetime = lifetime;
-    ps.startSize = size;
-    ps.gravityModifier = gravity;
-    ps.duration = 0.1f;
+    ps.burstCount = burst.count;
+    ps.startSpeed = burst.speed;
+    ps.speedRandomness = burst.speedRandomness;
+    ps.startLifetime = burst.lifetime;
+    ps.lifetimeRandomness = burst.lifetimeRandomness;
+    ps.startSize = burst.size;
+    ps.sizeRandomness = burst.sizeRandomness;
+    ps.gravityModifier = burst.gravity;
+    ps.duration = burst.duration;
+    ps.drag = burst.drag;
+    ps.endSize = burst.endSize;
+    ps.fadeOut = burst.fadeOut;
+    ps.whiten = burst.whiten;
     ps.playOnAwake = false;
     ex.particle = &ps;
+    if (burst.attractor) {
+      auto& a = p->AddComponent<ParticleAttractor>();
+      a.speed = burst.pullSpeed;
+      a.Target = ScoreWorldPosition();
+    }
     p->SetActive(false);
   });
 }
@@ -183,6 +236,11 @@ eng::PrefabRef MakeExplosion(const std::string& name, int count, float speed, fl
 eng::PrefabRef MakeCardBack(const SceneData& data) {
   SceneData durations = data["animation"];
   Vec2 size = data["card"].As<CardLayout>().size;
+  // A flipping card makes its back at ZoomScale (the 2048's zoom); the clip
+  // brings it back to the card's own size so it turns over in place.
+  float zoom = 2;
+  data["card"].Override("ZoomScale", zoom);
+  const float s = zoom > 0 ? 1 / zoom : 1;
   return eng::MakePrefab("CardBack", [=](GameObject& go) {
     auto& sr = go.AddComponent<eng::SpriteRenderer>();
     sr.sprite = "CardBack";
@@ -194,7 +252,7 @@ eng::PrefabRef MakeCardBack(const SceneData& data) {
     CardBack* b = &back;
     anim.AddState(Clip(durations, "Card Back Explode",
                        {Track(AnimChannel::RotY, {{0, 90}, {0.4f, 0}}),
-                        Track(AnimChannel::Scale, {{0, 1}, {0.5f, 1.08f}, {1, 0.6f}}),
+                        Track(AnimChannel::Scale, {{0, s}, {0.5f, 1.08f * s}, {1, 0.6f * s}}),
                         Track(AnimChannel::Alpha, {{0, 1}, {0.6f, 1}, {1, 0}})},
                        [b] { b->RemoveCard(); }, 0.3f));
     anim.AddTrigger("Explode", "Card Back Explode");
@@ -207,7 +265,9 @@ eng::PrefabRef MakeMultiplierLabel(const SceneData& data) {
   Vec2 size = layout.size;
   float textSize = layout.textSize;
   Overrides<Multiplier> tuning(m);
-  tuning.Field("timer", &Multiplier::timer);
+  tuning.Field("timer", &Multiplier::timer)
+      .Field("lightModeColors", &Multiplier::lightModeColors)
+      .Field("darkModeColors", &Multiplier::darkModeColors);
   return eng::MakePrefab("Multiplier", [=](GameObject& go) {
     auto& frame = AddSprite(go, "Frame", "rounded", {size.x + 0.12f, size.y + 0.12f}, 400, eng::Color::White());
     auto& backing = AddSprite(go, "Backing", "rounded", size, 401);
@@ -216,6 +276,9 @@ eng::PrefabRef MakeMultiplierLabel(const SceneData& data) {
     text.fontSize = textSize;
     text.sortingOrder = 402;
     auto& label = go.AddComponent<Multiplier>();
+    // The light palette is the label as built; the dark one for dark boards.
+    label.lightModeColors = {frame.color, backing.color, text.color};
+    label.darkModeColors = {eng::Color{0.09f, 0.1f, 0.13f, 1}, eng::Color{0.17f, 0.18f, 0.23f, 1}, eng::Color::White()};
     tuning.ApplyTo(label);
     label.frame = &frame;
     label.backing = &backing;
@@ -510,9 +573,21 @@ void BuildGameScene(eng::Scene&) {
   auto& levels = e.CreateObject("LevelSystem")->AddComponent<LevelSystem>();
   e.CreateObject("PopupManager")->AddComponent<PopupManager>();
 
-  Templates::Register("CardExplosion", MakeExplosion("CardExplosion", 18, 5, 0.5f, 0.16f, 0.6f));
-  Templates::Register("WildCardExplosion", MakeExplosion("WildCardExplosion", 30, 7, 0.7f, 0.2f, 0.4f));
-  Templates::Register("BombExplosion", MakeExplosion("BombExplosion", 44, 9, 0.8f, 0.24f, 0.8f));
+  // The card burst also flies a 2048 to the score, so its particles live long
+  // enough to get there.
+  const SceneData effects = data["effects"];
+  Templates::Register("CardExplosion",
+                      MakeExplosion("CardExplosion", effects,
+                                    {.count = 40, .speed = 7, .lifetime = 1.2f, .lifetimeRandomness = 0.1f,
+                                     .size = 0.3f, .endSize = 0.4f, .fadeOut = 0.3f, .attractor = true,
+                                     .pullSpeed = 14}));
+  Templates::Register("WildCardExplosion",
+                      MakeExplosion("WildCardExplosion", effects,
+                                    {.count = 36, .speed = 8, .lifetime = 0.9f, .size = 0.24f, .gravity = 0.4f,
+                                     .whiten = 0.7f}));
+  Templates::Register("BombExplosion", MakeExplosion("BombExplosion", effects,
+                                                     {.count = 48, .speed = 11, .lifetime = 1.1f, .size = 0.28f,
+                                                      .gravity = 1.2f, .drag = 2.2f, .whiten = 0.35f}));
   auto cardBack = MakeCardBack(data);
   auto cardTemplate = MakeCardTemplate(data, cardBack);
 
@@ -566,6 +641,16 @@ void BuildGameScene(eng::Scene&) {
   badgeText.fontSize = 0.5f;
   badgeText.sortingOrder = 301;
   alt.score = &badgeText;
+  // The first 2048's badge reads "Bonus" before it turns over to "x2".
+  auto* bonusObj = e.CreateObject("Bonus", &alt.body->gameObject()->transform());
+  auto& bonusText = bonusObj->AddComponent<eng::TextMesh>();
+  bonusText.fontSize = 0.36f;
+  bonusText.sortingOrder = 301;
+  bonusText.SetEnabled(false);
+  auto& bonusTerm = bonusObj->AddComponent<eng::LocalizedText>();
+  bonusTerm.SetTarget(&bonusText);
+  bonusTerm.SetTerm("Bonus");
+  alt.Bonus = &bonusText;
   gm.cardMultiplierSlotAlt = &alt;
 
   SceneData dealing = data["dealing"];

@@ -58,15 +58,22 @@ void ParticleSystem::Emit(int n) {
   const Vec3 origin = transform().position();
   auto& rng = Engine::Get().random();
   particles_.reserve(particles_.size() + static_cast<std::size_t>(n));
+  // Only spreads that are on draw, so a plain system draws as before.
+  auto spread = [&rng](float v, float r) { return r > 0 ? v * (1 - rng.Range(0.0f, std::min(r, 1.0f))) : v; };
   for (int i = 0; i < n; ++i) {
     float a = rng.Range(0.0f, 2 * kPi);
     Particle p;
     p.position = origin;
-    p.velocity = Vec3{std::cos(a), std::sin(a), 0} * startSpeed;
+    p.velocity = Vec3{std::cos(a), std::sin(a), 0} * spread(startSpeed, speedRandomness);
     p.color = startColor;
-    p.size = startSize;
-    p.remainingLifetime = startLifetime;
-    p.startLifetime = startLifetime;
+    if (whiten > 0) {
+      float w = rng.Range(0.0f, std::min(whiten, 1.0f));
+      p.color = {p.color.r + (1 - p.color.r) * w, p.color.g + (1 - p.color.g) * w,
+                 p.color.b + (1 - p.color.b) * w, p.color.a};
+    }
+    p.size = p.startSize = spread(startSize, sizeRandomness);
+    p.startAlpha = p.color.a;
+    p.remainingLifetime = p.startLifetime = spread(startLifetime, lifetimeRandomness);
     particles_.push_back(p);
   }
 }
@@ -75,10 +82,18 @@ void ParticleSystem::Step(float dt) {
   if (!playing_ && particles_.empty()) return;
 
   const float fall = gravityModifier * kGravity * dt;
+  const float keep = drag > 0 ? std::max(0.0f, 1 - drag * dt) : 1;
+  const bool shape = endSize != 1 || fadeOut > 0;
   for (auto& p : particles_) {
     p.remainingLifetime -= dt;
     p.velocity.y -= fall;
+    p.velocity = p.velocity * keep;
     p.position += p.velocity * dt;
+    if (shape && p.startLifetime > 0) {
+      float life = std::clamp(p.remainingLifetime / p.startLifetime, 0.0f, 1.0f);
+      p.size = p.startSize * (endSize + (1 - endSize) * life);
+      if (fadeOut > 0) p.color.a = p.startAlpha * std::min(1.0f, life / fadeOut);
+    }
   }
   std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0; });
 

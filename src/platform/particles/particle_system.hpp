@@ -17,6 +17,8 @@ struct Particle {
   float remainingLifetime = 1;
   float startLifetime = 1;
   float rotation = 0;
+  float startSize = 0.2f;   // size and alpha at birth, for shaping over the life
+  float startAlpha = 1;
 };
 
 class ParticleSystem : public Component {
@@ -37,6 +39,15 @@ class ParticleSystem : public Component {
   bool destroyOnStop = false;  // the object goes when the last particle dies
   int maxParticles = 1000;
   std::string sprite = "particle";
+  // Spread and shaping; all off by default. A randomness r draws the value
+  // from [v * (1 - r), v] per particle.
+  float speedRandomness = 0;
+  float lifetimeRandomness = 0;
+  float sizeRandomness = 0;
+  float drag = 0;          // velocity lost per second, as a fraction (1 = gone in about a second)
+  float endSize = 1;       // size at death relative to birth
+  float fadeOut = 0;       // the last share of the life over which alpha falls to 0
+  float whiten = 0;        // up to this much of each particle's colour blended towards white
 
   void Play();
   void Stop(bool clear = false);
