@@ -161,7 +161,7 @@ int RunWindow(const Options& o) {
     return 1;
   }
   eng::Engine engine;
-  if (o.seeded) engine.random().Seed(o.seed);
+  if (o.seeded) engine.Seed(o.seed);
   eng::sdl::SdlBackend backend;
   if (!backend.Open()) return 1;
   eng::Audio::Set(std::make_unique<eng::sdl::MixerAudioDevice>());

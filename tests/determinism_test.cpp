@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devtools/autoplay.hpp"
+#include "board_support.hpp"
 #include "test_support.hpp"
 
 using namespace cascade;
@@ -41,4 +42,25 @@ TEST(Determinism, ASeedPlayedTwiceInOneProcessGivesTheSameMovesAndScore) {
     EXPECT_GT(std::get<1>(first[0]), 0) << challenge;
     EXPECT_EQ(first, second) << challenge;
   }
+}
+
+// Bursts and shakes draw from their own generator: a game played with every
+// effect off deals exactly the cards it deals with them on.
+TEST(Determinism, EffectsOnScreenDoNotChangeTheDeal) {
+  testsupport::QuietLog quiet;
+  auto play = [](bool effects) {
+    testsupport::TempDir dir("cascade-fx-deal");
+    Driver d(dir.path(), 23);
+    testsupport::StartPlainGame(d);
+    GameManager* gm = d.game();
+    gm->MergeExplosions = gm->PowerUpExplosions = effects;
+    std::vector<nlohmann::json> decks;
+    for (int move = 0; move < 24; ++move) {
+      d.Drag(move % 4);
+      d.Settle();
+      decks.push_back(d.State()["decks"]);
+    }
+    return decks;
+  };
+  EXPECT_EQ(play(true), play(false));
 }

@@ -80,7 +80,7 @@ void Driver::Boot(std::uint64_t seed) {
   ResetClassState();
   engine_ = std::make_unique<eng::Engine>();
   engine_->SetBackend(&backend_);
-  engine_->random().Seed(seed);
+  engine_->Seed(seed);
   RegisterGameAssets(*engine_);
   RegisterScenes(*engine_);
 }
@@ -102,7 +102,7 @@ void Driver::Pause(bool paused) { engine_->SendApplicationPause(paused); }
 
 GameManager* Driver::game() const { return GameManager::instance.get(); }
 
-void Driver::Seed(std::uint64_t seed) { engine_->random().Seed(seed); }
+void Driver::Seed(std::uint64_t seed) { engine_->Seed(seed); }
 
 bool Driver::Start(bool keepFirstTutorial) {
   Global::GameMode = eGameMode::regular;

@@ -23,7 +23,7 @@ void ParticleAttractor::Update() {
   const float dt = eng::time().deltaTime;
   speed += dt * 3;
   const int n = system->GetParticles(particles);
-  auto& rng = eng::engine().random();
+  auto& rng = eng::engine().effectsRandom();
   const float step = dt * speed;
   for (int i = 0; i < n; ++i) {
     eng::Particle& p = particles[static_cast<std::size_t>(i)];

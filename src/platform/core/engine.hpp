@@ -138,6 +138,13 @@ class Engine {
   void CancelInvoke(std::uint64_t id);
 
   Random& random() { return random_; }
+  // Looks draw from their own generator, so an effect on screen never
+  // changes what the game deals next.
+  Random& effectsRandom() { return effectsRandom_; }
+  void Seed(std::uint64_t seed) {
+    random_.Seed(seed);
+    effectsRandom_.Seed(~seed);
+  }
   Input& input() { return input_; }
   Physics2D& physics() { return physics_; }
   TweenManager& tweens() { return tweens_; }
@@ -221,6 +228,7 @@ class Engine {
   double clock_ = 0;
   int resuming_ = 0;
   Random random_;
+  Random effectsRandom_{~std::uint64_t{5489u}};
   Input input_;
   Physics2D physics_;
   TweenManager tweens_;

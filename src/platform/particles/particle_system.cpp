@@ -56,7 +56,7 @@ void ParticleSystem::Emit(int n) {
   n = std::min(n, maxParticles - particleCount());
   if (n <= 0 || !gameObject()) return;
   const Vec3 origin = transform().position();
-  auto& rng = Engine::Get().random();
+  auto& rng = Engine::Get().effectsRandom();
   particles_.reserve(particles_.size() + static_cast<std::size_t>(n));
   // Only spreads that are on draw, so a plain system draws as before.
   auto spread = [&rng](float v, float r) { return r > 0 ? v * (1 - rng.Range(0.0f, std::min(r, 1.0f))) : v; };

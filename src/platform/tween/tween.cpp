@@ -266,7 +266,7 @@ TweenHandle Shake(Transform& t, ShakeKind kind, float duration, float strength, 
     }
     core.dirs.assign(static_cast<std::size_t>(vibrato), base);
     if (randomness > 0) {
-      auto& rng = Engine::Get().random();
+      auto& rng = Engine::Get().effectsRandom();
       for (auto& d : core.dirs) {
         float a = rng.Range(-randomness, randomness) * kPi / 180;
         d = base * std::cos(a) + side * std::sin(a);
