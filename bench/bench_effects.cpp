@@ -8,9 +8,11 @@
 
 #include "board/game_manager.hpp"
 #include "board/templates.hpp"
+#include "app/global.hpp"
 #include "devtools/driver.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "progression/currency_manager.hpp"
 #include "progression/explosion.hpp"
 #include "progression/level_system.hpp"
 
@@ -58,8 +60,12 @@ eng::GameObject* Burst2048(eng::Engine& e) {
   return go;
 }
 
-// Diamonds in flight join the burst here once the diamond card pays out:
-// five of them from the card towards the score, made alongside Burst2048.
+// A Diamond card's payout in the same frame: five diamonds from the board
+// towards the score, on their rigid bodies.
+void DiamondFlight() {
+  auto* global = cascade::Global::instance.get();
+  if (auto* currency = global ? global->currencyManager.get() : nullptr) currency->PayDiamondCard({-3.6f, 0, 0});
+}
 
 void BM_FrameFullBoardWith2048Flight(benchmark::State& state) {
   FullBoard b;
@@ -70,6 +76,7 @@ void BM_FrameFullBoardWith2048Flight(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     eng::GameObject* burst = Burst2048(b.engine());
+    DiamondFlight();
     b.Frames(36);  // thrown out; the pull has begun
     state.ResumeTiming();
     b.Frames(kFlightFrames);
