@@ -9,6 +9,8 @@
 
 #include "app/global.hpp"
 #include "board/card.hpp"
+#include "platform/render/renderers.hpp"
+#include "platform/ui/graphic.hpp"
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
 #include "devtools/driver.hpp"
@@ -591,4 +593,32 @@ TEST_F(PopupQueue, ClearedLevelUpPopupsAddNothingAndRequestsForGonePanelsAreHarm
   popups().OnHide(popups().LevelUpPanel.get());
   popups().OnComplete(nullptr);
   EXPECT_TRUE(popups().idle());
+}
+
+// The introduction pictures the card as the board draws it, in whatever theme is on.
+TEST_F(PopupQueue, IntroductionsPictureTheCardAsTheBoardDrawsIt) {
+  Launch();
+  CloseAll();
+  // SolitaireClassic draws its own faces on white; Halloween its own Wild card.
+  for (const std::string uid : {"8dc4057ae5a0207", "8dc5a063d1abf87", "8dc3aa17ecc5807"}) {
+    ASSERT_TRUE(driver_->SelectTheme(uid));
+    CloseAll();
+    driver_->Seconds(0.1f);
+    for (CardType type : {CardType::Undo, CardType::Wild, CardType::Bomby}) {
+      SCOPED_TRACE(uid + " " + std::to_string(static_cast<int>(type)));
+      ASSERT_TRUE(driver_->SetBoard({",3", "", "", ""}, {std::string(",") + std::to_string(static_cast<int>(type)), "", "", ""},
+                                    ",2,2", ",-1,-1"));
+      Card* onBoard = gm().slots[0].get();
+      ASSERT_NE(onBoard, nullptr);
+      ASSERT_EQ(onBoard->Type, type);
+      popups().ShowPowerupPanel(type);
+      json art = Queue()["onScreen"]["art"];
+      EXPECT_EQ(art["body"], onBoard->body->sprite);
+      const bool icon = onBoard->PowerUpIcon->enabled();
+      EXPECT_EQ(art["icon"], icon ? onBoard->PowerUpIcon->sprite : "");
+      EXPECT_EQ(art["number"], type == CardType::Wild ? "" : "8");
+      EXPECT_EQ(popups().PowerUpPanel->CardBody->color, onBoard->body->color);
+      ASSERT_TRUE(Close());
+    }
+  }
 }

@@ -1,6 +1,8 @@
 #include "devtools/state_json.hpp"
 
 #include "app/global.hpp"
+#include "board/card.hpp"
+#include "board/deck.hpp"
 #include "board/game_manager.hpp"
 #include "board/save_game_system.hpp"
 #include "challenges/challenge_manager.hpp"
@@ -100,6 +102,20 @@ nlohmann::json Describe(const GameManager& gm) {
   j["discard"] = gm.discardB ? gm.discardB->GetCount() : 0;
   j["undoSnapshots"] = (gm.firstUndoMove ? 1 : 0) + (gm.secondUndoMove ? 1 : 0);
   if (gm.CardsCount && gm.CardsCount->gameObject()->activeInHierarchy()) j["cardsCount"] = gm.CardsCount->text;
+  // How the play deck draws its cards: the front one to take, the others waiting.
+  if (!gm.deckCardSlot.empty() && gm.deckCardSlot[0] && !j["decks"].empty()) {
+    const Deck& deck = *gm.deckCardSlot[0];
+    nlohmann::json look = nlohmann::json::array();
+    for (const auto& c : deck.cards)
+      if (c)
+        look.push_back({{"face", c->TrueValue()},
+                        {"waiting", c->Waiting()},
+                        {"scale", c->transform().localScale.x},
+                        {"alpha", c->FaceAlpha()},
+                        {"nudging", c->Nudging()}});
+    j["decks"][0]["look"] = look;
+    j["decks"][0]["caption"] = deck.caption ? deck.caption->text : "";
+  }
   return j;
 }
 
@@ -134,6 +150,9 @@ nlohmann::json Describe(const PopupManager& pm) {
       s["iconShown"] = lu->PowerUpIcon && lu->PowerUpIcon->color.a > 0;
     } else if (auto* pu = dynamic_cast<PowerUpPanel*>(shown)) {
       s["card"] = TypeName(pu->currentType);
+      s["art"] = {{"body", pu->CardBody ? pu->CardBody->sprite : ""},
+                  {"icon", pu->PowerUpImage && pu->PowerUpImage->enabled() ? pu->PowerUpImage->sprite : ""},
+                  {"number", pu->CardNumber ? pu->CardNumber->text : ""}};
     } else if (auto* tutorial = dynamic_cast<InteractiveTutorialPanel*>(shown)) {
       const TutorialInfo* info = TutorialFor(tutorial->current());
       s["tutorial"] = info ? info->name : "";
