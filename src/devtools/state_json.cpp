@@ -18,7 +18,9 @@
 #include "progression/level_panel.hpp"
 #include "progression/level_system.hpp"
 #include "themes/aspect_ratio.hpp"
+#include "themes/theme_panels.hpp"
 #include "themes/theme_selector.hpp"
+#include "ui/gui_man.hpp"
 #include "ui/popup_manager.hpp"
 #include "ui/power_up_panel.hpp"
 #include "ui/tutorial_panel.hpp"
@@ -153,6 +155,9 @@ nlohmann::json Describe(const PopupManager& pm) {
       s["art"] = {{"body", pu->CardBody ? pu->CardBody->sprite : ""},
                   {"icon", pu->PowerUpImage && pu->PowerUpImage->enabled() ? pu->PowerUpImage->sprite : ""},
                   {"number", pu->CardNumber ? pu->CardNumber->text : ""}};
+    } else if (auto* unlock = dynamic_cast<ThemeUnlockPanel*>(shown)) {
+      s["theme"] = unlock->currentTheme ? unlock->currentTheme->UID : "";
+      s["themeName"] = unlock->Name ? unlock->Name->text : "";
     } else if (auto* tutorial = dynamic_cast<InteractiveTutorialPanel*>(shown)) {
       const TutorialInfo* info = TutorialFor(tutorial->current());
       s["tutorial"] = info ? info->name : "";
@@ -213,6 +218,18 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
   j["saveFiles"] = files;
   if (ThemeSelector* themes = Global::Themes()) j.update(Describe(*themes));
   if (ChallengeManager* challenges = Global::Challenges()) j["challenges"] = Describe(*challenges);
+  if (GUIMan* hud = Global::Hud(); hud && hud->ThemesPanel) {
+    const ThemesPanel& list = *hud->ThemesPanel;
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& item : list.ThemeItems)
+      if (item && item->theme)
+        items.push_back({{"UID", item->theme->UID},
+                         {"name", item->Name ? item->Name->text : ""},
+                         {"locked", item->LockIcon && item->LockIcon->gameObject()->activeSelf()}});
+    j["themeList"] = {{"open", hud->ThemesContainer && hud->ThemesContainer->activeInHierarchy()},
+                      {"items", items},
+                      {"scrollHint", list.ScrollHint && list.ScrollHint->activeInHierarchy()}};
+  }
   if (SoundSystem* sound = Global::Sounds()) j["sound"] = Describe(*sound);
   if (VibrationManager* vibration = Global::Vibrations()) j["vibration"] = Describe(*vibration);
   eng::Vec2 screen = engine.screenSize;
