@@ -687,3 +687,42 @@ TEST_F(BoardValue, TheLiveBoardSavesAsTheStringsItWasBuiltFrom) {
   EXPECT_EQ(gm().Board().columns, cascade::ReadBoard(snap).columns);
   EXPECT_EQ(gm().Board().decks[0].front(), (cascade::CardFace{2, CardType::Undo}));
 }
+
+// ---------------------------------------------------------------- the play deck's look
+
+TEST_F(BoardInput, TheWaitingCardIsDrawnAsNextAndATouchOnItNudgesTheFrontCard) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Board({{5}}, {}, {3, 2}, {}));
+  auto look = [&] { return d->State()["decks"][0]; };
+  json deckNow = look();
+  EXPECT_EQ(deckNow["caption"], "NEXT");
+  ASSERT_EQ(deckNow["look"].size(), 2u);
+  EXPECT_FALSE(deckNow["look"][0]["waiting"].get<bool>());
+  EXPECT_FLOAT_EQ(deckNow["look"][0]["scale"].get<float>(), 1);
+  EXPECT_TRUE(deckNow["look"][1]["waiting"].get<bool>());
+  EXPECT_LT(deckNow["look"][1]["scale"].get<float>(), 1);
+  EXPECT_LT(deckNow["look"][1]["alpha"].get<float>(), 1);
+
+  // A touch on the waiting card takes nothing and moves nothing: the front card wiggles.
+  Card* front = deck().cards.front().get();
+  ASSERT_TRUE(d->TapDeckCard(1));
+  EXPECT_TRUE(look()["look"][0]["nudging"].get<bool>());
+  EXPECT_FALSE(gm().drag.targetScript);
+  ASSERT_TRUE(d->Settle());
+  d->Seconds(0.5f);
+  EXPECT_FALSE(look()["look"][0]["nudging"].get<bool>());
+  EXPECT_NEAR(front->transform().localEulerAngles().z, 0, 1e-3f) << "it ends upright";
+  EXPECT_EQ(Values(d->State()["columns"][0]), std::vector<int>{5});
+
+  // Once played, the waiting card moves up and is drawn full size; its replacement waits.
+  ASSERT_TRUE(d->Drag(1));
+  ASSERT_TRUE(d->Settle());
+  d->Seconds(0.5f);
+  deckNow = look();
+  ASSERT_EQ(deckNow["look"].size(), 2u);
+  EXPECT_EQ(deckNow["look"][0]["face"], 4);
+  EXPECT_FALSE(deckNow["look"][0]["waiting"].get<bool>());
+  EXPECT_FLOAT_EQ(deckNow["look"][0]["scale"].get<float>(), 1);
+  EXPECT_FLOAT_EQ(deckNow["look"][0]["alpha"].get<float>(), 1);
+  EXPECT_TRUE(deckNow["look"][1]["waiting"].get<bool>());
+}

@@ -44,7 +44,8 @@ const std::vector<std::string> kIcons = {
     "Lock", "Star", "Close", "Hand", "Info", "Leaderboard", "Consent", "DiscardIcon"};
 const std::vector<std::string> kBoardSprites = {"CardBody", "CardBorder", "CardBack", "DropGlow", "OpenSlotGlow",
                                                 "ColumnSlot", "DiscardBase", "DiscardSlot", "particle", "white",
-                                                "rounded"};
+                                                "rounded", "WildCard", "UndoBadge", "RockyBadge",
+                                                "BombyBadge", "DiamondBadge"};
 
 TEST_F(GameAssets, HasEverySpriteTheGameNames) {
   auto& lib = SpriteLibrary::Instance();

@@ -2,6 +2,7 @@
 // player sees and where, with no pixels drawn.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/render/draw_list.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/render/text.hpp"
+#include "platform/ui/layout.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "test_support.hpp"
 
@@ -29,6 +31,7 @@ using eng::DrawLayer;
 using eng::FrameRecord;
 using eng::TextOnScreen;
 using eng::Vec2;
+using nlohmann::json;
 
 const FrameRecord& Screen(Driver& d) {
   auto* headless = dynamic_cast<eng::HeadlessBackend*>(d.engine().backend());
@@ -106,3 +109,35 @@ TEST_F(HeadlessScreen, ScoreAndCardNumbersStandWhereTheSceneDrawsThem) {
 }
 
 }  // namespace
+
+// The theme list names every theme on its tile, in the device's language, and
+// shows that it scrolls while rows lie below the visible part.
+TEST_F(HeadlessScreen, ThemeTilesShowTheirNamesAndTheListShowsItScrolls) {
+  cascade::testsupport::EnvVar all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr), lang("LANG", "de_DE.UTF-8");
+  Driver d(dir.path());
+  ASSERT_TRUE(d.Start());
+  std::ostringstream out;
+  ASSERT_TRUE(d.Exec("tap PauseButton", out));
+  d.Seconds(0.5f);
+  ASSERT_TRUE(d.Exec("tap ThemesButton", out));
+  d.Seconds(0.5f);
+
+  const FrameRecord& screen = Screen(d);
+  for (const char* name : {"Original", "Tageslicht", "Solitär"}) EXPECT_NE(screen.FindText(name), nullptr) << name;
+  json list = d.State()["themeList"];
+  ASSERT_TRUE(list["open"].get<bool>());
+  ASSERT_GT(list["items"].size(), 6u) << "more than two rows";
+  for (const json& item : list["items"]) {
+    const std::string name = item["name"];
+    EXPECT_FALSE(name.empty());
+    EXPECT_EQ(name.rfind("ThemeName", 0), std::string::npos) << "a term with no text: " << name;
+  }
+  EXPECT_TRUE(list["scrollHint"].get<bool>());
+
+  // Scrolled to the last row, nothing more lies below.
+  auto* scroll = d.engine().Find("ThemesScroll")->GetComponent<eng::ScrollRect>();
+  ASSERT_NE(scroll, nullptr);
+  scroll->SetNormalizedPosition({0, 0});
+  d.Frames(2);
+  EXPECT_FALSE(d.State()["themeList"]["scrollHint"].get<bool>());
+}

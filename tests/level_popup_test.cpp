@@ -15,8 +15,10 @@
 #include "platform/audio/audio.hpp"
 #include "platform/i18n/localization.hpp"
 #include "platform/i18n/localized_text.hpp"
+#include "platform/render/renderers.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/ui/graphic.hpp"
 #include "platform/ui/ui.hpp"
 #include "progression/level_challenge.hpp"
 #include "progression/level_panel.hpp"
@@ -190,14 +192,15 @@ TEST_F(LevelExperience, RequirementsFollowTheTableThenGrowByTheIncrement) {
   ASSERT_GE(table.size(), 20u);
   // The authored table rises: early levels come quickly, later ones take longer.
   for (std::size_t i = 1; i < table.size(); ++i) EXPECT_GT(table[i].XP, table[i - 1].XP) << i;
-  EXPECT_LT(table[0].XP, 500);
+  EXPECT_LE(table[0].XP, 1000) << "the first level-up comes within the first moves";
   struct Case {
     int level;
     int expected;
   };
-  const int row20 = static_cast<int>(table[19].XP);
+  const int row20 = static_cast<int>(table[19].XP), step = lvl().incrementScore;
+  ASSERT_GT(step, 0);
   for (Case c : {Case{1, static_cast<int>(table[0].XP)}, Case{19, static_cast<int>(table[18].XP)}, Case{20, row20},
-                 Case{21, row20 + 10000}, Case{25, row20 + 5 * 10000}}) {
+                 Case{21, row20 + step}, Case{25, row20 + 5 * step}}) {
     lvl().SetCurrentLevel(c.level);
     EXPECT_EQ(lvl().GetNextLevelXP(), c.expected) << "level " << c.level;
   }
@@ -330,7 +333,7 @@ TEST_F(LevelPools, OneUndoCardAtATimeAndNoneWhileTheUndoChargesAreFull) {
   EXPECT_EQ(lvl().undoPoints, 0);
 
   // While it waits in the deck no second one comes, and the pool keeps growing.
-  lvl().AddScore(400);
+  lvl().AddScore(lvl().GetNextLevelXP());
   ASSERT_TRUE(Close());  // level 2 -> 3 brings its panel
   lvl().undoPoints = 1000;
   ASSERT_TRUE(driver_->Drag(1));
@@ -591,4 +594,50 @@ TEST_F(PopupQueue, ClearedLevelUpPopupsAddNothingAndRequestsForGonePanelsAreHarm
   popups().OnHide(popups().LevelUpPanel.get());
   popups().OnComplete(nullptr);
   EXPECT_TRUE(popups().idle());
+}
+
+// The introduction pictures the card as the board draws it, in whatever theme is on.
+TEST_F(PopupQueue, IntroductionsPictureTheCardAsTheBoardDrawsIt) {
+  Launch();
+  CloseAll();
+  // SolitaireClassic draws its own faces on white; Halloween its own Wild card.
+  for (const std::string uid : {"8dc4057ae5a0207", "8dc5a063d1abf87", "8dc3aa17ecc5807"}) {
+    ASSERT_TRUE(driver_->SelectTheme(uid));
+    CloseAll();
+    driver_->Seconds(0.1f);
+    for (CardType type : {CardType::Undo, CardType::Wild, CardType::Bomby}) {
+      SCOPED_TRACE(uid + " " + std::to_string(static_cast<int>(type)));
+      ASSERT_TRUE(driver_->SetBoard({",3", "", "", ""}, {std::string(",") + std::to_string(static_cast<int>(type)), "", "", ""},
+                                    ",2,2", ",-1,-1"));
+      Card* onBoard = gm().slots[0].get();
+      ASSERT_NE(onBoard, nullptr);
+      ASSERT_EQ(onBoard->Type, type);
+      popups().ShowPowerupPanel(type);
+      json art = Queue()["onScreen"]["art"];
+      EXPECT_EQ(art["body"], onBoard->body->sprite);
+      const bool icon = onBoard->PowerUpIcon->enabled();
+      EXPECT_EQ(art["icon"], icon ? onBoard->PowerUpIcon->sprite : "");
+      EXPECT_EQ(art["number"], type == CardType::Wild ? "" : "8");
+      EXPECT_EQ(popups().PowerUpPanel->CardBody->color, onBoard->body->color);
+      ASSERT_TRUE(Close());
+    }
+  }
+}
+
+// "New Theme!" says which theme was won.
+TEST_F(PopupQueue, TheThemeUnlockPopupNamesTheTheme) {
+  Launch();
+  CloseAll();
+  ThemeSelector* themes = Global::Themes();
+  ASSERT_NE(themes, nullptr);
+  for (const char* uid : {"8dc79124acf3907", "8dc4057ae5a0207"}) {
+    const Theme* theme = themes->GetTheme(uid);
+    ASSERT_NE(theme, nullptr);
+    popups().ShowThemeUnlockPanel(*theme);
+    json shown = Queue()["onScreen"];
+    ASSERT_EQ(shown["theme"], uid);
+    EXPECT_EQ(shown["themeName"], eng::Localization::Get().GetTranslation("ThemeName" + theme->ThemeName));
+    EXPECT_FALSE(shown["themeName"].get<std::string>().empty());
+    ASSERT_TRUE(Close());
+  }
 }

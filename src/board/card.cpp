@@ -1,5 +1,6 @@
 #include "board/card.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/global.hpp"
@@ -46,6 +47,7 @@ void Card::Awake() {
   defaultPosition = transform().localPosition;
   anim = GetComponent<eng::Animator>();
   if (!box) box = GetComponent<eng::BoxCollider2D>();
+  if (text) numberHome_ = text->transform().localPosition;
 }
 
 void Card::Start() {
@@ -96,44 +98,75 @@ int Card::TrueValue() const {
   return static_cast<int>(std::pow(static_cast<float>(baseNumber), static_cast<float>(value)));
 }
 
+CardArt ArtFor(const BoardLook* look, CardFace face) {
+  CardArt a;
+  switch (face.type) {
+    case CardType::Normal:
+    case CardType::Wild: break;
+    case CardType::Undo: a.icon = look ? look->UndoIcon : "UndoIcon"; break;
+    case CardType::Rocky: a.icon = look ? look->RockyIcon : "RockyIcon"; break;
+    case CardType::Bomby: a.icon = look ? look->BombyIcon : "BombyIcon"; break;
+    case CardType::Diamond: a.icon = look ? look->DiamondIcon : "DiamondIcon"; break;
+  }
+  if (face.type == CardType::Wild) {
+    a.body = look ? look->WildIcon : "WildIcon";
+    a.number = " ";
+  } else {
+    a.number = std::to_string(FaceValue(face.value));
+    a.body = look ? look->CardBody : "CardBody";
+  }
+  if (!look || face.value < 1) return a;
+  std::size_t i = static_cast<std::size_t>(face.value - 1);
+  if (face.type != CardType::Wild && i < look->CardColors.size()) a.bodyColor = look->CardColors[i];
+  if (face.type != CardType::Wild && look->UseCustomSprites && i < look->CardSprites.size()) {
+    a.body = look->CardSprites[i];
+    a.bodyColor = eng::Color::White();
+  }
+  a.border = look->CardBorderSprite;
+  if (PerValue(look->CardBorderColor.size()))
+    a.borderColor = look->CardBorderColor[i];
+  else if (!look->CardBorderColor.empty())
+    a.borderColor = look->CardBorderColor[0];
+  if (look->UseCustomFont && PerValue(look->cardFontColor.size()))
+    a.numberColor = look->cardFontColor[i];
+  else if (!look->cardFontColor.empty())
+    a.numberColor = look->cardFontColor[0];
+  return a;
+}
+
 void Card::UpdateValue() {
   if (value < 1) return;  // column bases are not drawn
   const BoardLook* look = CurrentLook();
+  const CardArt art = ArtFor(look, Face());
   if (Type == CardType::Wild) {
     if (body) {
-      body->sprite = look ? look->WildIcon : "WildIcon";
+      body->sprite = art.body;
       body->color = eng::Color::White();
     }
-    if (text) text->text = " ";
+    if (text) text->text = art.number;
   } else {
     std::size_t i = static_cast<std::size_t>(value - 1);
     if (body && look) {
-      if (i < look->CardColors.size()) body->color = look->CardColors[i];
-      body->sprite = look->CardBody;
-      if (look->UseCustomSprites && i < look->CardSprites.size()) {
-        body->sprite = look->CardSprites[i];
-        body->color = eng::Color::White();
-      } else if (look->UseCustomColors && i < look->CardColors.size()) {
-        body->color = look->CardColors[i];
-      }
+      // A colour list too short for the value leaves the colour as it was.
+      if (i < look->CardColors.size() || (look->UseCustomSprites && i < look->CardSprites.size()))
+        body->color = art.bodyColor;
+      body->sprite = art.body;
     }
     if (text) {
-      if (look && look->UseCustomFont && PerValue(look->cardFontColor.size())) text->color = look->cardFontColor[i];
+      if (look && look->UseCustomFont && PerValue(look->cardFontColor.size())) text->color = art.numberColor;
       text->text = std::to_string(TrueValue());
     }
   }
   if (PowerUpIcon) {
-    std::string icon;
-    switch (Type) {
-      case CardType::Normal: break;
-      case CardType::Undo: icon = look ? look->UndoIcon : "UndoIcon"; break;
-      case CardType::Rocky: icon = look ? look->RockyIcon : "RockyIcon"; break;
-      case CardType::Bomby: icon = look ? look->BombyIcon : "BombyIcon"; break;
-      case CardType::Diamond: icon = look ? look->DiamondIcon : "DiamondIcon"; break;
-      case CardType::Wild: return;  // keeps whatever icon it had
+    if (Type == CardType::Wild) return;  // keeps whatever icon it had
+    PowerUpIcon->sprite = art.icon;
+    PowerUpIcon->SetEnabled(!art.icon.empty());
+    if (text) {
+      // Long numbers step aside for the icon in the corner.
+      int digits = static_cast<int>(text->text.size());
+      float aside = art.icon.empty() ? 0 : 0.16f * static_cast<float>(std::max(0, digits - 2));
+      text->transform().localPosition = numberHome_ - eng::Vec3(aside, 0, 0);
     }
-    PowerUpIcon->sprite = icon;
-    PowerUpIcon->SetEnabled(!icon.empty());
   }
 }
 
@@ -271,6 +304,48 @@ void Card::RefreshCard() {
   int v = value;
   for (int i = 0; i < 10 && v == value; ++i) v = GameManager::GetRandomCardValue();
   SetValue(v);
+}
+
+void Card::SetWaiting(bool waiting, float scale, float alpha, bool animate) {
+  if (waiting == waiting_ && !animate) return;
+  waiting_ = waiting;
+  const float toScale = waiting ? scale : 1, toAlpha = waiting ? alpha : 1;
+  lookTween_.Kill();
+  const float fromScale = transform().localScale.x, fromAlpha = faceAlpha_;
+  if (!animate || (fromScale == toScale && fromAlpha == toAlpha)) {
+    ApplyDeckLook(toScale, toAlpha);
+    return;
+  }
+  constexpr float kSeconds = 0.16f;  // about the glide from the back to the front
+  lookTween_ = eng::tween::Float(this, 0, 1, kSeconds, [=, this](float t) {
+    ApplyDeckLook(fromScale + (toScale - fromScale) * t, fromAlpha + (toAlpha - fromAlpha) * t);
+  });
+}
+
+void Card::ApplyDeckLook(float scale, float alpha) {
+  transform().localScale = {scale, scale, 1};
+  faceAlpha_ = alpha;
+  // The parts carry no animator of their own, so their pose alpha is free for the fade.
+  eng::Component* parts[] = {body.get(), border.get(), text.get(), PowerUpIcon.get()};
+  for (eng::Component* part : parts)
+    if (part) part->transform().visual.alpha = alpha;
+}
+
+void Card::Nudge() {
+  if (nudge_.active()) return;
+  constexpr float kDegrees = 7, kSeconds = 0.32f;
+  // Two swings that die away and end exactly upright; no random draw, so play stays the same.
+  nudge_ = eng::tween::Float(this, 0, 1, kSeconds, [this](float t) {
+    float angle = t >= 1 ? 0 : kDegrees * std::sin(t * 4 * 3.14159265f) * (1 - t);
+    transform().SetLocalEulerAngles({0, 0, angle});
+  });
+}
+
+bool Card::Covers(eng::Vec2 world) const {
+  if (!body) return false;
+  eng::Vec2 half = body->size * (0.5f * transform().localScale.x);
+  eng::Vec3 at = transform().position();
+  return std::abs(world.x - at.x) <= half.x && std::abs(world.y - at.y) <= half.y;
 }
 
 // ---------------------------------------------------------------- placing and merging

@@ -11,6 +11,7 @@
 #include "platform/core/prefab.hpp"
 #include "platform/core/routine.hpp"
 #include "platform/physics/physics2d.hpp"
+#include "platform/tween/tween.hpp"
 
 namespace eng {
 class SpriteRenderer;
@@ -23,6 +24,19 @@ namespace cascade {
 class Deck;
 class BoardCurrency;
 struct BoardLook;
+
+// How the board draws a card of a face in a theme (none: the template's
+// names): what a picture of the card outside the board copies.
+struct CardArt {
+  std::string body;
+  eng::Color bodyColor = eng::Color::White();
+  std::string border;
+  eng::Color borderColor = eng::Color::White();
+  std::string number;  // one blank on a Wild card
+  eng::Color numberColor = eng::Color::White();
+  std::string icon;  // empty: no icon
+};
+CardArt ArtFor(const BoardLook* look, CardFace face);
 
 class Card : public eng::Component {
  public:
@@ -93,6 +107,16 @@ class Card : public eng::Component {
   void ResetAnim();
   void SpawnDeckReset();
   void RefreshCard();
+  // The deck's waiting card is drawn smaller and faded, so the front card
+  // reads as the one to play; it grows into place as it moves up.
+  void SetWaiting(bool waiting, float scale, float alpha, bool animate);
+  bool Waiting() const { return waiting_; }
+  float FaceAlpha() const { return faceAlpha_; }
+  // A short wiggle: the answer of the front card to a touch on the waiting one.
+  void Nudge();
+  bool Nudging() const { return nudge_.active(); }
+  // The point lies on the card as drawn.
+  bool Covers(eng::Vec2 world) const;
 
   // Merging and clearing.
   void CheckMergeCard(Card* card, bool animate);
@@ -124,7 +148,13 @@ class Card : public eng::Component {
   void SetBoxEnabled(bool on);
   void PlayState(const std::string& state);
   eng::Color BodyColor() const;
+  void ApplyDeckLook(float scale, float alpha);
   eng::RoutineId glide_ = 0;
+  eng::Vec3 numberHome_;
+  bool waiting_ = false;
+  float faceAlpha_ = 1;
+  eng::TweenHandle lookTween_;
+  eng::TweenHandle nudge_;
   bool flipping_ = false;
   // Reached 2048 and left its column; its celebration has not begun.
   bool awaiting2048_ = false;

@@ -9,7 +9,10 @@
 #include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/input/input.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/render/renderers.hpp"
+#include "platform/ui/event_system.hpp"
 
 namespace cascade {
 
@@ -20,8 +23,35 @@ void Deck::Start() {
   }
 }
 
+void Deck::Update() {
+  auto& input = eng::engine().input();
+  if (input.touchCount() == 0 || input.GetTouch(0).phase != eng::TouchPhase::Began || cards.size() < 2) return;
+  auto* gm = GameManager::instance.get();
+  if (!gm || gm->BlockInput || gm->IsDeadEnd) return;
+  auto* events = eng::EventSystem::current();
+  eng::Camera* cam = eng::Camera::main();
+  if ((events && events->IsPointerOverUI()) || !cam) return;
+  eng::Vec2 p = input.GetTouch(0).position;
+  eng::Vec2 at = cam->ScreenToWorldPoint({p.x, p.y, 0}).xy();
+  for (std::size_t i = 1; i < cards.size(); ++i)
+    if (cards[i] && cards[i]->Covers(at)) {
+      if (Card* front = cards.front().get()) front->Nudge();
+      return;
+    }
+}
+
+void Deck::UpdateLooks(bool animate) {
+  for (std::size_t i = 0; i < cards.size(); ++i)
+    if (Card* c = cards[i].get()) c->SetWaiting(i > 0, waitingScale, waitingAlpha, animate);
+}
+
 void Deck::UpdateTheme(const BoardLook& look) {
   if (body) body->color = look.CardBackColor;
+  if (caption) {
+    eng::Color c = look.SecondaryColor;
+    c.a *= 0.75f;  // as quiet as the discard pile's caption
+    caption->color = c;
+  }
 }
 
 void Deck::Init() { anim = GetComponent<eng::Animator>(); }
@@ -41,6 +71,7 @@ void Deck::SpawnCard(const eng::PrefabRef& tmpl, int val, CardType cardType) {
   lastCard = card;
   card->InitValue(val, this, cardType);
   cards.push_back(card);
+  UpdateLooks(false);
   go->transform().SetPosition({100, 1, 1});  // parked out of view until its flip
   if (auto* gm = GameManager::instance.get()) gm->OnCardSpawn(card->Type);
   if (card->box) card->box->SetEnabled(false);
@@ -77,6 +108,7 @@ void Deck::PushCard(Card* card) {
   }
   last->Translate(pushDir * static_cast<float>(x));
   last->ChangeOrder(last->order);
+  UpdateLooks(true);
 }
 
 void Deck::RemoveCardFromDeck(Card* card) {
@@ -101,10 +133,12 @@ bool Deck::LoadCard(const eng::PrefabRef& tmpl, const std::vector<CardFace>& sav
     cards.push_back(card);
     if (static_cast<int>(cards.size()) >= limit) {
       if (card->box) card->box->SetEnabled(false);
+      UpdateLooks(false);
       return true;
     }
     PushCard(card);
   }
+  UpdateLooks(false);
   return false;
 }
 

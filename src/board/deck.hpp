@@ -12,6 +12,7 @@
 
 namespace eng {
 class SpriteRenderer;
+class TextMesh;
 class Animator;
 class GameObject;
 }  // namespace eng
@@ -29,8 +30,14 @@ class Deck : public eng::Component {
   eng::Ref<eng::Animator> anim;
   eng::Ref<Card> lastCard;
   std::vector<eng::Ref<Card>> cards;  // front first; does not own the cards
+  // How the cards behind the front one are drawn, and the caption under them.
+  float waitingScale = 0.8f;
+  float waitingAlpha = 0.5f;
+  eng::Ref<eng::TextMesh> caption;
 
   void Start() override;
+  // A touch on a waiting card nudges the front card instead.
+  void Update() override;
   void UpdateTheme(const BoardLook& look);
   void Init();
   void SpawnCard(const eng::PrefabRef& tmpl, int val);
@@ -51,6 +58,10 @@ class Deck : public eng::Component {
   std::vector<CardFace> Faces() const;
   std::string GetCards() const;
   std::string GetCardTypes() const;
+
+ private:
+  // Front card full size, the others drawn as waiting.
+  void UpdateLooks(bool animate);
 };
 
 }  // namespace cascade

@@ -8,6 +8,8 @@
 #include "challenges/challenge_manager.hpp"
 #include "devtools/driver.hpp"
 #include "progression/discard_button.hpp"
+#include "progression/level_system.hpp"
+#include "themes/theme_selector.hpp"
 #include "ui/popup_manager.hpp"
 
 namespace cascade {
@@ -82,6 +84,8 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
           popups->OnScreen()->Hide();
           continue;
         }
+        ++result.popups;
+        if (result.moves < AutoplayGame::kEarlyMoves) ++result.earlyPopups;
         driver.ClosePopup();
         driver.Settle();
         continue;
@@ -102,16 +106,21 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
     result.won = challenge && challenge->IsComplete();
     result.highestValue = GameManager::highestValue;
     result.clears = clearsSeen;
+    if (gm && gm->lvlSys) result.level = gm->lvlSys->CurrentLevel;
+    if (ThemeSelector* themes = Global::Themes()) result.themesUnlocked = static_cast<int>(themes->unlockedThemes.size());
     if (gm && gm->IsDeadEnd) gm->EndGame();
     driver.Seconds(1);
     games.push_back(result);
     if (!report) continue;
     *report << "game " << g + 1 << ": score " << result.score << ", moves " << result.moves << ", highest "
             << (1 << result.highestValue);
-    if (challenge)
+    if (challenge) {
       *report << (result.won ? ", won" : ", lost") << "\n";
-    else
-      *report << (result.finished ? ", game over" : ", move cap") << "\n";
+      continue;
+    }
+    *report << (result.finished ? ", game over" : ", move cap") << ", level " << result.level << ", themes "
+            << result.themesUnlocked << ", popups " << result.popups << " (" << result.earlyPopups << " in the first "
+            << AutoplayGame::kEarlyMoves << " moves)\n";
   }
   return games;
 }

@@ -15,6 +15,12 @@ struct AutoplayGame {
   int clears = 0;  // cards that reached 2048
   bool finished = false;  // reached game over (rather than the move cap)
   bool won = false;       // a challenge game that reached its goal
+  // Balance figures: what a player meets along the way.
+  int level = 1;           // level at the end of the game
+  int themesUnlocked = 0;  // themes unlocked so far, on this data folder
+  int popups = 0;          // popups shown during the game
+  int earlyPopups = 0;     // of those, shown within the first kEarlyMoves moves
+  static constexpr int kEarlyMoves = 50;
 };
 
 struct AutoplayOptions {

@@ -256,12 +256,12 @@ bool Driver::Drag(int column) {
   return true;
 }
 
-bool Driver::TapFront() {
+bool Driver::TapDeckCard(std::size_t i) {
   GameManager* gm = game();
-  if (!gm || gm->deckCardSlot.empty() || !gm->deckCardSlot[0] || gm->deckCardSlot[0]->cards.empty()) return false;
-  Card* front = gm->deckCardSlot[0]->cards.front().get();
-  if (!front) return false;
-  eng::Vec2 at = ScreenOf(front->transform().position());
+  if (!gm || gm->deckCardSlot.empty() || !gm->deckCardSlot[0] || gm->deckCardSlot[0]->cards.size() <= i) return false;
+  Card* card = gm->deckCardSlot[0]->cards[i].get();
+  if (!card) return false;
+  eng::Vec2 at = ScreenOf(card->transform().position());
   Touch(at, at, gm->holdTime * 0.5f);
   return true;
 }

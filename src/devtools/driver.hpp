@@ -60,7 +60,9 @@ class Driver {
   // Drags the front card of deck 0 onto column 0..3, or the discard pile (-1).
   bool Drag(int column);
   // A touch on the front card shorter than the hold time.
-  bool TapFront();
+  bool TapFront() { return TapDeckCard(0); }
+  // A short tap on card i of the play deck (0 the front card, 1 the one behind it).
+  bool TapDeckCard(std::size_t i);
   // Touches the object with that name at its screen position.
   bool TapObject(const std::string& name);
   // Experience as a move would add it.

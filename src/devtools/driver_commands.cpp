@@ -74,6 +74,7 @@ bool RunDrag(Driver& d, std::istream& in, std::ostream&) {
 bool RunTap(Driver& d, std::istream& in, std::ostream&) {
   std::string name;
   std::getline(in >> std::ws, name);
+  if (name == "next") return d.TapDeckCard(1);
   return name.empty() || name == "front" ? d.TapFront() : d.TapObject(name);
 }
 
@@ -241,7 +242,10 @@ const std::vector<DriverCommand>& Driver::Commands() {
       {"drag C", "drag the front card onto column C (0-3), or with `drag discard` onto the discard pile, through "
                  "real touches",
        RunDrag},
-      {"tap [NAME]", "a short tap on the front card, or a tap on the control or object called NAME", RunTap},
+      {"tap [NAME]",
+       "a short tap on the front card (with `next`, on the card waiting behind it), or a tap on the control or "
+       "object called NAME",
+       RunTap},
       {"frames N", "advance N frames of 1/120 s",
        [](Driver& d, std::istream& in, std::ostream&) { return d.Frames(Arg(in, 1)), true; }},
       {"seconds S", "advance S seconds",

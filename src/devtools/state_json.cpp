@@ -1,6 +1,8 @@
 #include "devtools/state_json.hpp"
 
 #include "app/global.hpp"
+#include "board/card.hpp"
+#include "board/deck.hpp"
 #include "board/game_manager.hpp"
 #include "board/save_game_system.hpp"
 #include "challenges/challenge_manager.hpp"
@@ -31,6 +33,7 @@
 #include "services/number_display.hpp"
 #include "services/remote_setting_modifier.hpp"
 #include "themes/aspect_ratio.hpp"
+#include "themes/theme_panels.hpp"
 #include "themes/theme_selector.hpp"
 #include "ui/dev_panel.hpp"
 #include "ui/gui_man.hpp"
@@ -131,6 +134,20 @@ nlohmann::json Describe(const GameManager& gm) {
   if (gm.CardsCount && gm.CardsCount->gameObject()->activeInHierarchy()) j["cardsCount"] = gm.CardsCount->text;
   if (eng::GameObject* button = gm.m_cardRefresh.get())
     if (auto* refresh = button->GetComponent<CardRefresh>()) j["refresh"] = Describe(*refresh);
+  // How the play deck draws its cards: the front one to take, the others waiting.
+  if (!gm.deckCardSlot.empty() && gm.deckCardSlot[0] && !j["decks"].empty()) {
+    const Deck& deck = *gm.deckCardSlot[0];
+    nlohmann::json look = nlohmann::json::array();
+    for (const auto& c : deck.cards)
+      if (c)
+        look.push_back({{"face", c->TrueValue()},
+                        {"waiting", c->Waiting()},
+                        {"scale", c->transform().localScale.x},
+                        {"alpha", c->FaceAlpha()},
+                        {"nudging", c->Nudging()}});
+    j["decks"][0]["look"] = look;
+    j["decks"][0]["caption"] = deck.caption ? deck.caption->text : "";
+  }
   return j;
 }
 
@@ -165,6 +182,12 @@ nlohmann::json Describe(const PopupManager& pm) {
       s["iconShown"] = lu->PowerUpIcon && lu->PowerUpIcon->color.a > 0;
     } else if (auto* pu = dynamic_cast<PowerUpPanel*>(shown)) {
       s["card"] = TypeName(pu->currentType);
+      s["art"] = {{"body", pu->CardBody ? pu->CardBody->sprite : ""},
+                  {"icon", pu->PowerUpImage && pu->PowerUpImage->enabled() ? pu->PowerUpImage->sprite : ""},
+                  {"number", pu->CardNumber ? pu->CardNumber->text : ""}};
+    } else if (auto* unlock = dynamic_cast<ThemeUnlockPanel*>(shown)) {
+      s["theme"] = unlock->currentTheme ? unlock->currentTheme->UID : "";
+      s["themeName"] = unlock->Name ? unlock->Name->text : "";
     } else if (auto* tutorial = dynamic_cast<InteractiveTutorialPanel*>(shown)) {
       const TutorialInfo* info = TutorialFor(tutorial->current());
       s["tutorial"] = info ? info->name : "";
@@ -380,6 +403,18 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
   if (ThemeSelector* themes = Global::Themes()) j.update(Describe(*themes));
   if (GUIMan* hud = Global::Hud(); hud && hud->devPanel) j["devPanel"] = Describe(*hud->devPanel, engine);
   if (ChallengeManager* challenges = Global::Challenges()) j["challenges"] = Describe(*challenges);
+  if (GUIMan* hud = Global::Hud(); hud && hud->ThemesPanel) {
+    const ThemesPanel& list = *hud->ThemesPanel;
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& item : list.ThemeItems)
+      if (item && item->theme)
+        items.push_back({{"UID", item->theme->UID},
+                         {"name", item->Name ? item->Name->text : ""},
+                         {"locked", item->LockIcon && item->LockIcon->gameObject()->activeSelf()}});
+    j["themeList"] = {{"open", hud->ThemesContainer && hud->ThemesContainer->activeInHierarchy()},
+                      {"items", items},
+                      {"scrollHint", list.ScrollHint && list.ScrollHint->activeInHierarchy()}};
+  }
   if (SoundSystem* sound = Global::Sounds()) j["sound"] = Describe(*sound);
   if (VibrationManager* vibration = Global::Vibrations()) j["vibration"] = Describe(*vibration);
   nlohmann::json remote = {{"values", eng::RemoteSettings::Get().Values()}, {"publisherShare", nullptr}};

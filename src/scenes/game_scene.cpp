@@ -80,12 +80,6 @@ struct BoardLayout {
 };
 SCENE_DATA_STRUCT(BoardLayout, columnX, columnY, slotSprite, slotColor)
 
-struct DeckLayout {
-  Vec3 position{-2.6f, -6.6f, 0};
-  Vec2 bodySize{2.3f, 3.0f};
-};
-SCENE_DATA_STRUCT(DeckLayout, position, bodySize)
-
 struct LabelLayout {
   std::string term;
   Vec3 position;
@@ -94,6 +88,13 @@ struct LabelLayout {
   bool upper = false;
 };
 SCENE_DATA_STRUCT(LabelLayout, term, position, fontSize, color, upper)
+
+struct DeckLayout {
+  Vec3 position{-2.6f, -6.6f, 0};
+  Vec2 bodySize{2.3f, 3.0f};
+  LabelLayout caption;
+};
+SCENE_DATA_STRUCT(DeckLayout, position, bodySize, caption)
 
 struct DiscardLayout {
   Vec3 position{3.9f, -6.6f, 0};
@@ -373,6 +374,20 @@ void BuildColumnBase(GameObject& go, int column, const SceneData& data) {
   c.cardDropGlow = &glow;
 }
 
+// A localised caption in the world, under a board object.
+eng::TextMesh& AddLabel(GameObject& parent, const std::string& name, const LabelLayout& layout) {
+  auto* label = eng::engine().CreateObject(name, &parent.transform());
+  label->transform().localPosition = layout.position;
+  auto& text = label->AddComponent<eng::TextMesh>();
+  text.fontSize = layout.fontSize;
+  text.color = layout.color;
+  auto& term = label->AddComponent<eng::LocalizedText>();
+  term.SetTarget(&text);
+  if (layout.upper) term.onModifyLocalization = [](std::string& s) { s = ui::UpperCase(s); };
+  term.SetTerm(layout.term);
+  return text;
+}
+
 void BuildDiscardPile(GameObject& go, const SceneData& data) {
   SceneData d = data["discard"];
   const auto layout = d.As<DiscardLayout>();
@@ -401,16 +416,7 @@ void BuildDiscardPile(GameObject& go, const SceneData& data) {
     ThemeFG(AddSprite(*slot, "Icon", "DiscardIcon", {0.3f, 0.3f}, 3, {1, 1, 1, 0.7f}));
   }
   ThemeFG(AddSprite(go, "Icon", "DiscardIcon", {0.9f, 0.9f}, 2, {1, 1, 1, 0.8f}, {0, 0.35f, 0}));
-  auto* label = eng::engine().CreateObject("Label", &go.transform());
-  label->transform().localPosition = layout.label.position;
-  auto& text = label->AddComponent<eng::TextMesh>();
-  text.fontSize = layout.label.fontSize;
-  text.color = layout.label.color;
-  auto& term = label->AddComponent<eng::LocalizedText>();
-  term.SetTarget(&text);
-  if (layout.label.upper) term.onModifyLocalization = [](std::string& s) { s = ui::UpperCase(s); };
-  term.SetTerm(layout.label.term);
-  pile.discardText = &text;
+  pile.discardText = &AddLabel(go, "Label", layout.label);
 }
 
 CardRefresh& BuildCardRefresh(GameObject& go, const SceneData& data) {
@@ -615,7 +621,10 @@ void BuildGameScene(eng::Scene&) {
   auto& deck = deckObj->AddComponent<Deck>();
   deckData.Override("limit", deck.limit);
   deckData.Override("pushDir", deck.pushDir);
+  deckData.Override("waitingScale", deck.waitingScale);
+  deckData.Override("waitingAlpha", deck.waitingAlpha);
   deck.body = &AddSprite(*deckObj, "Body", "ColumnSlot", deckLayout.bodySize, 0);
+  if (!deckLayout.caption.term.empty()) deck.caption = &AddLabel(*deckObj, "Caption", deckLayout.caption);
   auto& deckAnim = deckObj->AddComponent<eng::Animator>();
   Deck* deckPtr = &deck;
   deckAnim.AddState(Clip(data["animation"], "Flip Spawn", {Track(AnimChannel::Scale, {{0, 1}, {0.5f, 0.96f}, {1, 1}})},

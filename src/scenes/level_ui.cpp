@@ -219,6 +219,9 @@ PowerUpPanel& BuildPowerUpPopup(GameObject* canvas, const SceneData& d) {
   panel.BodyOutline = &nodes.Get<eng::Image>("PowerUpBodyOutline");
   panel.PowerUpImage = &nodes.Get<eng::Image>("PowerUpImage");
   panel.PowerUpImage->sprite = panel.UndoSprite;
+  panel.CardBody = &nodes.Get<eng::Image>("PowerUpCard");
+  panel.CardBorder = &nodes.Get<eng::Image>("PowerUpCardBorder");
+  panel.CardNumber = &nodes.Get<eng::Text>("PowerUpCardNumber");
   panel.BodyText = &nodes.Get<eng::Text>("PowerUpBodyText");
   panel.BodyLocalize = &nodes.Get<eng::LocalizedText>("PowerUpBodyText");
   panel.TitleFill = &nodes.Get<eng::Image>("PowerUpTitle");
@@ -226,6 +229,8 @@ PowerUpPanel& BuildPowerUpPopup(GameObject* canvas, const SceneData& d) {
   panel.TitleText = frame.title;
   panel.TitleLocalize = &nodes.Get<eng::LocalizedText>("PowerUpTitleText");
   CloseParts(nodes, "PowerUpClose", panel.CloseOutline, panel.CloseFill);
+  if (auto* icon = nodes.Object("PowerUpClose").transform().Find("Icon"))
+    panel.CloseIcon = icon->gameObject()->GetComponent<eng::Image>();
   frame.container->SetActive(false);
   return panel;
 }

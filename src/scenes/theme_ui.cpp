@@ -1,6 +1,7 @@
 // The themed parts of both scenes: the theme list and its locked-theme panel,
 // the theme unlock popup, the background decoration, the banner strip, and
 // the HUD's aspect targets.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -76,10 +77,13 @@ struct UnlockTuning {
 };
 SCENE_DATA_STRUCT(UnlockTuning, showDuration, defaultShowDuration)
 
-eng::PrefabRef MakeItemTemplate(Vec2 cell) {
-  return eng::MakePrefab("ThemeItem", [cell](GameObject& go) {
+// A square tile with the theme's picture, and its name under it.
+eng::PrefabRef MakeItemTemplate(Vec2 cell, float nameSize) {
+  return eng::MakePrefab("ThemeItem", [cell, nameSize](GameObject& go) {
     auto& rt = go.AddComponent<eng::RectTransform>();
     rt.sizeDelta = cell;
+    const float side = std::min(cell.x, cell.y);
+    const Vec2 tileAt{0, (cell.y - side) / 2}, tile{side, side};
     // The plate is what takes the touch; faint so a locked item is still a tile.
     auto& plate = go.AddComponent<eng::Image>();
     plate.sprite = "ThemeTile";
@@ -87,11 +91,21 @@ eng::PrefabRef MakeItemTemplate(Vec2 cell) {
     ui::FollowTheme(plate);
     go.AddComponent<eng::Button>();
     auto& item = go.AddComponent<ThemePanelItem>();
-    item.SelectGlow = &ui::FollowTheme(Quiet(ui::MakeImage(&go, "SelectGlow", "ThemeTileGlow", kWhite,
-                                                           {{0.5f, 0.5f}, {0, 0}, {cell.x * 1.16f, cell.y * 1.16f}})));
-    item.ThemeIcon = &Quiet(ui::MakeImage(&go, "ThemeIcon", "", kWhite, {{0.5f, 0.5f}, {0, 0}, cell * 0.9f}));
-    item.Border = &Quiet(ui::MakeImage(&go, "Border", "ThemeTileBorder", kWhite, {{0.5f, 0.5f}, {0, 0}, cell * 0.96f}));
-    item.LockIcon = &Quiet(ui::MakeImage(&go, "LockIcon", "Lock", kWhite, {{0.5f, 0.5f}, {0, 0}, cell * 0.34f}));
+    item.SelectGlow = &ui::FollowTheme(
+        Quiet(ui::MakeImage(&go, "SelectGlow", "ThemeTileGlow", kWhite, {{0.5f, 0.5f}, tileAt, tile * 1.16f})));
+    item.ThemeIcon = &Quiet(ui::MakeImage(&go, "ThemeIcon", "", kWhite, {{0.5f, 0.5f}, tileAt, tile * 0.9f}));
+    item.Border = &Quiet(ui::MakeImage(&go, "Border", "ThemeTileBorder", kWhite, {{0.5f, 0.5f}, tileAt, tile * 0.96f}));
+    item.LockIcon = &Quiet(ui::MakeImage(&go, "LockIcon", "Lock", kWhite, {{0.5f, 0.5f}, tileAt, tile * 0.34f}));
+    const float band = cell.y - side;
+    if (band > 1) {
+      auto& name = ui::MakeText(&go, "Name", "", nameSize, kWhite, {{0.5f, 0.5f}, {0, -side / 2}, {cell.x + 30, band}});
+      name.bestFit = true;
+      name.minFontSize = nameSize * 0.6f;
+      item.Name = &name;
+      auto& term = name.gameObject()->AddComponent<eng::LocalizedText>();
+      term.SetTarget(&name);
+      item.NameLocalize = &term;
+    }
   });
 }
 
@@ -101,7 +115,13 @@ GameObject* BuildThemeList(GUIMan& hud, GameObject* canvas, const SceneData& d) 
   ui::Nodes nodes;
   auto* container = ui::BuildNode(canvas, d["list"], nodes);
   const auto layout = d.Get<ui::GridLayout>("grid");
-  auto& panel = ui::MakeGridPanel<ThemesPanel>(nodes, "Themes", layout, MakeItemTemplate(layout.cellSize));
+  auto& panel = ui::MakeGridPanel<ThemesPanel>(nodes, "Themes", layout,
+                                               MakeItemTemplate(layout.cellSize, d.Has("nameSize") ? d.Get<float>("nameSize") : 38));
+  panel.Scroll = nodes.Object("ThemesScroll").GetComponent<eng::ScrollRect>();
+  if (auto* hint = nodes.Find("ThemesScrollHint")) {
+    panel.ScrollHint = hint;
+    hint->SetActive(false);
+  }
 
   GUIMan* h = &hud;
   nodes.OnClick("ThemesPlayButton", [h] { h->CloseThemeUI(); });
@@ -135,6 +155,8 @@ ThemeUnlockPanel& BuildUnlockPopup(GameObject* canvas, const SceneData& d) {
   panel.Icon = &nodes.Get<eng::Image>("ThemeUnlockIcon");
   panel.Objective = &nodes.Get<eng::Text>("ThemeUnlockObjective");
   panel.ObjectiveLocalize = &nodes.Get<eng::LocalizedText>("ThemeUnlockObjective");
+  panel.Name = &nodes.Get<eng::Text>("ThemeUnlockName");
+  panel.NameLocalize = &nodes.Get<eng::LocalizedText>("ThemeUnlockName");
   panel.Progress = &nodes.Get<eng::Text>("ThemeUnlockProgress");
   panel.applyThemeBtn = &nodes.OnClick("ThemeUnlockApply", [p] { p->ApplyTheme(); });
 

@@ -240,6 +240,38 @@ SpriteImage WildIcon() {
   return p.Done();
 }
 
+// The Wild card's own face: a prism body that stands out on light and dark
+// tables alike, with a white star lifted off it by a soft shadow.
+SpriteImage WildCard() {
+  Paint p = CardCanvas();
+  const Color stops[] = {{1.0f, 0.37f, 0.64f, 1}, {0.55f, 0.42f, 1.0f, 1}, {0.24f, 0.78f, 1.0f, 1}, {0.24f, 0.86f, 0.59f, 1}};
+  p.Shade([&](V q) {
+    float t = std::clamp((q.y * 0.8f - q.x * 0.6f + kCardHalfH) / (2 * kCardHalfH), 0.0f, 1.0f) * 2.999f;
+    int i = static_cast<int>(t);
+    return Color::Lerp(stops[3 - i], stops[2 - i], t - static_cast<float>(i));
+  });
+  p.Fill([](V q) { return std::abs(CardShape(q, 0.08f)) - 0.012f; }, {1, 1, 1, 0.55f});
+  auto star = [](V q) { return Polygon(q, Star({0, -0.08f}, 0.74f, 0.2f, 4, 90)) - 0.02f; };
+  p.Glow([&](V q) { return star(q + V{0.03f, 0.05f}); }, {0.1f, 0.05f, 0.25f, 0.45f}, 0.09f);
+  p.Fill(star, kWhite);
+  p.Fill([](V q) { return Polygon(q, Star({0.5f, 0.62f}, 0.22f, 0.065f, 4, 90)); }, kWhite);
+  p.Fill([](V q) { return Polygon(q, Star({-0.55f, -0.78f}, 0.16f, 0.05f, 4, 90)); }, kWhite);
+  p.Mask([](V q) { return CardShape(q); });
+  return p.Done();
+}
+
+// A card's type icon: the white glyph on a dark disc with a light rim, so it
+// reads on white, yellow and dark faces alike.
+SpriteImage CardBadge(float (*glyph)(V)) {
+  Paint p(kIcon);
+  float e = 1.0f / p.unit();
+  p.Glow([&](V q) { return Circle(q, {}, 0.86f); }, {0, 0, 0, 0.3f}, 0.06f);
+  p.Fill([&](V q) { return Circle(q, {}, 0.94f - e); }, {1, 1, 1, 0.95f});
+  p.Fill([&](V q) { return Circle(q, {}, 0.82f); }, {0.11f, 0.13f, 0.2f, 0.92f});
+  p.Fill([&](V q) { return glyph(q * (1 / 0.58f)) * 0.58f; }, kWhite);
+  return p.Done();
+}
+
 // ------------------------------------------------------------ cards and board
 
 SpriteImage CardBody() {
@@ -349,6 +381,13 @@ void RegisterGameSprites() {
   lib.Register("DiscardIcon", [] { return Icon(DiscardIconShape); });
   lib.Register("WildIcon", WildIcon);
   lib.Register("DiamondGem", DiamondGem);
+  lib.Register("WildCard", WildCard);
+  const std::pair<const char*, float (*)(V)> badges[] = {
+      {"UndoBadge", UndoShape}, {"RockyBadge", RockyShape}, {"BombyBadge", BombyShape}, {"DiamondBadge", DiamondShape}};
+  for (auto& [name, glyph] : badges) {
+    auto* fn = glyph;
+    lib.Register(name, [fn] { return CardBadge(fn); });
+  }
   const std::pair<const char*, float (*)(V)> icons[] = {
       {"UndoIcon", UndoShape},
       {"RockyIcon", RockyShape},

@@ -1,6 +1,7 @@
 #include "themes/theme_panels.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/global.hpp"
 #include "board/game_manager.hpp"
@@ -38,6 +39,12 @@ std::string ThemeRequirementTerm(const Theme& theme) {
   }
 }
 
+std::string ThemeNameTerm(const Theme& theme) {
+  std::string name = theme.ThemeName;
+  name.erase(std::remove_if(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c); }), name.end());
+  return "ThemeName" + name;
+}
+
 void SubstituteThreshold(std::string& text, const Theme* theme) {
   if (text.empty() || !theme) return;
   const std::string mark = "{X}", value = ToDisplay(theme->UnlockRequirement.value);
@@ -71,7 +78,19 @@ void ThemesPanel::Add(const Theme& theme) {
   go->name = "ThemeItem " + theme.ThemeName;  // one name per item, for tools and logs
   ThemeItems.push_back(item);
   item->theme = &theme;
+  if (item->NameLocalize) item->NameLocalize->SetTerm(ThemeNameTerm(theme));
   if (auto* s = Selector()) item->UpdateItem(s->GetCurrentTheme());
+}
+
+bool ThemesPanel::MoreBelow() const {
+  if (!Scroll || !Content) return false;
+  const eng::RectTransform* view = Scroll->viewport ? Scroll->viewport.get() : Scroll->GetComponent<eng::RectTransform>();
+  if (!view || Content->size().y <= view->size().y + 1) return false;
+  return Scroll->normalizedPosition().y > 0.02f;  // not yet scrolled to the last row
+}
+
+void ThemesPanel::Update() {
+  if (ScrollHint && ScrollHint->activeSelf() != MoreBelow()) ScrollHint->SetActive(MoreBelow());
 }
 
 void ThemesPanel::AdjustContentSize() {
@@ -134,6 +153,11 @@ void ThemePanelItem::UpdateItem(const Theme& currentTheme) {
     LockIcon->color = currentTheme.SecondaryColor;
   }
   if (Border) Border->color = currentTheme.SecondaryColor;
+  if (Name) {
+    eng::Color c = currentTheme.SecondaryColor;
+    c.a *= unlocked ? 1.0f : 0.6f;  // a theme still to win reads quieter
+    Name->color = c;
+  }
 }
 
 // ---------------------------------------------------------------- locked panel
@@ -182,6 +206,7 @@ void ThemeUnlockPanel::Set(const Theme& theme) {
   if (shown_) return;  // changing it now would show one unlock twice and skip the other
   currentTheme = &theme;
   if (Icon) Icon->sprite = theme.ThemeIcon;
+  if (NameLocalize) NameLocalize->SetTerm(ThemeNameTerm(theme));
   if (ObjectiveLocalize) {
     std::string term = ThemeRequirementTerm(theme);
     ObjectiveLocalize->SetTerm(term.empty() ? "ThemeDefault" : term);

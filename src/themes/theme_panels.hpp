@@ -15,6 +15,7 @@ class Button;
 class Slider;
 class RectTransform;
 class GridLayoutGroup;
+class ScrollRect;
 class LocalizedText;
 class Animator;
 class GameObject;
@@ -27,6 +28,8 @@ class ThemePanelItem;
 
 // The localisation term naming a theme's unlock rule; empty for none and buy.
 std::string ThemeRequirementTerm(const Theme& theme);
+// The localisation term of a theme's name on screen: "ThemeName" + its ThemeName.
+std::string ThemeNameTerm(const Theme& theme);
 // Every "{X}" of text replaced by the rule's threshold in the short number form.
 void SubstituteThreshold(std::string& text, const Theme* theme);
 
@@ -37,7 +40,12 @@ class ThemesPanel : public eng::Component {
   eng::PrefabRef ItemTemplate;
   std::vector<eng::Ref<ThemePanelItem>> ThemeItems;
   eng::Ref<eng::GridLayoutGroup> ItemGrid;
+  // Shown while rows lie below the visible part of the list.
+  eng::Ref<eng::ScrollRect> Scroll;
+  eng::Ref<eng::GameObject> ScrollHint;
 
+  void Update() override;
+  bool MoreBelow() const;
   // Rebuilds the grid from the themes that are offered (null: none).
   void InitializeThemes(const std::vector<Theme>* themes);
   void DeleteUIContent();
@@ -53,6 +61,8 @@ class ThemePanelItem : public eng::Component {
   eng::Ref<eng::Image> LockIcon;
   eng::Ref<eng::Image> SelectGlow;
   eng::Ref<eng::Image> Border;
+  eng::Ref<eng::Text> Name;
+  eng::Ref<eng::LocalizedText> NameLocalize;
   const Theme* theme = nullptr;  // the catalogue record it stands for
 
   void Start() override;
@@ -80,6 +90,8 @@ class ThemeUnlockPanel : public ThemePopup {
   eng::Ref<eng::Text> Progress;
   eng::Ref<eng::GameObject> VFXContainer;
   eng::Ref<eng::LocalizedText> ObjectiveLocalize;
+  eng::Ref<eng::Text> Name;  // which theme was won
+  eng::Ref<eng::LocalizedText> NameLocalize;
   const Theme* currentTheme = nullptr;
   eng::Ref<eng::GameObject> currentVFX;
   eng::Ref<eng::Button> applyThemeBtn;

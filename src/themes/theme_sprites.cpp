@@ -381,17 +381,39 @@ SpriteImage ThemeSheet() {
   return p.Done();
 }
 
-// The tray under the advert banner: a fine top edge over a faint body.
-SpriteImage BannerStrip() {
+// A white strip 8 wide whose alpha runs down its rows (row 0 the top).
+template <class F>
+SpriteImage AlphaStrip(int rows, F&& alpha) {
   SpriteImage img;
   img.w = 8;
-  img.h = 64;
+  img.h = rows;
   img.rgba.assign(static_cast<std::size_t>(img.w * img.h) * 4, 255);
   for (int y = 0; y < img.h; ++y) {
-    float a = y < 2 ? 0.5f : y < 4 ? 0.2f : 0.07f;
-    for (int x = 0; x < img.w; ++x) img.rgba[(static_cast<std::size_t>(y) * img.w + x) * 4 + 3] = static_cast<std::uint8_t>(a * 255);
+    auto a = static_cast<std::uint8_t>(alpha(y) * 255);
+    for (int x = 0; x < img.w; ++x) img.rgba[(static_cast<std::size_t>(y) * img.w + x) * 4 + 3] = a;
   }
   return img;
+}
+
+// The tray under the advert banner: a fine top edge over a faint body.
+SpriteImage BannerStrip() {
+  return AlphaStrip(64, [](int y) { return y < 2 ? 0.5f : y < 4 ? 0.2f : 0.07f; });
+}
+
+// The foot of a scrolling list: clear at the top, solid at the bottom, so
+// the row cut off below reads as going on.
+SpriteImage ScrollFade() {
+  return AlphaStrip(64, [](int y) {
+    float t = static_cast<float>(y) / 63.0f;
+    return t * t;
+  });
+}
+
+SpriteImage ChevronDown() {
+  Paint p(128, 80, 64);
+  p.Fill([](V q) { return Union(Segment(q, {-0.7f, 0.3f}, {0, -0.3f}, 0.14f), Segment(q, {0, -0.3f}, {0.7f, 0.3f}, 0.14f)); },
+         kWhite);
+  return p.Done();
 }
 
 }  // namespace
@@ -420,6 +442,8 @@ void RegisterThemeSprites() {
   lib.Register("ThemeTileGlow", ThemeTileGlow);
   lib.Register("ThemeSheet", ThemeSheet);
   lib.Register("BannerStrip", BannerStrip);
+  lib.Register("ScrollFade", ScrollFade);
+  lib.Register("ChevronDown", ChevronDown);
 }
 
 void RegisterThemeIcons(const ThemeSettings& settings) {

@@ -2,6 +2,8 @@
 
 #include "app/global.hpp"
 #include "app/singleton.hpp"
+#include "board/board_services.hpp"
+#include "board/card.hpp"
 #include "board/game_manager.hpp"
 #include "feedback/feedback.hpp"
 #include "platform/core/engine.hpp"
@@ -31,6 +33,10 @@ void PowerUpPanel::OnDestroy() {
 
 void PowerUpPanel::Show() {
   if (Container) Container->SetActive(true);
+  const BoardLook* look = BoardThemes::registered ? &BoardThemes::registered->CurrentLook() : nullptr;
+  UndoSprite = ArtFor(look, {CardValue, CardType::Undo}).icon;
+  WildSprite = ArtFor(look, {CardValue, CardType::Wild}).body;
+  BombSprite = ArtFor(look, {CardValue, CardType::Bomby}).icon;
   struct Intro {
     CardType type;
     const std::string& sprite;
@@ -48,6 +54,7 @@ void PowerUpPanel::Show() {
     if (BodyLocalize) BodyLocalize->SetTerm(in.body);
     currentType = PowerUpType;
   }
+  DrawCard();
   if (auto* s = Sound()) s->IntroducePowerUp();
   if (auto* gm = GameManager::instance.get()) gm->BlockInput = true;
 }
@@ -63,6 +70,28 @@ void PowerUpPanel::Hide() {
   if (auto* popups = Singleton<PopupManager>::instance()) popups->OnHide(this);
 }
 
+void PowerUpPanel::DrawCard() {
+  const BoardLook* look = BoardThemes::registered ? &BoardThemes::registered->CurrentLook() : nullptr;
+  const CardArt art = ArtFor(look, {CardValue, currentType});
+  const bool wild = currentType == CardType::Wild;
+  if (CardBody) {
+    CardBody->sprite = art.body;
+    CardBody->color = art.bodyColor;
+  }
+  if (CardBorder) {
+    CardBorder->sprite = art.border;
+    CardBorder->color = art.borderColor;
+    CardBorder->SetEnabled(!art.border.empty());
+  }
+  if (CardNumber) {
+    CardNumber->text = wild ? "" : art.number;
+    CardNumber->color = art.numberColor;
+    if (look) CardNumber->font = look->font;
+  }
+  // The Wild card's face is its whole art; the others wear the icon in the corner.
+  if (PowerUpImage) PowerUpImage->SetEnabled(!wild && !PowerUpImage->sprite.empty());
+}
+
 void PowerUpPanel::ThemeUpdate(const Theme& theme) {
   for (auto* outline : {CloseOutline.get(), BodyOutline.get(), TitleOutline.get()})
     if (outline) outline->color = theme.PowerupBorder;
@@ -70,6 +99,7 @@ void PowerUpPanel::ThemeUpdate(const Theme& theme) {
     if (fill) fill->color = theme.PowerupBG;
   for (auto* text : {BodyText.get(), TitleText.get()})
     if (text) text->color = theme.PowerupUI;
+  if (CloseIcon) CloseIcon->color = theme.PowerupUI;
 }
 
 }  // namespace cascade

@@ -22,9 +22,17 @@ class PowerUpPanel : public Popup {
   eng::Ref<eng::LocalizedText> TitleLocalize;
   eng::Ref<eng::LocalizedText> BodyLocalize;
   eng::Ref<eng::Image> PowerUpImage;
+  // Taken from the current theme at each showing, so the art is the card as
+  // the board draws it: the type icon, or the Wild card's whole face.
   std::string UndoSprite = "UndoIcon";
   std::string WildSprite = "WildIcon";
   std::string BombSprite = "BombyIcon";
+  // The picture of the card the icon sits on.
+  eng::Ref<eng::Image> CardBody;
+  eng::Ref<eng::Image> CardBorder;
+  eng::Ref<eng::Text> CardNumber;
+  // The value the pictured card shows (an exponent).
+  int CardValue = 3;
   eng::Ref<eng::Image> BodyFill;
   eng::Ref<eng::Text> BodyText;
   eng::Ref<eng::Image> BodyOutline;
@@ -33,6 +41,7 @@ class PowerUpPanel : public Popup {
   eng::Ref<eng::Image> TitleOutline;
   eng::Ref<eng::Image> CloseOutline;
   eng::Ref<eng::Image> CloseFill;
+  eng::Ref<eng::Image> CloseIcon;  // drawn like the texts, so it shows on a light fill
   CardType PowerUpType = CardType::Normal;
   CardType currentType = CardType::Normal;
 
@@ -47,6 +56,9 @@ class PowerUpPanel : public Popup {
   void Show() override;
   void Hide() override;
   void ThemeUpdate(const Theme& theme);
+
+ private:
+  void DrawCard();
 };
 
 }  // namespace cascade
