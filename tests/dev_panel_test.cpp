@@ -55,23 +55,26 @@ class DevPanelTest : public ::testing::Test {
 // parse is 0, and a comma (a decimal comma too) shifts nothing after it.
 TEST_F(DevPanelTest, TypedFieldsApplyAndStoreTwelveItemsWhateverTheyHold) {
   Launch();
+  // The untouched fields keep the scene's tuning, whatever the data says today.
+  const int undoPoints = Dev()["tuning"]["UndoSpawnInPoints"];
+  const int bombLevel = Dev()["tuning"]["BombyUnlockLevel"];
   ASSERT_TRUE(Run("dev open\ntype wildCardPercentage abc\ntype undoCardPercentage 12,5\n"
                   "type bombCardScore 1,000\ntap EnableAllThemes\ndev close"));
   json dev = Dev();
   EXPECT_FALSE(dev["open"]);
   EXPECT_EQ(dev["tuning"]["WildPercentage"], 0.0);
   EXPECT_EQ(dev["tuning"]["UndoPercentage"], 12.5);
-  EXPECT_EQ(dev["tuning"]["UndoSpawnInPoints"], 250);
+  EXPECT_EQ(dev["tuning"]["UndoSpawnInPoints"], undoPoints);
   EXPECT_EQ(dev["tuning"]["BombySpawnInPoints"], 0);
-  EXPECT_EQ(dev["tuning"]["BombyUnlockLevel"], 4);
+  EXPECT_EQ(dev["tuning"]["BombyUnlockLevel"], bombLevel);
   EXPECT_EQ(dev["tuning"]["UnlockAllThemes"], true);
   auto items = StoredItems();
   ASSERT_EQ(items.size(), 12u) << PlayerPrefsManager::GetDevSettings();
   EXPECT_EQ(items[0], "abc");
   EXPECT_EQ(items[3], "12,5");
-  EXPECT_EQ(items[4], "250");
+  EXPECT_EQ(items[4], std::to_string(undoPoints));
   EXPECT_EQ(items[7], "1,000");
-  EXPECT_EQ(items[8], "4");
+  EXPECT_EQ(items[8], std::to_string(bombLevel));
   EXPECT_EQ(items[11], "True");
 
   // The next launch's panel reads every item back in its place.
@@ -80,8 +83,8 @@ TEST_F(DevPanelTest, TypedFieldsApplyAndStoreTwelveItemsWhateverTheyHold) {
   dev = Dev();
   EXPECT_EQ(dev["fields"]["wildCardPercentage"], "0");
   EXPECT_EQ(dev["fields"]["undoCardPercentage"], "12.5");
-  EXPECT_EQ(dev["fields"]["undoCardScore"], "250");
-  EXPECT_EQ(dev["fields"]["bombCardLevel"], "4");
+  EXPECT_EQ(dev["fields"]["undoCardScore"], std::to_string(undoPoints));
+  EXPECT_EQ(dev["fields"]["bombCardLevel"], std::to_string(bombLevel));
   EXPECT_EQ(dev["toggles"]["EnableAllThemes"], true);
   EXPECT_EQ(dev["toggles"]["EnableLevelupPopup"], true);
 }
@@ -89,6 +92,7 @@ TEST_F(DevPanelTest, TypedFieldsApplyAndStoreTwelveItemsWhateverTheyHold) {
 // Older lists: the plain 12-item form reads as before; a shorter one sets
 // what it has and leaves the rest alone.
 TEST_F(DevPanelTest, OlderSettingsListsLoadItemByItem) {
+  // A negative figure stands for the scene's own value: the item is absent.
   struct Case {
     std::string stored;
     double wild, undo;
@@ -96,17 +100,18 @@ TEST_F(DevPanelTest, OlderSettingsListsLoadItemByItem) {
     bool levelUps, allThemes;
   } cases[] = {
       {"7.5,100,5,30,250,2,15,600,9,False,True,True", 7.5, 30, 9, false, true},
-      {"7,100,5", 7, 25, 4, true, false},
-      {"", 20, 25, 4, true, false},
+      {"7,100,5", 7, -1, -1, true, false},
+      {"", -1, -1, -1, true, false},
   };
   Launch();
+  const json scene = Dev()["tuning"];
   for (const Case& c : cases) {
     eng::PlayerPrefs::SetString("DevPanelSettings", c.stored);
     ASSERT_TRUE(Run("start\ndev open"));
     json t = Dev()["tuning"];
-    EXPECT_EQ(t["WildPercentage"], c.wild) << c.stored;
-    EXPECT_EQ(t["UndoPercentage"], c.undo) << c.stored;
-    EXPECT_EQ(t["BombyUnlockLevel"], c.bombLevel) << c.stored;
+    EXPECT_EQ(t["WildPercentage"], c.wild < 0 ? scene["WildPercentage"].get<double>() : c.wild) << c.stored;
+    EXPECT_EQ(t["UndoPercentage"], c.undo < 0 ? scene["UndoPercentage"].get<double>() : c.undo) << c.stored;
+    EXPECT_EQ(t["BombyUnlockLevel"], c.bombLevel < 0 ? scene["BombyUnlockLevel"].get<int>() : c.bombLevel) << c.stored;
     EXPECT_EQ(t["EnableLevelUpPopups"], c.levelUps) << c.stored;
     EXPECT_EQ(t["UnlockAllThemes"], c.allThemes) << c.stored;
   }
