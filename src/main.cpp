@@ -41,6 +41,7 @@ struct Options {
   std::uint64_t seed = 0;
   bool seeded = false;
   bool help = false;
+  bool exitAfterFirstFrame = false;
   std::optional<eng::AdsMode> ads;
   std::string error;
 };
@@ -85,6 +86,8 @@ Options Parse(int argc, char** argv) {
       if (!o.ads) o.error = "unknown --ads mode " + m + " (want " + eng::AdsModeNames() + ")";
     } else if (a == "--dev") {
       DevPanel::developerBuild = true;
+    } else if (a == "--exit-after-first-frame") {
+      o.exitAfterFirstFrame = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -104,7 +107,9 @@ const char* kUsage =
     "                                     --audio, at the clock's own pace through the audio device\n"
     "       cascade --autoplay N [--seed S]        play N games with a simple policy\n"
     "       cascade --autoplay N --challenge UID|all  play a challenge N times, or each one, and tell the wins\n"
-    "       cascade --screenshot FILE [--size WxH] [--script FILE]\n";
+    "       cascade --screenshot FILE [--size WxH] [--script FILE]\n"
+    "       cascade [--headless] --exit-after-first-frame  start, draw the main menu once, print\n"
+    "                                     \"first frame <epoch microseconds>\" on stderr, and quit\n";
 
 // Runs the script file, or standard input when there is none; -1 when the file cannot be read.
 int RunScriptOf(const Options& o, Driver& driver, bool stdinWhenNone) {
@@ -124,7 +129,13 @@ int RunHeadless(const Options& o) {
   {
     Driver driver("", o.seeded ? o.seed : 1);
     driver.SetRealTime(o.audio);
-    failures = RunScriptOf(o, driver, true);
+    if (o.exitAfterFirstFrame) {
+      driver.engine().LoadSceneNow(kMainMenuScene);
+      driver.Frames(1);
+      eng::sdl::SdlBackend::ReportFirstFrame();
+    } else {
+      failures = RunScriptOf(o, driver, true);
+    }
   }
   eng::Audio::Set(nullptr);
   return failures < 0 ? 2 : failures == 0 ? 0 : 1;
@@ -163,7 +174,9 @@ int RunWindow(const Options& o) {
   eng::Engine engine;
   if (o.seeded) engine.Seed(o.seed);
   eng::sdl::SdlBackend backend;
-  if (!backend.Open()) return 1;
+  eng::sdl::SdlBackend::Options bo;
+  bo.exitAfterFirstFrame = o.exitAfterFirstFrame;
+  if (!backend.Open(bo)) return 1;
   eng::Audio::Set(std::make_unique<eng::sdl::MixerAudioDevice>());
   eng::HapticsService::Set(std::make_unique<eng::sdl::SdlHaptics>());
   RegisterGameAssets(engine);

@@ -15,6 +15,7 @@
 #include "app/global.hpp"
 #include "board/game_manager.hpp"
 #include "devtools/driver.hpp"
+#include "feedback/game_clips.hpp"
 #include "feedback/sound_system.hpp"
 #include "feedback/vibration_manager.hpp"
 #include "platform/audio/audio.hpp"
@@ -390,4 +391,22 @@ TEST(FeedbackMix, NoTwoEventsSoundAlike) {
       for (std::size_t k = 0; k < spectra[a].size(); ++k) dot += spectra[a][k] * spectra[b][k];
       EXPECT_LT(dot, 0.85) << effects[a] << " and " << effects[b];
     }
+}
+
+// A silent device times the game's sounds by their declared lengths; each must
+// be what its synthesis makes, or headless runs would hear effects end early
+// or late.
+TEST(GameClips, DeclaredLengthsMatchTheSynthesisedClips) {
+  cascade::RegisterGameClips();
+  auto& lib = eng::ClipLibrary::Instance();
+  for (const char* name : {"place", "merge", "merge_wild", "bomb", "2048", "discard", "outer_glow", "button",
+                                  "levelup", "popup", "undo", "no_merge", "game_over", "theme_unlock", "music"}) {
+    eng::ClipPtr standIn = lib.GetForSilence(name);
+    ASSERT_NE(standIn, nullptr) << name;
+    int declared = standIn->frames();
+    eng::ClipPtr made = lib.Get(name);
+    ASSERT_NE(made, nullptr) << name;
+    EXPECT_FALSE(made->samples.empty()) << name;
+    EXPECT_EQ(declared, made->frames()) << name;
+  }
 }

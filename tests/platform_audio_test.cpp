@@ -2,10 +2,14 @@
 
 #include "test_support.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio.hpp"
@@ -284,3 +288,86 @@ TEST(AudioDevice, MixerPlaysAndStopsOnARealDriver) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ what is kept
+
+TEST_F(AudioTest, SilentDeviceForgetsFinishedOneShotsAndKeepsTheNewestStarts) {
+  bgm->Play();
+  float len = ClipLibrary::Instance().Get("blip")->duration();
+  for (int i = 0; i < 200; ++i) {
+    sfx->PlayOneShot("blip");
+    e.Frame(len * 0.6f);
+  }
+  // At most the two blips still sounding, besides the music.
+  EXPECT_LE(dev->voices(), 3u);
+  EXPECT_TRUE(bgm->isPlaying()) << "a loop is never finished";
+
+  for (std::size_t i = 0; i < SilentAudioDevice::kMaxPlayed; ++i) sfx->PlayOneShot("thud");
+  sfx->PlayOneShot("chime");
+  EXPECT_LE(dev->played().size(), SilentAudioDevice::kMaxPlayed);
+  EXPECT_EQ(dev->played().back().clip, "chime") << "the newest start is kept";
+}
+
+TEST_F(AudioTest, SilentDeviceTimesAClipOfKnownLengthWithoutMakingIt) {
+  int made = 0;
+  ClipLibrary::Instance().Register("sweep", ClipLibrary::Synth([&made] {
+                                     ++made;
+                                     return AudioClip::FromFloat("sweep", Tone(0.5f, 1), 1);
+                                   }),
+                                   {.seconds = 0.5f});
+  sfx->clip = "sweep";
+  sfx->Play();
+  EXPECT_TRUE(sfx->isPlaying());
+  EXPECT_EQ(dev->Count("sweep"), 1);
+  e.Frame(0.3f);
+  EXPECT_TRUE(sfx->isPlaying());
+  e.Frame(0.3f);
+  EXPECT_FALSE(sfx->isPlaying()) << "over after its declared length";
+  EXPECT_EQ(made, 0) << "nothing synthesised for a silent device";
+  EXPECT_EQ(ClipLibrary::Instance().Get("sweep")->frames(), ClipLibrary::Instance().GetForSilence("sweep")->frames());
+  EXPECT_EQ(made, 1);
+}
+
+// Plays nothing but says it does: where clips must really be made.
+class AudibleTestDevice : public SilentAudioDevice {
+ public:
+  bool silent() const override { return false; }
+};
+
+TEST_F(AudioTest, ABackgroundClipIsMadeOffTheGameThreadAndStartsWhenReady) {
+  Audio::Set(std::make_unique<AudibleTestDevice>());
+  auto* audible = dynamic_cast<AudibleTestDevice*>(&Audio::Get());
+  std::promise<void> go;
+  std::shared_future<void> release = go.get_future().share();
+  std::atomic<bool> offThread{false};
+  const auto game = std::this_thread::get_id();
+  ClipLibrary::Instance().Register("pad", ClipLibrary::Synth([&, release] {
+                                     release.wait();
+                                     offThread = std::this_thread::get_id() != game;
+                                     return AudioClip::FromFloat("pad", Tone(1.0f, 2), 2);
+                                   }),
+                                   {.seconds = 1.0f, .background = true});
+  bgm->clip = "pad";
+  bgm->Play();
+  e.Frame(0.02f);
+  EXPECT_TRUE(bgm->isPlaying()) << "on its way";
+  EXPECT_EQ(audible->Count("pad"), 0);
+  go.set_value();
+  for (int i = 0; i < 400 && audible->Count("pad") == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    e.Frame(0.02f);
+  }
+  EXPECT_EQ(audible->Count("pad"), 1);
+  EXPECT_TRUE(offThread);
+  EXPECT_TRUE(audible->played().back().loop);
+
+  // Stopped while still being made: it does not start later.
+  ClipLibrary::Instance().Register("pad", ClipLibrary::Synth([] { return AudioClip::FromFloat("pad", Tone(0.2f, 2), 2); }),
+                                   {.seconds = 0.2f, .background = true});
+  bgm->Play();
+  bgm->Stop();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  e.Frame(0.02f);
+  EXPECT_EQ(audible->Count("pad"), 1);
+  EXPECT_FALSE(bgm->isPlaying());
+}

@@ -150,8 +150,10 @@ AudioClip ThemeUnlock() {
 
 // A slow pad of four chords. Each chord's swell wraps around the end of the
 // buffer, so the loop has no seam.
+constexpr float kChord = 3.0f;
+constexpr float kMusicSeconds = 4 * kChord;
+
 AudioClip Music() {
-  constexpr float kChord = 3.0f;
   const std::vector<std::vector<float>> chords = {
       {130.81f, 164.81f, 196.0f, 246.94f},  // Cmaj7
       {110.0f, 164.81f, 196.0f, 261.63f},   // Am7
@@ -200,22 +202,23 @@ void RegisterGameClips() {
   static bool done = false;
   if (done) return;
   done = true;
+  // Each with its length (as its buffer above is sized), so that a silent
+  // device needs none of them made; the music is made off the game thread.
+  struct Made {
+    const char* name;
+    AudioClip (*synth)();
+    float seconds;
+  };
+  static constexpr Made kClips[] = {
+      {"place", Place, 0.16f},       {"merge", Merge, 0.5f},        {"merge_wild", MergeWild, 0.7f},
+      {"bomb", Bomb, 0.8f},          {"2048", Big2048, 0.7f},       {"discard", Discard, 0.32f},
+      {"outer_glow", OuterGlow, 0.5f}, {"button", Button, 0.08f},   {"levelup", LevelUp, 1.0f},
+      {"popup", Popup, 0.2f},        {"undo", Undo, 0.2f},          {"no_merge", NoMerge, 0.3f},
+      {"game_over", GameOver, 1.3f}, {"theme_unlock", ThemeUnlock, 1.1f},
+  };
   auto& lib = eng::ClipLibrary::Instance();
-  lib.Register("place", eng::ClipLibrary::Synth(Place));
-  lib.Register("merge", eng::ClipLibrary::Synth(Merge));
-  lib.Register("merge_wild", eng::ClipLibrary::Synth(MergeWild));
-  lib.Register("bomb", eng::ClipLibrary::Synth(Bomb));
-  lib.Register("2048", eng::ClipLibrary::Synth(Big2048));
-  lib.Register("discard", eng::ClipLibrary::Synth(Discard));
-  lib.Register("outer_glow", eng::ClipLibrary::Synth(OuterGlow));
-  lib.Register("button", eng::ClipLibrary::Synth(Button));
-  lib.Register("levelup", eng::ClipLibrary::Synth(LevelUp));
-  lib.Register("popup", eng::ClipLibrary::Synth(Popup));
-  lib.Register("undo", eng::ClipLibrary::Synth(Undo));
-  lib.Register("no_merge", eng::ClipLibrary::Synth(NoMerge));
-  lib.Register("game_over", eng::ClipLibrary::Synth(GameOver));
-  lib.Register("theme_unlock", eng::ClipLibrary::Synth(ThemeUnlock));
-  lib.Register("music", eng::ClipLibrary::Synth(Music));
+  for (const Made& m : kClips) lib.Register(m.name, eng::ClipLibrary::Synth(m.synth), {.seconds = m.seconds});
+  lib.Register("music", eng::ClipLibrary::Synth(Music), {.seconds = kMusicSeconds, .background = true});
 }
 
 }  // namespace cascade

@@ -196,8 +196,13 @@ void GUIMan::UpdateScore(int newScore, int newHighScore) {
     currentScore = targetScore;
     highScore = std::max(highScore, targetScore);
   }
+  // The score rolls through every value on its way: drawn from the digit
+  // sheet, not a new string texture per step.
   for (auto& t : scoreText)
-    if (t) t->text = ToDisplay(currentScore);
+    if (t) {
+      t->digitSheet = true;
+      t->text = ToDisplay(currentScore);
+    }
   for (auto& t : highScoreText)
     if (t) t->text = ToDisplay(std::max(currentScore, highScore));
 }

@@ -1,6 +1,7 @@
 #include "platform/audio/audio.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/engine.hpp"
@@ -30,9 +31,16 @@ namespace {
 float EngineTime() { return Engine::Exists() ? Engine::Get().time().unscaledTime : 0; }
 }  // namespace
 
+void SilentAudioDevice::DropFinished() {
+  std::erase_if(voices_, [&](const auto& kv) { return !IsPlaying(kv.first); });
+}
+
 VoiceId SilentAudioDevice::Play(const ClipPtr& clip, float volume, bool loop) {
   if (!clip) return 0;
   float now = EngineTime();
+  // Nothing else would ever forget a one-shot that ran out.
+  DropFinished();
+  if (played_.size() >= kMaxPlayed) played_.erase(played_.begin(), played_.begin() + kMaxPlayed / 2);
   played_.push_back({clip->name, volume, loop, now});
   VoiceId id = NextVoice();
   voices_[id] = {clip, volume, loop, now};
@@ -70,9 +78,24 @@ SilentAudioDevice* Audio::Silent() { return dynamic_cast<SilentAudioDevice*>(&Sl
 
 // ------------------------------------------------------------ sources
 
+namespace {
+// A silent device only times clips: it never needs their samples.
+ClipPtr ClipFor(const std::string& name, bool* pending) {
+  auto& lib = ClipLibrary::Instance();
+  if (Audio::Get().silent()) return lib.GetForSilence(name);
+  return pending ? lib.TryGet(name, pending) : lib.Get(name);
+}
+}  // namespace
+
 void AudioSource::Play() {
   Stop();
-  ClipPtr c = ClipLibrary::Instance().Get(clip);
+  bool pending = false;
+  ClipPtr c = ClipFor(clip, &pending);
+  pending_ = pending;
+  StartVoice(c);
+}
+
+void AudioSource::StartVoice(const ClipPtr& c) {
   if (!c) return;
   applied_ = mute ? 0 : volume;
   voice_ = Audio::Get().Play(c, applied_, loop);
@@ -81,13 +104,14 @@ void AudioSource::Play() {
 void AudioSource::Stop() {
   if (voice_) Audio::Get().Stop(voice_);
   voice_ = 0;
+  pending_ = false;
 }
 
-bool AudioSource::isPlaying() const { return voice_ && Audio::Get().IsPlaying(voice_); }
+bool AudioSource::isPlaying() const { return pending_ || (voice_ && Audio::Get().IsPlaying(voice_)); }
 
 bool AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
   if (mute || !isActiveAndEnabled()) return false;
-  ClipPtr c = ClipLibrary::Instance().Get(clipName);
+  ClipPtr c = ClipFor(clipName, nullptr);
   if (!c) return false;
   auto& dev = Audio::Get();
   std::erase_if(shots_, [&](VoiceId v) { return !dev.IsPlaying(v); });
@@ -100,7 +124,17 @@ void AudioSource::Start() {
   if (playOnAwake && !isPlaying()) Play();
 }
 
-void AudioSource::Update() { Sync(); }
+void AudioSource::Update() {
+  if (pending_) {
+    bool still = false;
+    ClipPtr c = ClipFor(clip, &still);
+    if (!still) {
+      pending_ = false;
+      StartVoice(c);
+    }
+  }
+  Sync();
+}
 
 void AudioSource::Sync() {
   float want = mute ? 0 : std::clamp(volume, 0.0f, 1.0f);
@@ -127,28 +161,68 @@ ClipLibrary& ClipLibrary::Instance() {
 
 bool ClipLibrary::Has(const std::string& name) const { return entries_.count(name) > 0; }
 
-ClipPtr ClipLibrary::Get(const std::string& name) {
+ClipLibrary::Entry* ClipLibrary::Find(const std::string& name) {
   if (name.empty()) return nullptr;
   auto it = entries_.find(name);
   if (it == entries_.end()) {
     if (warned_.insert(name).second) Log::Warning(Str("Sound not found: ", name));
     return nullptr;
   }
-  Entry& e = it->second;
-  if (!e.clip && e.synth) {
-    auto clip = std::make_shared<AudioClip>(e.synth());
-    clip->name = name;
-    e.clip = std::move(clip);
+  return &it->second;
+}
+
+ClipPtr ClipLibrary::Make(const std::string& name, const Synth& synth) {
+  auto clip = std::make_shared<AudioClip>(synth());
+  clip->name = name;
+  return clip;
+}
+
+ClipPtr ClipLibrary::Get(const std::string& name) {
+  Entry* e = Find(name);
+  if (!e) return nullptr;
+  if (!e->clip && e->making.valid()) e->clip = e->making.get();
+  if (!e->clip && e->synth) e->clip = Make(name, e->synth);
+  e->making = {};
+  return e->clip;
+}
+
+ClipPtr ClipLibrary::TryGet(const std::string& name, bool* pending) {
+  *pending = false;
+  Entry* e = Find(name);
+  if (!e) return nullptr;
+  if (e->clip || !e->synth || !e->options.background) return Get(name);
+  if (!e->making.valid())
+    e->making = std::async(std::launch::async, [name, synth = e->synth] { return Make(name, synth); }).share();
+  if (e->making.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    *pending = true;
+    return nullptr;
   }
-  return e.clip;
+  return Get(name);
+}
+
+ClipPtr ClipLibrary::GetForSilence(const std::string& name) {
+  Entry* e = Find(name);
+  if (!e) return nullptr;
+  if (e->clip || !(e->options.seconds > 0)) return Get(name);
+  if (!e->standIn) {
+    auto s = std::make_shared<AudioClip>();
+    s->name = name;
+    s->lengthFrames = static_cast<int>(e->options.seconds * static_cast<float>(s->sampleRate));
+    e->standIn = std::move(s);
+  }
+  return e->standIn;
 }
 
 void ClipLibrary::Register(const std::string& name, AudioClip clip) {
   clip.name = name;
-  entries_[name] = {nullptr, std::make_shared<AudioClip>(std::move(clip))};
+  entries_[name] = {nullptr, std::make_shared<AudioClip>(std::move(clip)), {}, nullptr, {}};
 }
 
-void ClipLibrary::Register(const std::string& name, Synth synth) { entries_[name] = {std::move(synth), nullptr}; }
+void ClipLibrary::Register(const std::string& name, Synth synth) { Register(name, std::move(synth), SynthOptions{}); }
+
+void ClipLibrary::Register(const std::string& name, Synth synth, SynthOptions options) {
+  entries_[name] = {std::move(synth), nullptr, options, nullptr, {}};
+}
 
 std::vector<std::string> ClipLibrary::Names() const {
   std::vector<std::string> out;

@@ -4,6 +4,7 @@
 // so headless runs and tests can read "what sounds played".
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,8 +21,14 @@ struct AudioClip {
   int sampleRate = 44100;
   int channels = 1;                   // 1 mono, 2 stereo (interleaved)
   std::vector<std::int16_t> samples;
+  // Length of a stand-in with no samples: what a silent device is given, so
+  // it can time the clip without anything being synthesised.
+  int lengthFrames = 0;
 
-  int frames() const { return channels > 0 ? static_cast<int>(samples.size()) / channels : 0; }
+  int frames() const {
+    if (samples.empty()) return lengthFrames;
+    return channels > 0 ? static_cast<int>(samples.size()) / channels : 0;
+  }
   float duration() const { return sampleRate > 0 ? static_cast<float>(frames()) / static_cast<float>(sampleRate) : 0; }
   // From floats in -1..1 (clamped).
   static AudioClip FromFloat(std::string name, const std::vector<float>& interleaved, int channels,
@@ -33,13 +40,29 @@ using ClipPtr = std::shared_ptr<const AudioClip>;
 class ClipLibrary {
  public:
   using Synth = std::function<AudioClip()>;
+  struct SynthOptions {
+    // Known length: a silent device gets a sample-less stand-in of it and
+    // nothing is synthesised.
+    float seconds = 0;
+    // Made on a worker thread (long clips such as music) so the frame that
+    // first asks for it is not held up; until then the clip is pending.
+    bool background = false;
+  };
   static ClipLibrary& Instance();
 
   bool Has(const std::string& name) const;
-  // Synthesised on first use; null for an unknown name (logged once).
+  // Synthesised on first use; null for an unknown name (logged once). A
+  // background clip is waited for here; see TryGet.
   ClipPtr Get(const std::string& name);
+  // As Get, but a background clip still being made comes back null with
+  // *pending set (and its making started).
+  ClipPtr TryGet(const std::string& name, bool* pending);
+  // What a silent device needs: the stand-in when the length is known, else
+  // the clip itself.
+  ClipPtr GetForSilence(const std::string& name);
   void Register(const std::string& name, AudioClip clip);
   void Register(const std::string& name, Synth synth);
+  void Register(const std::string& name, Synth synth, SynthOptions options);
   std::vector<std::string> Names() const;
 
  private:
@@ -47,7 +70,12 @@ class ClipLibrary {
   struct Entry {
     Synth synth;
     ClipPtr clip;
+    SynthOptions options;
+    ClipPtr standIn;
+    std::shared_future<ClipPtr> making;  // a background synthesis in flight
   };
+  Entry* Find(const std::string& name);
+  static ClipPtr Make(const std::string& name, const Synth& synth);
   std::map<std::string, Entry> entries_;
   std::set<std::string> warned_;
 };
@@ -76,8 +104,9 @@ class AudioDevice {
   static VoiceId NextVoice();
 };
 
-// Plays nothing; remembers every start. A one-shot counts as playing for its
-// clip's length of engine time; a loop until stopped.
+// Plays nothing; remembers the latest starts. A one-shot counts as playing for
+// its clip's length of engine time; a loop until stopped. Finished one-shots
+// are dropped, so a long run keeps only what still plays.
 class SilentAudioDevice : public AudioDevice {
  public:
   VoiceId Play(const ClipPtr& clip, float volume, bool loop) override;
@@ -86,12 +115,16 @@ class SilentAudioDevice : public AudioDevice {
   bool IsPlaying(VoiceId voice) const override;
   void StopAll() override { voices_.clear(); }
 
+  // The newest kMaxPlayed starts at most, oldest first.
   const std::vector<PlayedSound>& played() const { return played_; }
   int Count(const std::string& clip) const;
   void ClearPlayed() { played_.clear(); }
   float VolumeOf(VoiceId voice) const;  // -1 when not playing
+  std::size_t voices() const { return voices_.size(); }  // held, finished or not
+  static constexpr std::size_t kMaxPlayed = 1024;
 
  private:
+  void DropFinished();
   struct Voice {
     ClipPtr clip;
     float volume;
@@ -122,7 +155,8 @@ class AudioSource : public Component {
   bool mute = false;  // a playing clip goes quiet; one-shots are skipped
   bool playOnAwake = false;
 
-  // Restarts this source's own clip.
+  // Restarts this source's own clip. A clip still being made starts as soon
+  // as it is ready, and counts as playing meanwhile.
   void Play();
   void Stop();
   bool isPlaying() const;
@@ -138,7 +172,9 @@ class AudioSource : public Component {
 
  private:
   void Sync();
+  void StartVoice(const ClipPtr& c);
   VoiceId voice_ = 0;
+  bool pending_ = false;  // asked to play; the clip is still being made
   float applied_ = -1;
   std::vector<VoiceId> shots_;
 };

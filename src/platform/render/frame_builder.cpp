@@ -10,6 +10,7 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/draw_list.hpp"
 #include "platform/render/renderers.hpp"
+#include "platform/render/digit_sheet.hpp"
 #include "platform/render/text.hpp"
 #include "platform/ui/canvas_walk.hpp"
 #include "platform/ui/gradient_background.hpp"
@@ -149,10 +150,17 @@ class Builder {
   // left, the first line's top at top.
   void Pieces(const Component& owner, const TextRequest& req, const TextLayout& l, const Affine& a, float left,
               float span, float fx, float top, Color base, DrawLayer layer, int order,
-              const GraphicDraw* clip = nullptr) {
+              const GraphicDraw* clip = nullptr, bool digits = false) {
     bool any = false;
     Rect2 bounds;
-    for (const TextPiece& p : l.pieces) {
+    // A number drawn from the digit sheet: one cached glyph per character.
+    std::vector<TextPiece> split;
+    if (digits)
+      for (const TextPiece& p : l.pieces) {
+        if (!DigitSheet::Covers(p.text)) return Pieces(owner, req, l, a, left, span, fx, top, base, layer, order, clip);
+        for (TextPiece& g : DigitSheet::Instance().Split(fonts_, p)) split.push_back(std::move(g));
+      }
+    for (const TextPiece& p : digits ? split : l.pieces) {
       if (Blank(p.text)) continue;  // nothing to rasterise
       DrawItem& d = Add(DrawKind::Text, layer, order, owner);
       d.text = p.text;
@@ -238,7 +246,7 @@ class Builder {
     const Vec2 f = AnchorFactor(txt.alignment);
     const float bw = rw / s, bh = rh / s, bx = rect.min.x / s, by = rect.min.y / s;
     const float top = by + f.y * bh + (1 - f.y) * l.height;
-    Pieces(txt, req, l, a.Scaled(s), bx, bw, f.x, top, base, DrawLayer::Canvas, order, &g);
+    Pieces(txt, req, l, a.Scaled(s), bx, bw, f.x, top, base, DrawLayer::Canvas, order, &g, txt.digitSheet);
   }
 
   Engine& e_;

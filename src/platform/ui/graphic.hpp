@@ -79,6 +79,9 @@ class Text : public Graphic {
   // backend measures.
   bool bestFit = false;
   float minFontSize = 10;
+  // A number that changes often: drawn from per-glyph textures (see
+  // render/digit_sheet.hpp) when it holds only digits and separators.
+  bool digitSheet = false;
 
   // Rich runs when richText, else one plain run.
   std::vector<TextRun> Runs() const;

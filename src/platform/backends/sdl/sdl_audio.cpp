@@ -36,7 +36,9 @@ MixerAudioDevice::MixerAudioDevice() {
   if (!open_) {
     if (reason.empty()) reason = "unknown error";
     Log::Warning(Str("Audio: no device, playing silently (", reason, ")"));
-    if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Left running: quitting it joins the backend's device-watching thread,
+    // which sleeps in 100 ms steps, and that wait would hold up the first
+    // frame. An idle subsystem costs nothing until the process ends.
     ownsSubsystem_ = false;
     return;
   }

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/core/log.hpp"
@@ -95,6 +97,12 @@ void SdlBackend::InstallQuitSignalHandlers() {
 bool SdlBackend::QuitSignalled() { return g_quitSignal != 0; }
 void SdlBackend::ClearQuitSignal() { g_quitSignal = 0; }
 
+void SdlBackend::ReportFirstFrame() {
+  auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+  std::fprintf(stderr, "first frame %lld\n", static_cast<long long>(us.count()));
+  std::fflush(stderr);
+}
+
 bool SdlBackend::DisplayAvailable(std::string* reason) {
   auto fail = [&](std::string why) {
     if (reason) *reason = std::move(why);
@@ -119,6 +127,7 @@ bool SdlBackend::DisplayAvailable(std::string* reason) {
 
 bool SdlBackend::Open(const Options& o) {
   if (window_) return true;
+  exitAfterFirstFrame_ = o.exitAfterFirstFrame;
   // We catch SIGINT and SIGTERM ourselves so they reach the quit handler the
   // same way in every mode.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -321,6 +330,13 @@ void SdlBackend::Draw(Engine& e) {
     SDL_RenderPresent(sdl_);
   else if (vsync_)
     SDL_Delay(static_cast<Uint32>(1000 / std::max(30, refreshRate_)));
+  if (!drewFirstFrame_) {
+    drewFirstFrame_ = true;
+    if (exitAfterFirstFrame_) {
+      ReportFirstFrame();
+      quit_ = true;
+    }
+  }
 }
 
 }  // namespace eng::sdl

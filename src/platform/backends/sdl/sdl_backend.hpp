@@ -27,6 +27,9 @@ class SdlBackend : public Backend {
     int width = 0, height = 0;  // logical size; 0: the portrait reference fitted to the display
     bool vsync = true;
     bool hidden = false;        // for tests under a virtual display
+    // Quit once the first frame is on screen, after printing when (start-up
+    // measurements).
+    bool exitAfterFirstFrame = false;
   };
 
   SdlBackend();
@@ -64,6 +67,9 @@ class SdlBackend : public Backend {
   static void InstallQuitSignalHandlers();
   static bool QuitSignalled();
   static void ClearQuitSignal();
+  // "first frame <microseconds since the epoch>" on standard error: the wall
+  // clock, so a tool that started the process can tell how long it took.
+  static void ReportFirstFrame();
 
  private:
   Vec2 ToScreen(float windowX, float windowY) const;
@@ -77,6 +83,8 @@ class SdlBackend : public Backend {
   bool vsync_ = false;
   int refreshRate_ = 60;
   bool quit_ = false;
+  bool exitAfterFirstFrame_ = false;
+  bool drewFirstFrame_ = false;
   bool focused_ = true, minimized_ = false, paused_ = false;
   bool mouseDown_ = false;
   bool fingerDown_ = false;
