@@ -6,8 +6,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/log.hpp"
@@ -151,10 +153,18 @@ void Put(std::string& key, const T& v) {
   Put(key, &v, sizeof v);
 }
 
-SDL_Texture* Upload(SDL_Renderer* r, const void* rgba, int w, int h) {
-  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+// The software renderer blends a copy between like formats on its fast
+// paths only: textures take the format of the surface drawn on.
+SDL_Texture* Upload(SDL_Renderer* r, const void* rgba, int w, int h, Uint32 format = SDL_PIXELFORMAT_RGBA32) {
+  SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) return nullptr;
-  SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+  if (format == SDL_PIXELFORMAT_RGBA32) {
+    SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+  } else {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, format, px.data(), w * 4);
+    SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+  }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   return t;
@@ -162,10 +172,58 @@ SDL_Texture* Upload(SDL_Renderer* r, const void* rgba, int w, int h) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* target, DrawPath path) : sdl_(target), path_(path) {
+namespace {
+
+// GL_RENDERER of the current context, or "" when it is not OpenGL.
+std::string GlRendererName(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || std::string_view(info.name).substr(0, 6) != "opengl") return "";
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool OnTheCpu(const std::string& glRenderer) {
+  for (const char* s : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (glRenderer.find(s) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync) {
+  const char* forced = std::getenv("CASCADE_RENDERER");
+  const std::string force = forced ? forced : "";
+  if (!force.empty() && force != "software" && force != "gpu")
+    Log::Warning(Str("Window: CASCADE_RENDERER '", force, "' is neither software nor gpu; choosing as usual"));
+  SDL_Renderer* r = nullptr;
+  if (force != "software") {
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    if (!r) Log::Warning(Str("Window: no accelerated renderer (", SDL_GetError(), "), drawing in software"));
+  }
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (r && force.empty() && !(driver && *driver)) {
+    const std::string gl = GlRendererName(r);
+    // Measured on llvmpipe, SDL's software renderer on the window surface
+    // takes about twice as long a frame: OpenGL stays; only the log says so.
+    if (OnTheCpu(gl)) Log::Info(Str("Window: OpenGL runs on the CPU (", gl, "); CASCADE_RENDERER=software to compare"));
+  }
+  if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) Log::Error(Str("Window: cannot create a renderer: ", SDL_GetError()));
+  return r;
+}
+
+Renderer::Renderer(SDL_Renderer* target, DrawPath path) : sdl_(target), path_(path), format_(SDL_PIXELFORMAT_RGBA32) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(sdl_, &info) == 0)
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string(info.name) == "software";
+  // A window's surface is typically XRGB8888: ARGB8888 copies onto it blend fast.
+  if (SDL_Window* w = software_ ? SDL_RenderGetWindow(sdl_) : nullptr)
+    if (SDL_Surface* s = SDL_GetWindowSurface(w))
+      if (s->format->format == SDL_PIXELFORMAT_XRGB8888 || s->format->format == SDL_PIXELFORMAT_ARGB8888)
+        format_ = SDL_PIXELFORMAT_ARGB8888;
 }
 
 Renderer::~Renderer() {
@@ -179,7 +237,7 @@ Renderer::~Renderer() {
 
 Renderer::Tex Renderer::Make(const void* rgba, int w, int h) {
   Tex t;
-  t.tex = Upload(sdl_, rgba, w, h);
+  t.tex = Upload(sdl_, rgba, w, h, format_);
   if (!t.tex) return t;
   t.w = w;
   t.h = h;
@@ -824,7 +882,7 @@ void Renderer::DrawGradient(const Gradient& g, Vec2 screen) {
         p[3] = Byte(c.a);
       }
     }
-    gradient_ = Upload(sdl_, px.data(), w, h);
+    gradient_ = Upload(sdl_, px.data(), w, h, format_);
     // Colours with alpha let the camera's background show through.
     bool opaque = std::all_of(g.colors.begin(), g.colors.end(), [](const Color& c) { return c.a >= 1; });
     if (gradient_ && opaque) SDL_SetTextureBlendMode(gradient_, SDL_BLENDMODE_NONE);

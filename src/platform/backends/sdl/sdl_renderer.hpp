@@ -27,6 +27,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Window;
 
 namespace eng {
 
@@ -36,6 +37,12 @@ struct SpriteImage;
 namespace sdl {
 
 enum class DrawPath { Prescaled, Direct };
+
+// The window's renderer: accelerated, else SDL's software one presenting
+// straight to the window surface. CASCADE_RENDERER=software or gpu forces
+// either, for measuring; OpenGL running on the CPU (llvmpipe, softpipe) is
+// logged. Null (logged) when none can be made.
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync);
 
 class Renderer {
  public:
@@ -154,6 +161,7 @@ class Renderer {
   std::size_t cachedBytes_ = 0;
   std::uint64_t evictions_ = 0;
   bool software_ = false;
+  std::uint32_t format_ = 0;  // of the textures: RGBA32, or the window surface's
   bool drawnValid_ = false;
   std::uint64_t drawnGeneration_ = 0;
   int drawnW_ = 0, drawnH_ = 0;
