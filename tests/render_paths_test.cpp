@@ -1,5 +1,6 @@
-// The prescaled drawing path against the direct one it replaces, on the
-// real game's full board: what a player sees must not change.
+// The prescaled drawing path (with its composed card faces) against the
+// direct one it replaces, on the real game's full board: what a player sees
+// must not change.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,6 +33,13 @@ std::vector<std::uint8_t> Draw(eng::Engine& e, eng::sdl::DrawPath path, std::siz
   return target.Pixels();
 }
 
+// Draws the frame twice, as a game at rest does: the second composes the faces.
+std::vector<std::uint8_t> DrawSettled(eng::sdl::OffscreenTarget& target, eng::Engine& e) {
+  target.Redraw(e);
+  target.Redraw(e);
+  return target.Pixels();
+}
+
 class RenderPaths : public ::testing::Test {
  protected:
   testsupport::QuietLog quiet;
@@ -42,6 +50,8 @@ class RenderPaths : public ::testing::Test {
     d = std::make_unique<Driver>(dir.path(), 3);
     d->SetScreenSize(W, H);
     ASSERT_TRUE(d->Start());
+  }
+  void FullBoard() {
     // Every column full, mixed values and types: cards cover cards.
     const std::vector<std::string> cols{",10,9,8,7,6,5,4,3,2,1", ",1,2,3,4,5,6,7,8,9,10", ",5,6,4,7,3,8,2,9,1,10",
                                         ",9,1,10,2,9,3,8,4,7,5"};
@@ -54,29 +64,69 @@ class RenderPaths : public ::testing::Test {
 }  // namespace
 
 TEST_F(RenderPaths, AFullBoardLooksTheSameInThreeThemes) {
+  FullBoard();
+  // One target across the themes: faces of the theme before must not be reused.
+  eng::sdl::OffscreenTarget target(W, H);
+  std::uint64_t composed = 0;
   for (const std::string uid : {"1d9f3c0a2b4e6f80", "8dc3aa17ecc5807", "8dca431df957507"}) {
     ASSERT_TRUE(d->SelectTheme(uid));
     d->Seconds(1);
     std::vector<std::uint8_t> direct = Draw(d->engine(), eng::sdl::DrawPath::Direct);
-    std::vector<std::uint8_t> prescaled = Draw(d->engine(), eng::sdl::DrawPath::Prescaled);
+    std::vector<std::uint8_t> prescaled = DrawSettled(target, d->engine());
     EXPECT_LT(MeanDifference(direct, prescaled), 1.0) << "theme " << uid;
+    // Cards that look alike share a face: one for each value and type shown.
+    EXPECT_GE(target.renderer()->facesComposed() - composed, 11u) << "theme " << uid;
+    composed = target.renderer()->facesComposed();
   }
+}
+
+TEST_F(RenderPaths, AMergeRedrawsTheCardsWhoseNumberChanged) {
+  ASSERT_TRUE(d->SetBoard({",5,4,3", ",1,2", ",7", ",9,8"}, {",-1,-1,-1", ",-1,-1", ",-1", ",-1,-1"}, ",3,2",
+                          ",-1,-1"));
+  eng::sdl::OffscreenTarget target(W, H);
+  DrawSettled(target, d->engine());
+  ASSERT_NE(target.renderer()->lastFrame().FindText("8"), nullptr);
+  ASSERT_TRUE(d->Drag(0));
+  // Through the chain's animations (cards growing, faces in parts), then at rest.
+  for (int step = 0; step < 6; ++step) {
+    d->Frames(12);
+    std::vector<std::uint8_t> direct = Draw(d->engine(), eng::sdl::DrawPath::Direct);
+    EXPECT_LT(MeanDifference(direct, DrawSettled(target, d->engine())), 1.0) << "step " << step;
+  }
+  ASSERT_TRUE(d->Settle());
+  std::vector<std::uint8_t> direct = Draw(d->engine(), eng::sdl::DrawPath::Direct);
+  EXPECT_LT(MeanDifference(direct, DrawSettled(target, d->engine())), 1.0);
+  // 8 on 8, then 16 and 32 up the column: one card of 64 where three were.
+  EXPECT_NE(target.renderer()->lastFrame().FindText("64"), nullptr);
+  EXPECT_EQ(target.renderer()->lastFrame().FindText("32"), nullptr);
 }
 
 TEST_F(RenderPaths, ACacheAtItsByteCapEvictsAndStillDrawsTheSame) {
-  std::vector<std::uint8_t> roomy = Draw(d->engine(), eng::sdl::DrawPath::Prescaled);
-  const std::size_t cap = 2u << 20;  // well under one frame's textures
-  eng::sdl::OffscreenTarget target(W, H);
-  target.renderer()->SetCacheBytes(cap);
-  for (int i = 0; i < 3; ++i) {
-    target.Redraw(d->engine());
-    EXPECT_LE(target.renderer()->cachedBytes(), cap);
-    EXPECT_LT(MeanDifference(roomy, target.Pixels()), 0.01) << "frame " << i;
+  FullBoard();
+  // A first frame draws cards in parts, the next ones as faces.
+  eng::sdl::OffscreenTarget roomyTarget(W, H);
+  roomyTarget.Redraw(d->engine());
+  const std::vector<std::uint8_t> parts = roomyTarget.Pixels();
+  std::vector<std::uint8_t> roomy = DrawSettled(roomyTarget, d->engine());
+  const std::size_t faces = roomyTarget.renderer()->faceBytes();
+  ASSERT_GT(faces, 0u);
+  // Well under one frame's textures; then room for some of the faces only.
+  for (const std::size_t cap : {std::size_t{2} << 20, faces + (faces / 2)}) {
+    eng::sdl::OffscreenTarget target(W, H);
+    target.renderer()->SetCacheBytes(cap);
+    for (int i = 0; i < 3; ++i) {
+      target.Redraw(d->engine());
+      EXPECT_LE(target.renderer()->cachedBytes(), cap) << "cap " << cap;
+      EXPECT_LE(target.renderer()->faceBytes(), cap / 2) << "cap " << cap;
+      EXPECT_LT(MeanDifference(i == 0 ? parts : roomy, target.Pixels()), 0.01) << "cap " << cap << ", frame " << i;
+    }
+    EXPECT_GT(target.renderer()->evictions(), 0u) << "cap " << cap;
+    EXPECT_GT(target.renderer()->facesComposed(), 0u) << "cap " << cap;
   }
-  EXPECT_GT(target.renderer()->evictions(), 0u);
 }
 
 TEST_F(RenderPaths, AnUnchangedFrameIsNotDrawnAgainButAMoveIs) {
+  FullBoard();
   eng::sdl::OffscreenTarget target(W, H);
   target.Render(d->engine());
   std::vector<std::uint8_t> before = target.Pixels();

@@ -14,8 +14,6 @@
 
 namespace cascade {
 
-namespace {
-
 // Merge where it can; else start an empty column; else build a descending
 // column; else discard; else anywhere that takes the card.
 int ChooseColumn(const GameManager& gm) {
@@ -49,8 +47,6 @@ int ChooseColumn(const GameManager& gm) {
   if (bestRank >= 20 && pile && !pile->IsDeplete() && pile->discardable) return -1;
   return best;
 }
-
-}  // namespace
 
 std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream* report) {
   std::vector<AutoplayGame> games;

@@ -33,6 +33,11 @@ struct AutoplayOptions {
   float thinkSeconds = 0;
 };
 
+class GameManager;
+// The policy's move for the front card: a column 0-3, -1 the discard pile,
+// -2 none now.
+int ChooseColumn(const GameManager& gm);
+
 std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream* report);
 
 }  // namespace cascade

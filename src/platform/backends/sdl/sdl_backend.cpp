@@ -163,21 +163,16 @@ bool SdlBackend::Open(const Options& o) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
-  Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  sdl_ = SDL_CreateRenderer(window_, -1, rflags);
+  sdl_ = CreateWindowRenderer(window_, o.vsync);
   if (!sdl_) {
-    Log::Warning(Str("Window: no accelerated renderer (", SDL_GetError(), "), drawing in software"));
-    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (!sdl_) {
-    Log::Error(Str("Window: cannot create a renderer: ", SDL_GetError()));
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     return false;
   }
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(sdl_, &info) == 0) {
-    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // The software renderer's window surface waits for no vsync, whatever its flag says.
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     Log::Info(Str("Window: ", w, "x", h, " on ", SDL_GetCurrentVideoDriver(), ", renderer ", info.name,
                   vsync_ ? ", vsync" : ""));
   }

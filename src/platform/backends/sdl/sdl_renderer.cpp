@@ -6,8 +6,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/log.hpp"
@@ -88,10 +90,81 @@ IRect MiddleOf(const std::vector<std::uint8_t>& px, int w, int h, std::uint8_t w
   return {x0, y0, x1, y1};
 }
 
-SDL_Texture* Upload(SDL_Renderer* r, const void* rgba, int w, int h) {
-  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+// src (sw x sh, tightly packed) at w x h, with the filter the software
+// renderer scales with as it draws.
+std::vector<std::uint8_t> Stretched(std::vector<std::uint8_t> src, int sw, int sh, int w, int h) {
+  if (w == sw && h == sh) return src;
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), sw, sh, 32, sw * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (from && to) SDL_SoftStretchLinear(from, nullptr, to, nullptr);
+  SDL_FreeSurface(from);
+  SDL_FreeSurface(to);
+  return px;
+}
+
+SDL_Color Unpack(std::uint32_t tint) {
+  return {static_cast<Uint8>(tint >> 24), static_cast<Uint8>(tint >> 16), static_cast<Uint8>(tint >> 8),
+          static_cast<Uint8>(tint)};
+}
+
+// A sprite tinted, then scaled to w x h.
+std::vector<std::uint8_t> ScaledPixels(const SpriteImage& img, int w, int h, std::uint32_t tint) {
+  return Stretched(tint == 0xffffffffu ? img.rgba : TintedPixels(img, Unpack(tint)), img.w, img.h, w, h);
+}
+
+// Text coverage (white, RGBA32) tinted, then scaled to w x h.
+std::vector<std::uint8_t> TextPixels(const SDL_Surface& s, int w, int h, SDL_Color k) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h) * 4);
+  const int mul[4] = {k.r, k.g, k.b, k.a};
+  for (int y = 0; y < s.h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch;
+    std::uint8_t* out = &px[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.w) * 4];
+    for (int i = 0; i < s.w * 4; ++i) out[i] = static_cast<std::uint8_t>((row[i] * mul[i % 4] + 127) / 255);
+  }
+  return Stretched(std::move(px), s.w, s.h, w, h);
+}
+
+// src (sw x sh) laid over dst (dw x dh) with its top left at (x, y): the
+// exact "over" of straight alpha, so the result blended onto a screen gives
+// what blending the two in turn would.
+void Over(std::vector<std::uint8_t>& dst, int dw, int dh, const std::vector<std::uint8_t>& src, int sw, int sh, int x,
+          int y) {
+  for (int r = std::max(0, -y); r < sh && y + r < dh; ++r)
+    for (int q = std::max(0, -x); q < sw && x + q < dw; ++q) {
+      const std::uint8_t* s = &src[(static_cast<std::size_t>(r) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(q)) * 4];
+      const int sa = s[3];
+      if (sa == 0) continue;
+      std::uint8_t* d = &dst[(static_cast<std::size_t>(y + r) * static_cast<std::size_t>(dw) + static_cast<std::size_t>(x + q)) * 4];
+      if (sa == 255) {
+        std::copy(s, s + 4, d);
+        continue;
+      }
+      const int da = d[3];
+      const int ws = sa * 255, wd = da * (255 - sa), total = ws + wd;  // weights, 255 x alpha
+      for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>((s[k] * ws + d[k] * wd + total / 2) / total);
+      d[3] = static_cast<std::uint8_t>((total + 127) / 255);
+    }
+}
+
+void Put(std::string& key, const void* v, std::size_t n) { key.append(static_cast<const char*>(v), n); }
+template <typename T>
+void Put(std::string& key, const T& v) {
+  Put(key, &v, sizeof v);
+}
+
+// The software renderer blends a copy between like formats on its fast
+// paths only: textures take the format of the surface drawn on.
+SDL_Texture* Upload(SDL_Renderer* r, const void* rgba, int w, int h, Uint32 format = SDL_PIXELFORMAT_RGBA32) {
+  SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) return nullptr;
-  SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+  if (format == SDL_PIXELFORMAT_RGBA32) {
+    SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+  } else {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, format, px.data(), w * 4);
+    SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+  }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   return t;
@@ -99,10 +172,58 @@ SDL_Texture* Upload(SDL_Renderer* r, const void* rgba, int w, int h) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* target, DrawPath path) : sdl_(target), path_(path) {
+namespace {
+
+// GL_RENDERER of the current context, or "" when it is not OpenGL.
+std::string GlRendererName(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || std::string_view(info.name).substr(0, 6) != "opengl") return "";
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool OnTheCpu(const std::string& glRenderer) {
+  for (const char* s : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (glRenderer.find(s) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync) {
+  const char* forced = std::getenv("CASCADE_RENDERER");
+  const std::string force = forced ? forced : "";
+  if (!force.empty() && force != "software" && force != "gpu")
+    Log::Warning(Str("Window: CASCADE_RENDERER '", force, "' is neither software nor gpu; choosing as usual"));
+  SDL_Renderer* r = nullptr;
+  if (force != "software") {
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    if (!r) Log::Warning(Str("Window: no accelerated renderer (", SDL_GetError(), "), drawing in software"));
+  }
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (r && force.empty() && !(driver && *driver)) {
+    const std::string gl = GlRendererName(r);
+    // Measured on llvmpipe, SDL's software renderer on the window surface
+    // takes about twice as long a frame: OpenGL stays; only the log says so.
+    if (OnTheCpu(gl)) Log::Info(Str("Window: OpenGL runs on the CPU (", gl, "); CASCADE_RENDERER=software to compare"));
+  }
+  if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) Log::Error(Str("Window: cannot create a renderer: ", SDL_GetError()));
+  return r;
+}
+
+Renderer::Renderer(SDL_Renderer* target, DrawPath path) : sdl_(target), path_(path), format_(SDL_PIXELFORMAT_RGBA32) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(sdl_, &info) == 0)
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string(info.name) == "software";
+  // A window's surface is typically XRGB8888: ARGB8888 copies onto it blend fast.
+  if (SDL_Window* w = software_ ? SDL_RenderGetWindow(sdl_) : nullptr)
+    if (SDL_Surface* s = SDL_GetWindowSurface(w))
+      if (s->format->format == SDL_PIXELFORMAT_XRGB8888 || s->format->format == SDL_PIXELFORMAT_ARGB8888)
+        format_ = SDL_PIXELFORMAT_ARGB8888;
 }
 
 Renderer::~Renderer() {
@@ -110,12 +231,13 @@ Renderer::~Renderer() {
     for (auto& [k, t] : *m) Drop(t);
   for (auto& [k, t] : tinted_) Drop(t);
   for (auto& [k, t] : scaled_) Drop(t);
+  for (auto& [k, t] : faces_) Drop(t);
   if (gradient_) SDL_DestroyTexture(gradient_);
 }
 
 Renderer::Tex Renderer::Make(const void* rgba, int w, int h) {
   Tex t;
-  t.tex = Upload(sdl_, rgba, w, h);
+  t.tex = Upload(sdl_, rgba, w, h, format_);
   if (!t.tex) return t;
   t.w = w;
   t.h = h;
@@ -179,41 +301,89 @@ const Renderer::Tex* Renderer::TextTexture(const DrawItem& d) {
   return it->second.tex ? &it->second : nullptr;
 }
 
+namespace {
+
+// Either an opaque middle (copied unblended) or a clear one (a frame or a
+// ring: not copied at all).
+template <typename Tex>
+void FindMiddle(Tex& t, const std::vector<std::uint8_t>& px) {
+  IRect o = MiddleOf(px, t.w, t.h, 255);
+  t.clear = o.empty();
+  if (t.clear) o = MiddleOf(px, t.w, t.h, 0);
+  t.ox = o.x0;
+  t.oy = o.y0;
+  t.ow = o.x1 - o.x0;
+  t.oh = o.y1 - o.y0;
+}
+
+}  // namespace
+
 const Renderer::Tex* Renderer::ScaledTexture(const SpriteImage& img, int w, int h, std::uint32_t tint) {
   Tex& t = scaled_[{&img, img.version, w, h, tint}];
   if (!t.tex) {
-    const SDL_Color k{static_cast<Uint8>(tint >> 24), static_cast<Uint8>(tint >> 16), static_cast<Uint8>(tint >> 8),
-                      static_cast<Uint8>(tint)};
-    std::vector<std::uint8_t> src = tint == 0xffffffffu ? img.rgba : TintedPixels(img, k);
-    std::vector<std::uint8_t> px;
-    if (w == img.w && h == img.h) {
-      px = std::move(src);
-    } else {
-      // The same filter the software renderer scales with as it draws.
-      px.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-      SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), img.w, img.h, 32, img.w * 4, SDL_PIXELFORMAT_RGBA32);
-      SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-      if (from && to) SDL_SoftStretchLinear(from, nullptr, to, nullptr);
-      SDL_FreeSurface(from);
-      SDL_FreeSurface(to);
-    }
+    std::vector<std::uint8_t> px = ScaledPixels(img, w, h, tint);
     t = Make(px.data(), w, h);
     t.version = img.version;
-    // Either an opaque middle (copied unblended) or a clear one (a frame or
-    // ring: not copied at all).
-    IRect o = MiddleOf(px, w, h, 255);
-    t.clear = o.empty();
-    if (t.clear) o = MiddleOf(px, w, h, 0);
-    t.ox = o.x0;
-    t.oy = o.y0;
-    t.ow = o.x1 - o.x0;
-    t.oh = o.y1 - o.y0;
+    FindMiddle(t, px);
   }
   t.used = frameCount_;
   return t.tex ? &t : nullptr;
 }
 
+std::size_t Renderer::faceBytes() const {
+  std::size_t n = 0;
+  for (const auto& [k, t] : faces_) n += static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
+  return n;
+}
+
+const Renderer::Tex* Renderer::FaceTexture(const std::string& key, const std::vector<std::size_t>& parts,
+                                           const FrameRecord& f) {
+  auto it = faces_.find(key);
+  if (it == faces_.end()) {
+    const Copy& base = copies_[parts.front()];
+    std::vector<std::uint8_t> px;
+    for (std::size_t i : parts) {
+      const Copy& c = copies_[i];
+      std::vector<std::uint8_t> part;
+      if (c.img) {
+        part = ScaledPixels(*c.img, c.w, c.h, c.tint);
+      } else {
+        const DrawItem& d = f.items[i];
+        TextPiece piece;
+        piece.text = d.text;
+        piece.font = d.font;
+        piece.px = d.px;
+        piece.style = d.style;
+        SDL_Surface* s = FontCache::Instance().Surface(piece);
+        if (!s) return nullptr;
+        part = TextPixels(*s, c.w, c.h, Unpack(c.tint));
+      }
+      if (px.empty())
+        px = std::move(part);
+      else
+        Over(px, base.w, base.h, part, c.w, c.h, c.x - base.x, c.y - base.y);
+    }
+    Tex t = Make(px.data(), base.w, base.h);
+    if (!t.tex) return nullptr;
+    FindMiddle(t, px);
+    ++facesComposed_;
+    it = faces_.emplace(key, t).first;
+  }
+  it->second.used = frameCount_;
+  return &it->second;
+}
+
 void Renderer::EvictTextures() {
+  // Faces keep within half the budget, least recently drawn going first.
+  std::size_t faces = faceBytes();
+  while (faces > cacheCap_ / 2 && !faces_.empty()) {
+    auto oldest = std::min_element(faces_.begin(), faces_.end(),
+                                   [](const auto& x, const auto& y) { return x.second.used < y.second.used; });
+    faces -= static_cast<std::size_t>(oldest->second.w) * static_cast<std::size_t>(oldest->second.h) * 4;
+    Drop(oldest->second);
+    faces_.erase(oldest);
+    ++evictions_;
+  }
   if (cachedBytes_ <= cacheCap_) return;
   // Least recently drawn first, across every cache; what this frame drew may
   // go too when the budget is smaller than one frame: it is remade when drawn.
@@ -233,6 +403,7 @@ void Renderer::EvictTextures() {
   collect(texts_);
   collect(tinted_);
   collect(scaled_);
+  collect(faces_);
   std::stable_sort(all.begin(), all.end(), [](const Victim& x, const Victim& y) { return x.used < y.used; });
   for (Victim& v : all) {
     if (cachedBytes_ <= cacheCap_) break;
@@ -418,56 +589,126 @@ void Renderer::Execute(const FrameRecord& f) {
   EvictTextures();
 }
 
-Renderer::Copy Renderer::PlanCopy(const DrawItem& d) {
+Renderer::Copy Renderer::PlaceCopy(const DrawItem& d) {
   Copy c;
-  if ((d.kind != DrawKind::Sprite && d.kind != DrawKind::Rect) || d.fill != FillMethod::None || d.color.a <= 0)
-    return c;
-  const SpriteImage* img = SpriteLibrary::Instance().Get(d.sprite);
-  if (!img || (d.sliced && img->slice.any())) return c;
+  if (d.fill != FillMethod::None || d.color.a <= 0) return c;
+  const bool text = d.kind == DrawKind::Text;
+  if (!text && d.kind != DrawKind::Sprite && d.kind != DrawKind::Rect) return c;
+  const SpriteImage* img = text ? nullptr : SpriteLibrary::Instance().Get(d.sprite);
+  const Tex* tex = text ? TextTexture(d) : nullptr;
+  if (text ? !tex : (!img || (d.sliced && img->slice.any()))) return c;
   const Affine& a = d.transform;
   const float len0 = std::hypot(a.m00, a.m10), len1 = std::hypot(a.m01, a.m11);
   // Only an unturned, unmirrored quad maps to a plain rect of pixels.
   if (!(a.m00 > 0 && a.m11 > 0 && std::abs(a.m10) <= 1e-4f * len0 && std::abs(a.m01) <= 1e-4f * len1)) return c;
-  const Rect2 shown = d.preserveAspect ? FitAspect(d.rect, img->aspect()) : d.rect;
+  // Text is drawn from its piece's top left at the size it was rasterised.
+  const Rect2 shown = text ? Rect2{{d.rect.min.x, d.rect.max.y - static_cast<float>(tex->h)},
+                                   {d.rect.min.x + static_cast<float>(tex->w), d.rect.max.y}}
+                      : d.preserveAspect ? FitAspect(d.rect, img->aspect())
+                                         : d.rect;
   const float w = len0 * (shown.max.x - shown.min.x), h = len1 * (shown.max.y - shown.min.y);
   if (w < 0.01f || h < 0.01f) return c;
   const Vec2 centre = a.Apply(shown.Center());
   // Whole pixels as the software renderer truncates a float rect.
-  const int W = static_cast<int>(w), H = static_cast<int>(h);
+  c.w = static_cast<int>(w);
+  c.h = static_cast<int>(h);
   c.x = static_cast<int>(centre.x - w / 2);
   c.y = static_cast<int>(height_ - centre.y - h / 2);
+  c.img = img;
+  c.text = tex;
+  c.placed = true;
   SDL_Color k = ToSdl(d.color);
-  const bool opaqueTint = k.a == 255;
-  if (W <= 0 || H <= 0) {
+  c.col[0] = k.r;
+  c.col[1] = k.g;
+  c.col[2] = k.b;
+  c.col[3] = k.a;
+  if (c.w <= 0 || c.h <= 0) {
     c.prescaled = c.hidden = true;
     return c;
   }
-  if (W * H > (opaqueTint ? kMaxScaledPixels : kMaxFadingPixels)) return c;
-  std::uint32_t tint = 0xffffffffu;
-  if (software_) {
+  if (software_ || text) {
     k = {Step(k.r, 2), Step(k.g, 2), Step(k.b, 2), Step(k.a, 4)};
-    tint = Pack(k);
+    c.tint = Pack(k);
   } else {
-    c.mod[0] = k.r;
-    c.mod[1] = k.g;
-    c.mod[2] = k.b;
-    c.mod[3] = k.a;
-  }
-  c.tex = ScaledTexture(*img, W, H, tint);
-  if (!c.tex) return c;
-  c.prescaled = true;
-  c.vx0 = c.x;
-  c.vy0 = c.y;
-  c.vx1 = c.x + W;
-  c.vy1 = c.y + H;
-  if (c.tex->ow > 0 && (c.tex->clear || c.mod[3] == 255)) {
-    c.clear = c.tex->clear;
-    c.ox0 = c.x + c.tex->ox;
-    c.oy0 = c.y + c.tex->oy;
-    c.ox1 = c.ox0 + c.tex->ow;
-    c.oy1 = c.oy0 + c.tex->oh;
+    std::copy(c.col, c.col + 4, c.mod);
   }
   return c;
+}
+
+void Renderer::BindCopy(Copy& c) {
+  if (!c.img || c.prescaled || c.w * c.h > (c.col[3] == 255 ? kMaxScaledPixels : kMaxFadingPixels)) return;
+  c.tex = ScaledTexture(*c.img, c.w, c.h, c.tint);
+  if (!c.tex) return;
+  c.prescaled = true;
+}
+
+void Renderer::PlanFaces(const FrameRecord& f) {
+  facesAskedBefore_.swap(facesAsked_);
+  facesAsked_.clear();
+  const std::size_t n = f.items.size();
+  std::vector<bool> taken(n, false);
+  std::vector<std::size_t> parts;
+  std::string key;
+  for (std::size_t i = 0; i < n; ++i) {
+    const DrawItem& b = f.items[i];
+    const Copy& base = copies_[i];
+    if (taken[i] || b.kind != DrawKind::Sprite || b.layer != DrawLayer::World || !base.placed || base.hidden ||
+        base.col[3] != 255 || base.w * base.h > kMaxScaledPixels)
+      continue;
+    const IRect box{base.x, base.y, base.x + base.w, base.y + base.h};
+    parts.assign(1, i);
+    for (std::size_t j = i + 1; j < n; ++j) {
+      const DrawItem& d = f.items[j];
+      if (d.layer != b.layer || d.order > b.order + 2) break;
+      const Copy& c = copies_[j];
+      const IRect r = c.placed ? IRect{c.x, c.y, c.x + c.w, c.y + c.h}
+                               : IRect{static_cast<int>(std::floor(d.screen.min.x)) - 2,
+                                       static_cast<int>(std::floor(height_ - d.screen.max.y)) - 2,
+                                       static_cast<int>(std::ceil(d.screen.max.x)) + 2,
+                                       static_cast<int>(std::ceil(height_ - d.screen.min.y)) + 2};
+      const bool inside = c.placed && !c.hidden && !taken[j] && d.kind != DrawKind::Particle &&
+                          d.clipped == b.clipped && (!d.clipped || (d.clip.min == b.clip.min && d.clip.max == b.clip.max)) &&
+                          r.x0 >= box.x0 && r.y0 >= box.y0 && r.x1 <= box.x1 && r.y1 <= box.y1;
+      if (inside)
+        parts.push_back(j);
+      else if (!(r & box).empty())
+        break;  // drawn between the face's parts, over it: the face cannot be drawn as one
+    }
+    if (parts.size() < 2) continue;
+    // What the face looks like: each part's pixels, size, tint and place on it.
+    key.clear();
+    for (std::size_t p : parts) {
+      const Copy& c = copies_[p];
+      const DrawItem& d = f.items[p];
+      Put(key, c.img ? c.img->version : 0);
+      if (!c.img) {
+        const std::string text = TextPiece::Key(d.font, d.px, d.style, d.text);
+        Put(key, text.size());
+        Put(key, text.data(), text.size());
+      }
+      const int geometry[4] = {c.w, c.h, c.x - base.x, c.y - base.y};
+      Put(key, geometry);
+      Put(key, Pack({Step(c.col[0], 2), Step(c.col[1], 2), Step(c.col[2], 2), Step(c.col[3], 4)}));
+    }
+    facesAsked_.insert(key);
+    if (!faces_.count(key) && !facesAskedBefore_.count(key)) continue;  // changing: drawn in parts this frame
+    // Parts are baked with the face's own tint steps.
+    for (std::size_t p : parts) {
+      Copy& c = copies_[p];
+      c.tint = Pack({Step(c.col[0], 2), Step(c.col[1], 2), Step(c.col[2], 2), Step(c.col[3], 4)});
+    }
+    const Tex* face = FaceTexture(key, parts, f);
+    if (!face) continue;
+    Copy& c = copies_[i];
+    c.tex = face;
+    c.prescaled = true;
+    std::fill(c.mod, c.mod + 4, std::uint8_t{255});
+    for (std::size_t p = 1; p < parts.size(); ++p) {
+      taken[parts[p]] = true;
+      copies_[parts[p]].prescaled = copies_[parts[p]].hidden = true;
+    }
+    taken[i] = true;
+  }
 }
 
 void Renderer::PlanFrame(const FrameRecord& f) {
@@ -475,10 +716,26 @@ void Renderer::PlanFrame(const FrameRecord& f) {
   copies_.assign(f.items.size(), {});
   std::vector<IRect> shown(f.items.size()), opaque(f.items.size());
   std::vector<int> occluders;
+  for (std::size_t i = 0; i < f.items.size(); ++i) copies_[i] = PlaceCopy(f.items[i]);
+  PlanFaces(f);
+  for (Copy& c : copies_) {
+    BindCopy(c);
+    if (!c.prescaled || c.hidden) continue;
+    c.vx0 = c.x;
+    c.vy0 = c.y;
+    c.vx1 = c.x + c.w;
+    c.vy1 = c.y + c.h;
+    if (c.tex->ow > 0 && (c.tex->clear || c.mod[3] == 255)) {
+      c.clear = c.tex->clear;
+      c.ox0 = c.x + c.tex->ox;
+      c.oy0 = c.y + c.tex->oy;
+      c.ox1 = c.ox0 + c.tex->ow;
+      c.oy1 = c.oy0 + c.tex->oh;
+    }
+  }
   for (int i = 0; i < n; ++i) {
     const DrawItem& d = f.items[static_cast<std::size_t>(i)];
     Copy& c = copies_[static_cast<std::size_t>(i)];
-    c = PlanCopy(d);
     IRect clip{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
     if (d.clipped)
       clip = {static_cast<int>(std::floor(d.clip.min.x)), static_cast<int>(std::floor(height_ - d.clip.max.y)),
@@ -625,7 +882,7 @@ void Renderer::DrawGradient(const Gradient& g, Vec2 screen) {
         p[3] = Byte(c.a);
       }
     }
-    gradient_ = Upload(sdl_, px.data(), w, h);
+    gradient_ = Upload(sdl_, px.data(), w, h, format_);
     // Colours with alpha let the camera's background show through.
     bool opaque = std::all_of(g.colors.begin(), g.colors.end(), [](const Color& c) { return c.a >= 1; });
     if (gradient_ && opaque) SDL_SetTextureBlendMode(gradient_, SDL_BLENDMODE_NONE);

@@ -8,10 +8,15 @@
 // Where the output is the list's own size, plain sprites are scaled (and, on
 // the software renderer, tinted) once into a copy of their on-screen size and
 // then copied 1:1: the part a later opaque sprite hides is not drawn, and the
-// opaque middle is copied without blending. The direct path (every sprite
-// scaled as it is drawn) stays for comparison.
+// opaque middle is copied without blending. A card's face (a plain sprite and
+// the sprites and text lying on it within the next two orders: body, border,
+// number, type icon) that stays the same from one frame to the next is
+// composed once into one texture, keyed by what it looks like, and copied 1:1
+// as a whole. The direct path (every sprite scaled as it is drawn) stays for
+// comparison.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -22,6 +27,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Window;
 
 namespace eng {
 
@@ -31,6 +37,12 @@ struct SpriteImage;
 namespace sdl {
 
 enum class DrawPath { Prescaled, Direct };
+
+// The window's renderer: accelerated, else SDL's software one presenting
+// straight to the window surface. CASCADE_RENDERER=software or gpu forces
+// either, for measuring; OpenGL running on the CPU (llvmpipe, softpipe) is
+// logged. Null (logged) when none can be made.
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync);
 
 class Renderer {
  public:
@@ -56,6 +68,12 @@ class Renderer {
   void SetCacheBytes(std::size_t cap) { cacheCap_ = cap; }
   std::size_t cachedBytes() const { return cachedBytes_; }
   std::uint64_t evictions() const { return evictions_; }
+  // Composed card faces: how many are kept and their bytes (at most half the
+  // budget, so faces never push out the sprites they are made of).
+  std::size_t faceCount() const { return faces_.size(); }
+  std::size_t faceBytes() const;
+  // Faces composed so far, for tests and benchmarks.
+  std::uint64_t facesComposed() const { return facesComposed_; }
 
  private:
   struct Tex {
@@ -81,6 +99,14 @@ class Renderer {
     std::uint8_t mod[4] = {255, 255, 255, 255};  // colour and alpha mod: tints not baked in
     bool prescaled = false;
     bool hidden = false;
+    // Where the item lands 1:1 before it has a texture (placed), and what
+    // its pixels are made from: a sprite at w x h, or a text piece.
+    bool placed = false;
+    const SpriteImage* img = nullptr;
+    const Tex* text = nullptr;
+    int w = 0, h = 0;
+    std::uint8_t col[4] = {255, 255, 255, 255};  // the item's tint as bytes
+    std::uint32_t tint = 0xffffffffu;    // baked into a prescaled copy
   };
   // The software renderer blends tinted copies an order of magnitude slower
   // than plain ones, so there the tint is baked into a cached copy.
@@ -102,9 +128,16 @@ class Renderer {
   void DrawSliced(const Tex& t, const SpriteImage& img, const Affine& a, float x0, float y0, float x1, float y1,
                   Vec2 scale, Color c);
   void DrawGradient(const Gradient& g, Vec2 screen);
-  // The 1:1 copy of a plain sprite item, or one with prescaled false.
-  Copy PlanCopy(const DrawItem& d);
+  // Where an item lands 1:1 (placed false: it cannot be copied 1:1); then
+  // the prescaled texture of a placed sprite (prescaled false: none).
+  Copy PlaceCopy(const DrawItem& d);
+  void BindCopy(Copy& c);
   const Tex* ScaledTexture(const SpriteImage& img, int w, int h, std::uint32_t tint);
+  // Card faces: each base item takes the items lying on it, and its copy
+  // becomes the composed face once the same face is asked for two frames
+  // running (a card in an animation changes every frame: drawn in parts).
+  void PlanFaces(const FrameRecord& f);
+  const Tex* FaceTexture(const std::string& key, const std::vector<std::size_t>& parts, const FrameRecord& f);
   void DrawCopy(const Copy& c);
   void PlanFrame(const FrameRecord& f);
   Tex Make(const void* rgba, int w, int h);
@@ -120,11 +153,15 @@ class Renderer {
   std::map<std::string, Tex> texts_;
   std::map<std::pair<const SpriteImage*, std::uint32_t>, Tex> tinted_;
   std::map<ScaledKey, Tex> scaled_;
+  std::map<std::string, Tex> faces_;
+  std::set<std::string> facesAsked_, facesAskedBefore_;  // this frame's and the last's
+  std::uint64_t facesComposed_ = 0;
   std::vector<Copy> copies_;  // per item of the frame being drawn
   std::size_t cacheCap_ = kDefaultCacheBytes;
   std::size_t cachedBytes_ = 0;
   std::uint64_t evictions_ = 0;
   bool software_ = false;
+  std::uint32_t format_ = 0;  // of the textures: RGBA32, or the window surface's
   bool drawnValid_ = false;
   std::uint64_t drawnGeneration_ = 0;
   int drawnW_ = 0, drawnH_ = 0;

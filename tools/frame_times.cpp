@@ -1,0 +1,145 @@
+// Frame times of the game in a real window, autoplay drawn on screen: each
+// frame's whole work (the game's tick, drawing, presenting) as the wall clock
+// sees it, unpaced, then its percentiles. tools/frame_times.sh runs it under
+// Xvfb; CASCADE_RENDERER=software|gpu picks the renderer to measure.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/game_manager.hpp"
+#include "devtools/autoplay.hpp"
+#include "devtools/driver.hpp"
+#include "platform/backends/sdl/sdl_backend.hpp"
+#include "platform/core/log.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The driver's frames, drawn in the window and timed from one present to the next.
+class TimedWindow : public eng::Backend {
+ public:
+  explicit TimedWindow(eng::sdl::SdlBackend& window) : window_(window) {}
+  bool PollEvents(eng::Engine&) override { return true; }
+  float NextFrameTime(eng::Engine&) override { return 1.0f / 120; }
+  void Draw(eng::Engine& e) override {
+    window_.PollEvents(e);
+    window_.Draw(e);
+    const Clock::time_point now = Clock::now();
+    if (recording) times.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
+    last_ = now;
+  }
+  void Start() {
+    recording = true;
+    last_ = Clock::now();
+  }
+  bool recording = false;
+  std::vector<double> times;  // ms
+
+ private:
+  eng::sdl::SdlBackend& window_;
+  Clock::time_point last_;
+};
+
+double Percentile(const std::vector<double>& sorted, double p) {
+  if (sorted.empty()) return 0;
+  const auto i = static_cast<std::size_t>(p / 100 * static_cast<double>(sorted.size() - 1) + 0.5);
+  return sorted[std::min(i, sorted.size() - 1)];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = 10;
+  int w = 1080, h = 1920;
+  std::string out;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    if (a == "--seconds" && more) seconds = std::atof(argv[++i]);
+    else if (a == "--size" && more) std::sscanf(argv[++i], "%dx%d", &w, &h);
+    else if (a == "--out" && more) out = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: cascade_frame_times [--seconds N] [--size WxH] [--out FILE]\n");
+      return 2;
+    }
+  }
+  if (seconds <= 0 || w <= 0 || h <= 0) {
+    std::fprintf(stderr, "cascade_frame_times: bad --seconds or --size\n");
+    return 2;
+  }
+  std::string reason;
+  if (!eng::sdl::SdlBackend::DisplayAvailable(&reason)) {
+    std::fprintf(stderr, "cascade_frame_times: %s (run it through tools/frame_times.sh)\n", reason.c_str());
+    return 1;
+  }
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / ("cascade-frames-" + std::to_string(getpid()));
+  int rc = 0;
+  {
+    eng::sdl::SdlBackend window;
+    eng::sdl::SdlBackend::Options o;
+    o.width = w;
+    o.height = h;
+    o.vsync = false;  // the work of a frame, not the display's pace
+    if (!window.Open(o)) return 1;
+    eng::Log::SetConsole(false);
+    cascade::Driver driver(data.string(), 1);
+    TimedWindow timed(window);
+    driver.engine().SetBackend(&timed);
+    driver.SetScreenSize(w, h);
+    if (!driver.Start()) {
+      std::fprintf(stderr, "cascade_frame_times: the game did not start\n");
+      return 1;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(window.renderer()->target(), &info);
+    timed.Start();
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    int moves = 0, games = 1;
+    while (Clock::now() < end) {
+      cascade::GameManager* gm = driver.game();
+      if (!gm || gm->IsDeadEnd) {
+        if (gm) gm->EndGame();
+        driver.Seconds(1);
+        if (!driver.Start()) break;
+        ++games;
+        continue;
+      }
+      if (driver.PopupOnScreen()) {
+        driver.ClosePopup();
+        driver.Settle(2);
+        continue;
+      }
+      const int target = cascade::ChooseColumn(*gm);
+      if (target == -2) {
+        driver.Frames(1);
+        continue;
+      }
+      driver.Drag(target);
+      driver.Settle(5);
+      ++moves;
+    }
+    std::vector<double> t = timed.times;
+    if (!out.empty()) {
+      std::ofstream f(out);
+      for (double ms : t) f << ms << "\n";
+    }
+    std::sort(t.begin(), t.end());
+    double sum = 0;
+    for (double ms : t) sum += ms;
+    std::printf("renderer %s, %dx%d, %zu frames, %d moves, %d games\n", info.name, w, h, t.size(), moves, games);
+    std::printf("frame ms: mean %.2f  p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", t.empty() ? 0 : sum / static_cast<double>(t.size()),
+                Percentile(t, 50), Percentile(t, 90), Percentile(t, 99), t.empty() ? 0 : t.back());
+    rc = t.empty() ? 1 : 0;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+  return rc;
+}

@@ -1,0 +1,9 @@
+#!/bin/sh
+# The window's frame times under a virtual display, autoplay on screen:
+#   tools/frame_times.sh [BUILD_DIR] [--seconds N] [--size WxH] [--out FILE]
+# Pin it as the budget says with: taskset -c 0,1 tools/frame_times.sh ...
+# CASCADE_RENDERER=software|gpu forces the renderer measured.
+set -e
+build=build/release
+case "$1" in -*|"") ;; *) build=$1; shift ;; esac
+exec xvfb-run -a -s "-screen 0 1200x2000x24" "$build/cascade_frame_times" "$@"
