@@ -92,11 +92,12 @@ eng::Vec2 ScreenOf(eng::Camera& cam, eng::Vec3 world) {
 struct KeyControl {
   eng::Key key;
   eng::Key alsoKey;
+  eng::PadButton pad;
   const char* control;
 };
 constexpr KeyControl kKeyControls[] = {
-    {eng::Key::U, eng::Key::Unknown, "UndoButton"},
-    {eng::Key::P, eng::Key::Space, "PauseButton"},
+    {eng::Key::U, eng::Key::Unknown, eng::PadButton::Y, "UndoButton"},
+    {eng::Key::P, eng::Key::Space, eng::PadButton::Start, "PauseButton"},
 };
 
 }  // namespace
@@ -130,7 +131,7 @@ void GameManager::CheckKeys(eng::Camera& cam) {
       DropFrontOn(keyColumn);
   }
   for (const KeyControl& k : kKeyControls) {
-    bool down = in.GetKeyDown(k.key) || (k.alsoKey != eng::Key::Unknown && in.GetKeyDown(k.alsoKey)) ||
+    bool down = (in.GetKeyDown(k.key) && !in.Reserved(k.key)) || in.GetButtonDown(k.pad) || (k.alsoKey != eng::Key::Unknown && in.GetKeyDown(k.alsoKey)) ||
                 (k.key == eng::Key::U && in.GetKeyDownWithCtrl(eng::Key::Z));
     eng::GameObject* go = down ? eng::engine().Find(k.control) : nullptr;
     if (go) events->Press(go->GetComponent<eng::Selectable>());

@@ -4,6 +4,7 @@
 // turns them into one phase step per touch per frame.
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -60,6 +61,13 @@ class Input {
   bool GetKeyUp(Key k) const { return up_.count(k) > 0; }
   // Went down this frame while Ctrl was held (Ctrl+Z).
   bool GetKeyDownWithCtrl(Key k) const { return ctrlDown_.count(k) > 0; }
+  // A key a developer tool has taken: the game's own shortcut for it stands
+  // aside while any holder keeps it.
+  void Reserve(Key k) { ++reserved_[k]; }
+  void Release(Key k) {
+    if (auto it = reserved_.find(k); it != reserved_.end() && --it->second <= 0) reserved_.erase(it);
+  }
+  bool Reserved(Key k) const { return reserved_.count(k) > 0; }
   bool GetButtonDown(PadButton b) const { return padDown_.count(b) > 0; }
   bool GetButton(PadButton b) const { return padHeld_.count(b) > 0; }
   const std::vector<std::uint32_t>& typed() const { return typed_; }
@@ -78,6 +86,7 @@ class Input {
 
   std::set<Key> down_, held_, up_, ctrlDown_;
   std::set<PadButton> padDown_, padHeld_;
+  std::map<Key, int> reserved_;
   std::vector<std::uint32_t> typed_;
   Vec2 pointer_;
 };
