@@ -22,6 +22,7 @@ namespace eng {
 class GameObject;
 class SpriteRenderer;
 class Text;
+class Camera;
 }  // namespace eng
 
 namespace cascade {
@@ -128,6 +129,13 @@ class GameManager : public GameSession {
   void UpdateTheme(const BoardLook& look);
   void InitializeVariable(int XPCount, int level, int undoCount, int multiplier);
   void CheckInput();
+  // Drops the front card on column C (0-3), or with -1 on the discard pile,
+  // where a drag ending there would put it, and runs the touch's drop test and
+  // turn. False when a touch could not have made the move (a card already held,
+  // the deck covered by the interface).
+  bool DropFrontOn(int column);
+  // The column the arrows (d-pad) have chosen; -1 while none shows.
+  int keyColumn = -1;
   void Advance();
   void CardSpawn();
 
@@ -241,6 +249,8 @@ class GameManager : public GameSession {
   BoardChallenge* Challenge() const;
   void ReleaseHeld();
   void Drop(Card* held);
+  void CheckKeys(eng::Camera& cam);
+  void ShowKeyColumn(eng::Camera& cam);
   int removalsRunning_ = 0;
   int multiplier2048Running_ = 0;
   // What the destroy step reports when the level system has already gone.

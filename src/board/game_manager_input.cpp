@@ -1,4 +1,8 @@
 // The touch: picking a card up, dragging it, and the drop test on release.
+// Keys and the controller play through the same drop test and turn.
+#include <algorithm>
+#include <optional>
+
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
@@ -7,6 +11,7 @@
 #include "platform/core/log.hpp"
 #include "platform/physics/physics2d.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/ui/controls.hpp"
 #include "platform/ui/event_system.hpp"
 
 namespace cascade {
@@ -26,6 +31,8 @@ void GameManager::CheckInput() {
   }
   eng::Camera* cam = eng::Camera::main();
   if (!cam) return;
+  if (began) keyColumn = -1;  // playing by touch again
+  CheckKeys(*cam);
 
   // A touch that lands on the interface is the interface's.
   auto* events = eng::EventSystem::current();
@@ -72,6 +79,115 @@ void GameManager::CheckInput() {
   // A touch shorter than the hold time was a tap: nothing moves.
   if (drag.lastTime > holdTime && drag.isDragging && held) Drop(held);
   ReleaseHeld();
+}
+
+namespace {
+
+eng::Vec2 ScreenOf(eng::Camera& cam, eng::Vec3 world) {
+  eng::Vec3 s = cam.WorldToScreenPoint(world);
+  return {s.x, s.y};
+}
+
+// The HUD controls the keys stand for, pressed as a tap on them would be.
+struct KeyControl {
+  eng::Key key;
+  eng::Key alsoKey;
+  eng::PadButton pad;
+  const char* control;
+};
+constexpr KeyControl kKeyControls[] = {
+    {eng::Key::U, eng::Key::Unknown, eng::PadButton::Y, "UndoButton"},
+    {eng::Key::P, eng::Key::Space, eng::PadButton::Start, "PauseButton"},
+};
+
+}  // namespace
+
+void GameManager::CheckKeys(eng::Camera& cam) {
+  auto* events = eng::EventSystem::current();
+  if (!events) return;
+  eng::Ref<GameManager> self(this);
+  events->LendKeys(this, [self] {
+    GameManager* gm = self.get();
+    return gm && !gm->BlockInput && !gm->IsDeadEnd && !gm->drag.targetShape;
+  });
+  // Letters typed into a field (the developer panel's) are not moves.
+  eng::InputField* typing = events->focusedInput();
+  auto& in = eng::engine().input();
+  if ((typing && typing->isFocused()) || drag.targetShape) {
+    events->SetWorldFocus(std::nullopt);
+    return;
+  }
+  for (int c = 0; c < kColumns; ++c)
+    if (in.GetKeyDown(static_cast<eng::Key>(static_cast<int>(eng::Key::Num1) + c))) DropFrontOn(c);
+  if (in.GetKeyDown(eng::Key::D)) DropFrontOn(-1);
+  if (in.GetKeyDown(eng::Key::Left) || in.GetKeyDown(eng::Key::Right)) {
+    int step = in.GetKeyDown(eng::Key::Right) ? 1 : -1;
+    keyColumn = keyColumn < 0 ? 0 : std::clamp(keyColumn + step, 0, kColumns - 1);
+  }
+  if (in.GetKeyDown(eng::Key::Return)) {
+    if (keyColumn < 0)
+      keyColumn = 0;  // the first press shows the choice; the next one drops
+    else
+      DropFrontOn(keyColumn);
+  }
+  for (const KeyControl& k : kKeyControls) {
+    bool down = (in.GetKeyDown(k.key) && !in.Reserved(k.key)) || in.GetButtonDown(k.pad) || (k.alsoKey != eng::Key::Unknown && in.GetKeyDown(k.alsoKey)) ||
+                (k.key == eng::Key::U && in.GetKeyDownWithCtrl(eng::Key::Z));
+    eng::GameObject* go = down ? eng::engine().Find(k.control) : nullptr;
+    if (go) events->Press(go->GetComponent<eng::Selectable>());
+  }
+  ShowKeyColumn(cam);
+}
+
+// The ring spans the chosen column from its base to its last card.
+void GameManager::ShowKeyColumn(eng::Camera& cam) {
+  auto* events = eng::EventSystem::current();
+  Card* base = keyColumn >= 0 ? defaultSlots[keyColumn].get() : nullptr;
+  Card* last = keyColumn >= 0 ? slots[keyColumn].get() : nullptr;
+  if (!base && !last) {
+    if (events) events->SetWorldFocus(std::nullopt);
+    return;
+  }
+  std::optional<eng::Rect2> span;
+  for (Card* c : {base, last}) {
+    if (!c) continue;
+    eng::Vec3 at = c->transform().position();
+    eng::Vec3 half{c->boxSize.x * 0.5f, c->boxSize.y * 0.5f, 0};
+    eng::Vec2 lo = ScreenOf(cam, at - half), hi = ScreenOf(cam, at + half);
+    eng::Rect2 r{{std::min(lo.x, hi.x), std::min(lo.y, hi.y)}, {std::max(lo.x, hi.x), std::max(lo.y, hi.y)}};
+    span = span ? eng::Rect2{{std::min(span->min.x, r.min.x), std::min(span->min.y, r.min.y)},
+                             {std::max(span->max.x, r.max.x), std::max(span->max.y, r.max.y)}}
+                : r;
+  }
+  if (events) events->SetWorldFocus(span);
+}
+
+bool GameManager::DropFrontOn(int column) {
+  eng::Camera* cam = eng::Camera::main();
+  if (!cam || drag.targetShape || deckCardSlot.empty() || !deckCardSlot[0] || deckCardSlot[0]->cards.empty())
+    return false;
+  Card* card = deckCardSlot[0]->cards.front().get();
+  if (!card || card->activated) return false;
+  eng::Transform* target = column < 0 ? (discardB ? &discardB->transform() : nullptr)
+                           : column < kColumns && slots[column] ? &slots[column]->transform()
+                                                                : nullptr;
+  if (!target) return false;
+  // Where a touch on the front card would land is where a key may act.
+  auto* events = eng::EventSystem::current();
+  if (events && events->Raycast(ScreenOf(*cam, card->transform().position()))) return false;
+
+  // Picked up as the touch picks it, carried to where a finger aimed at the
+  // target would leave it, and released there.
+  drag.targetScript = card;
+  drag.targetShape = card->gameObject();
+  drag.isDragging = true;
+  card->gameObject()->transform().SetParent(nullptr);
+  eng::Vec3 up = eng::Vec3::Up() * pointerOffset;
+  eng::Vec2 finger = ScreenOf(*cam, target->position() - up);
+  card->gameObject()->transform().SetPosition(cam->ScreenToWorldPoint({finger.x, finger.y, 40}) + up);
+  Drop(card);
+  ReleaseHeld();
+  return true;
 }
 
 void GameManager::Drop(Card* held) {

@@ -366,6 +366,11 @@ int Driver::RunScript(std::istream& in, std::ostream& out) {
     std::string cmd;
     if (words >> cmd && cmd == "quit") break;
     if (!Exec(line, out)) ++failures;
+    // The back key quits the app, here as in the window.
+    if (engine_->quitRequested()) {
+      eng::Log::Info("Driver: the app quit; the rest of the script is not read");
+      break;
+    }
   }
   return failures;
 }

@@ -205,6 +205,37 @@ bool RunType(Driver& d, std::istream& in, std::ostream&) {
   return true;
 }
 
+// `key ctrl+z`: a key with Ctrl held; otherwise one key, pressed and let go.
+bool RunKey(Driver& d, std::istream& in, std::ostream&) {
+  std::string name;
+  in >> name;
+  bool ctrl = name.size() > 5 && (name.substr(0, 5) == "ctrl+" || name.substr(0, 5) == "Ctrl+");
+  auto key = eng::KeyNamed(ctrl ? name.substr(5) : name);
+  if (!key) {
+    eng::Log::Error("Driver: unknown key '" + name + "'");
+    return false;
+  }
+  if (ctrl)
+    eng::HeadlessBackend::CtrlKeyDown(d.engine(), *key);
+  else
+    eng::HeadlessBackend::KeyDown(d.engine(), *key);
+  d.Frames(1);
+  return true;
+}
+
+bool RunPad(Driver& d, std::istream& in, std::ostream&) {
+  std::string name;
+  in >> name;
+  auto button = eng::PadButtonNamed(name);
+  if (!button) {
+    eng::Log::Error("Driver: unknown controller button '" + name + "' (a, b, x, y, start, back, up, down, left, right)");
+    return false;
+  }
+  eng::HeadlessBackend::PadPress(d.engine(), *button);
+  d.Frames(1);
+  return true;
+}
+
 bool RunHelp(Driver&, std::istream&, std::ostream& out) {
   for (auto& c : Driver::Commands()) out << c.usage << "\n    " << c.does << "\n";
   out.flush();
@@ -246,6 +277,12 @@ const std::vector<DriverCommand>& Driver::Commands() {
        "a short tap on the front card (with `next`, on the card waiting behind it), or a tap on the control or "
        "object called NAME",
        RunTap},
+      {"key NAME", "press and let go a key as the window would (`key 1`, `key d`, `key space`, `key enter`, `key up`, "
+                   "`key escape`, `key ctrl+z`)",
+       RunKey},
+      {"pad BUTTON", "press and let go a game-controller button (`a`, `b`, `x`, `y`, `start`, `back`, `up`, `down`, "
+                     "`left`, `right`; the left stick arrives as the d-pad)",
+       RunPad},
       {"frames N", "advance N frames of 1/120 s",
        [](Driver& d, std::istream& in, std::ostream&) { return d.Frames(Arg(in, 1)), true; }},
       {"seconds S", "advance S seconds",

@@ -17,6 +17,7 @@
 #include "platform/services/publisher.hpp"
 #include "platform/services/publisher_settings.hpp"
 #include "platform/services/remote_settings.hpp"
+#include "platform/ui/event_system.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/ui.hpp"
 #include "progression/card_multiplier_alt.hpp"
@@ -430,6 +431,15 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
                    {"secondsLeft", local->AdvertSecondsLeft()}};
   }
   if (GUIMan* hud = Global::Hud()) j["hud"] = DescribeHud(*hud);
+  // Keyboard and controller focus: the control the ring is on, or the board's chosen column.
+  nlohmann::json focus = {{"control", nullptr}, {"column", nullptr}, {"shown", false}};
+  if (eng::EventSystem* events = eng::EventSystem::current()) {
+    if (eng::Selectable* sel = events->focused()) focus["control"] = sel->gameObject()->name;
+    GameManager* gm = GameManager::instance.get();
+    if (gm && gm->keyColumn >= 0 && events->KeysLent()) focus["column"] = gm->keyColumn;
+    focus["shown"] = events->FocusRect().has_value();
+  }
+  j["focus"] = focus;
   eng::Vec2 screen = engine.screenSize;
   j["screen"] = {screen.x, screen.y};
   j["aspect"] = AspectRatioX::Name(AspectRatioX::GetAspectRatio(screen.x / screen.y));

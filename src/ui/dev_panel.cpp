@@ -393,6 +393,9 @@ bool Typing() {
 }
 }  // namespace
 
+void RandomTest::Awake() { eng::engine().input().Reserve(eng::Key::P); }
+void RandomTest::OnDestroy() { eng::engine().input().Release(eng::Key::P); }
+
 void RandomTest::Update() {
   if (Typing()) return;
   auto& in = eng::engine().input();

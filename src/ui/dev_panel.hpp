@@ -131,6 +131,9 @@ class RandomTest : public eng::Component {
   int piCount = -25;
   int goldenCount = -25;
 
+  // P belongs to the draw test here, not to the pause shortcut.
+  void Awake() override;
+  void OnDestroy() override;
   void Update() override;
 
  private:

@@ -1,8 +1,81 @@
 #include "platform/input/input.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
 
 namespace eng {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+const std::pair<const char*, Key> kKeyNames[] = {
+    {"escape", Key::Escape}, {"esc", Key::Escape}, {"back", Key::Escape}, {"return", Key::Return},
+    {"enter", Key::Return}, {"space", Key::Space}, {"backspace", Key::Backspace}, {"tab", Key::Tab},
+    {"up", Key::Up}, {"down", Key::Down}, {"left", Key::Left}, {"right", Key::Right}, {"ctrl", Key::Ctrl},
+    {"f1", Key::F1}, {"f2", Key::F2}, {"f3", Key::F3}, {"f4", Key::F4}, {"f5", Key::F5},
+};
+
+const std::pair<const char*, PadButton> kPadNames[] = {
+    {"a", PadButton::A}, {"b", PadButton::B}, {"x", PadButton::X}, {"y", PadButton::Y},
+    {"start", PadButton::Start}, {"back", PadButton::Back}, {"up", PadButton::DpadUp},
+    {"down", PadButton::DpadDown}, {"left", PadButton::DpadLeft}, {"right", PadButton::DpadRight},
+};
+
+}  // namespace
+
+Key KeyOfPad(PadButton b) {
+  switch (b) {
+    case PadButton::A: return Key::Return;
+    case PadButton::B: return kBackKey;
+    case PadButton::X: return Key::D;
+    case PadButton::Y: return Key::U;
+    case PadButton::Start: return Key::P;
+    case PadButton::Back: return Key::Unknown;
+    case PadButton::DpadUp: return Key::Up;
+    case PadButton::DpadDown: return Key::Down;
+    case PadButton::DpadLeft: return Key::Left;
+    case PadButton::DpadRight: return Key::Right;
+  }
+  return Key::Unknown;
+}
+
+std::optional<Key> KeyNamed(std::string name) {
+  name = Lower(name);
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
+    return static_cast<Key>(static_cast<int>(Key::A) + (name[0] - 'a'));
+  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+    return static_cast<Key>(static_cast<int>(Key::Num0) + (name[0] - '0'));
+  for (auto& [n, k] : kKeyNames)
+    if (name == n) return k;
+  return std::nullopt;
+}
+
+std::optional<PadButton> PadButtonNamed(std::string name) {
+  name = Lower(name);
+  for (auto& [n, b] : kPadNames)
+    if (name == n) return b;
+  return std::nullopt;
+}
+
+void Input::Press(Key k) {
+  if (k == Key::Unknown) return;
+  if (!held_.count(k)) {
+    down_.insert(k);
+    if (held_.count(Key::Ctrl)) ctrlDown_.insert(k);
+  }
+  held_.insert(k);
+}
+
+void Input::Lift(Key k) {
+  if (k == Key::Unknown) return;
+  held_.erase(k);
+  up_.insert(k);
+}
 
 void Input::BeginFrame() {
   // Touches that ended last frame are gone; the rest stand still until moved.
@@ -13,6 +86,8 @@ void Input::BeginFrame() {
   }
   down_.clear();
   up_.clear();
+  ctrlDown_.clear();
+  padDown_.clear();
   typed_.clear();
 
   // A touch changes phase at most once per frame, so a press and release in
@@ -21,11 +96,16 @@ void Input::BeginFrame() {
   while (!queue_.empty()) {
     InputEvent e = queue_.front();
     if (e.type == InputEvent::KeyDown) {
-      if (!held_.count(e.key)) down_.insert(e.key);
-      held_.insert(e.key);
+      Press(e.key);
     } else if (e.type == InputEvent::KeyUp) {
-      held_.erase(e.key);
-      up_.insert(e.key);
+      Lift(e.key);
+    } else if (e.type == InputEvent::PadDown) {
+      if (!padHeld_.count(e.pad)) padDown_.insert(e.pad);
+      padHeld_.insert(e.pad);
+      Press(KeyOfPad(e.pad));
+    } else if (e.type == InputEvent::PadUp) {
+      padHeld_.erase(e.pad);
+      Lift(KeyOfPad(e.pad));
     } else if (e.type == InputEvent::Text) {
       typed_.push_back(e.codepoint);
     } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "platform/core/engine.hpp"
@@ -13,6 +14,7 @@
 #include "platform/render/digit_sheet.hpp"
 #include "platform/render/text.hpp"
 #include "platform/ui/canvas_walk.hpp"
+#include "platform/ui/event_system.hpp"
 #include "platform/ui/gradient_background.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -55,6 +57,7 @@ class Builder {
     Gradient();
     if (cam) World(*cam);
     Canvases();
+    FocusRing();
   }
 
  private:
@@ -248,6 +251,34 @@ class Builder {
     const float top = by + f.y * bh + (1 - f.y) * l.height;
     Pieces(txt, req, l, a.Scaled(s), bx, bw, f.x, top, base, DrawLayer::Canvas, order, &g, txt.digitSheet);
   }
+
+  // Keyboard and controller focus: a white band inside a dark one, so it reads
+  // on light and dark themes alike; drawn over everything.
+  void FocusRing() {
+    EventSystem* events = EventSystem::current();
+    std::optional<Rect2> r = events ? events->FocusRect() : std::nullopt;
+    if (!r) return;
+    const float unit = out_.screenSize.y / 1920.0f;
+    const float gap = 10 * unit, white = 6 * unit, dark = 3 * unit;
+    auto band = [&](float out, float width, Color c) {
+      Rect2 o{{r->min.x - out, r->min.y - out}, {r->max.x + out, r->max.y + out}};
+      const Rect2 sides[] = {{o.min, {o.max.x, o.min.y + width}},
+                             {{o.min.x, o.max.y - width}, o.max},
+                             {{o.min.x, o.min.y + width}, {o.min.x + width, o.max.y - width}},
+                             {{o.max.x - width, o.min.y + width}, {o.max.x, o.max.y - width}}};
+      for (const Rect2& s : sides) {
+        DrawItem& d = Add(DrawKind::Rect, DrawLayer::Canvas, kFocusOrder, *events);
+        d.object = "FocusRing";
+        d.sprite = "white";
+        d.color = c;
+        Place(d, Affine{}, s);
+      }
+    };
+    band(gap + white + dark, dark, Color{0.05f, 0.05f, 0.1f, 0.8f});
+    band(gap + white, white, Color::White());
+    band(gap, dark, Color{0.05f, 0.05f, 0.1f, 0.8f});
+  }
+  static constexpr int kFocusOrder = 1 << 20;
 
   Engine& e_;
   FrameRecord& out_;

@@ -1,5 +1,8 @@
 #include "platform/ui/event_system.hpp"
 
+#include <cmath>
+#include <utility>
+
 #include "platform/core/engine.hpp"
 #include "platform/ui/canvas_walk.hpp"
 #include "platform/ui/controls.hpp"
@@ -135,6 +138,97 @@ void EventSystem::Process() {
     }
   }
   if (t.phase == TouchPhase::Ended) Release(!scrolling_, pos);
+}
+
+// ---------------------------------------------------------------- keys
+
+void EventSystem::LendKeys(Component* owner, std::function<bool()> wants) {
+  keysOwner_ = owner;
+  keysWanted_ = std::move(wants);
+}
+
+bool EventSystem::KeysLent() const { return keysOwner_ && keysWanted_ && keysWanted_(); }
+
+bool EventSystem::Reachable(const Selectable* sel) const {
+  if (!sel || !sel->alive() || !sel->IsInteractable()) return false;
+  auto* rect = sel->GetComponent<RectTransform>();
+  return rect && HandlerOf<Selectable>(Raycast(rect->ScreenCenter())) == sel;
+}
+
+bool EventSystem::Press(Selectable* sel) {
+  if (!Reachable(sel)) return false;
+  sel->OnClick();
+  return true;
+}
+
+std::optional<Rect2> EventSystem::FocusRect() const {
+  if (Selectable* sel = focus_.get())
+    if (auto* rect = sel->GetComponent<RectTransform>()) return rect->ScreenRect();
+  if (worldFocus_ && KeysLent()) return worldFocus_;
+  return std::nullopt;
+}
+
+// The nearest reachable control that way; with no focus yet, the one nearest
+// the screen's centre on the top-most canvas (a popup's button before the HUD's).
+Selectable* EventSystem::Next(Vec2 dir) const {
+  Engine& e = Engine::Get();
+  Selectable* from = focus_.get();
+  Vec2 origin = from ? from->GetComponent<RectTransform>()->ScreenCenter() : e.screenSize * 0.5f;
+  Selectable* best = nullptr;
+  float bestScore = 0;
+  int bestOrder = 0;
+  for (Selectable* sel : e.FindObjectsOfType<Selectable>()) {
+    if (sel == from || dynamic_cast<InputField*>(sel) || !Reachable(sel)) continue;
+    auto* rect = sel->GetComponent<RectTransform>();
+    Vec2 d = rect->ScreenCenter() - origin;
+    int order = rect->canvas() ? rect->canvas()->sortingOrder : 0;
+    float score = d.Length();
+    if (from) {
+      float along = d.x * dir.x + d.y * dir.y;
+      if (along < 1) continue;
+      // Straight on beats diagonal: sideways distance counts double.
+      score = along + 2 * std::abs(d.x * dir.y - d.y * dir.x);
+      order = 0;
+    }
+    if (!best || order > bestOrder || (order == bestOrder && score < bestScore)) {
+      best = sel;
+      bestScore = score;
+      bestOrder = order;
+    }
+  }
+  return best;
+}
+
+void EventSystem::Navigate() {
+  Input& in = Engine::Get().input();
+  // Letters and Return belong to a text field while one is being typed into.
+  bool typing = focused_ && focused_->isFocused();
+  bool wasTyping = wasTyping_;
+  wasTyping_ = typing;
+  if (typing || wasTyping || KeysLent()) {
+    focus_.reset();
+    return;
+  }
+  if (in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began) focus_.reset();  // back to touch
+  if (focus_ && !Reachable(focus_.get())) focus_.reset();
+
+  Vec2 dir;
+  if (in.GetKeyDown(Key::Up)) dir = {0, 1};
+  if (in.GetKeyDown(Key::Down)) dir = {0, -1};
+  if (in.GetKeyDown(Key::Left)) dir = {-1, 0};
+  if (in.GetKeyDown(Key::Right)) dir = {1, 0};
+  bool confirm = in.GetKeyDown(Key::Return);
+  if (dir.x == 0 && dir.y == 0 && !confirm) return;
+  if (!focus_) {
+    // The first key shows where the focus is; the next one moves or presses.
+    focus_ = Next(dir);
+    return;
+  }
+  if (confirm) {
+    Press(focus_.get());
+  } else if (Selectable* next = Next(dir)) {
+    focus_ = next;
+  }
 }
 
 }  // namespace eng

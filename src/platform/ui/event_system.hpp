@@ -3,7 +3,14 @@
 // first (canvas sortingOrder, then later siblings and deeper children), presses
 // the nearest Selectable above the hit, clicks it when the touch ends over the
 // same control, and hands drags to sliders and scroll views.
+//
+// Keys: arrows (the d-pad) move a visible focus between the controls a touch
+// could reach, Return (pad A) clicks it. A scene that plays the keys itself
+// lends them for as long as its test holds (the board while it takes input).
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
@@ -33,9 +40,28 @@ class EventSystem : public Component {
   Graphic* Raycast(Vec2 screen) const;
 
   Selectable* pressed() const { return pressed_.get(); }
+
+  // The arrows and Return go to owner while wants() holds and owner lives.
+  void LendKeys(Component* owner, std::function<bool()> wants);
+  bool KeysLent() const;
+  // The control the focus shows on; null when none shows.
+  Selectable* focused() const { return focus_.get(); }
+  // Whether a tap at sel's centre would reach it (shown, interactable, uncovered).
+  bool Reachable(const Selectable* sel) const;
+  // Clicks sel as a tap at its centre would; false (and nothing) when a tap
+  // would not reach it.
+  bool Press(Selectable* sel);
+  // A focus over the game world (the board's chosen column), screen pixels;
+  // shown only while the keys are lent.
+  void SetWorldFocus(std::optional<Rect2> screen) { worldFocus_ = screen; }
+  // Where the focus ring goes this frame, screen pixels; none when hidden.
+  std::optional<Rect2> FocusRect() const;
   InputField* focusedInput() const { return focused_.get(); }
 
-  void Update() override { Process(); }
+  void Update() override {
+    Process();
+    Navigate();
+  }
   void OnEnable() override;
   void OnDisable() override;
 
@@ -44,6 +70,8 @@ class EventSystem : public Component {
   void Process();
   void Release(bool click, Vec2 pos);
   void Reset();
+  void Navigate();
+  Selectable* Next(Vec2 dir) const;
 
   std::uint64_t processedFrame_ = ~0ull;
   bool tracking_ = false;
@@ -55,6 +83,12 @@ class EventSystem : public Component {
   Ref<ScrollRect> scroll_;
   bool scrolling_ = false;
   Ref<InputField> focused_;
+
+  Ref<Selectable> focus_;
+  Ref<Component> keysOwner_;
+  std::function<bool()> keysWanted_;
+  std::optional<Rect2> worldFocus_;
+  bool wasTyping_ = false;
 };
 
 }  // namespace eng

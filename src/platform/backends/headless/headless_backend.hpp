@@ -30,6 +30,21 @@ class HeadlessBackend : public Backend {
     e.input().Queue({InputEvent::KeyDown, 0, {}, k});
     e.input().Queue({InputEvent::KeyUp, 0, {}, k});
   }
+  // A key pressed and let go while Ctrl is held (Ctrl+Z).
+  static void CtrlKeyDown(Engine& e, Key k) {
+    e.input().Queue({InputEvent::KeyDown, 0, {}, Key::Ctrl});
+    KeyDown(e, k);
+    e.input().Queue({InputEvent::KeyUp, 0, {}, Key::Ctrl});
+  }
+  // A controller button pressed and let go, as the window's controller events queue it.
+  static void PadPress(Engine& e, PadButton b) {
+    InputEvent down{InputEvent::PadDown};
+    down.pad = b;
+    InputEvent up = down;
+    up.type = InputEvent::PadUp;
+    e.input().Queue(down);
+    e.input().Queue(up);
+  }
 
  private:
   FrameRecord screen_;

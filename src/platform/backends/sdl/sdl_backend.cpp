@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/core/log.hpp"
 
@@ -48,9 +49,36 @@ Key MapKey(SDL_Keycode k) {
     case SDLK_F4: return Key::F4;
     case SDLK_F5: return Key::F5;
     case SDLK_KP_0: return Key::Num0;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return Key::Ctrl;
     default: return Key::Unknown;
   }
 }
+
+std::optional<PadButton> MapPad(Uint8 b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+    case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DpadRight;
+    default: return std::nullopt;
+  }
+}
+
+void QueuePad(Engine& e, PadButton b, bool down) {
+  InputEvent ev{down ? InputEvent::PadDown : InputEvent::PadUp};
+  ev.pad = b;
+  e.input().Queue(ev);
+}
+
+// Past half way the stick counts as pushed; back inside a quarter, as let go.
+constexpr int kStickPush = 16000, kStickRest = 8000;
 
 // Keys that repeat while held, as a fresh press each time.
 bool Repeats(Key k) { return k == Key::Backspace || k == Key::Left || k == Key::Right || k == Key::Up || k == Key::Down; }
@@ -83,6 +111,8 @@ SdlBackend::~SdlBackend() {
   renderer_.reset();
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (window_) SDL_DestroyWindow(window_);
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+  if (ownsPads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -144,6 +174,13 @@ bool SdlBackend::Open(const Options& o) {
     ownsVideo_ = true;
   }
   InstallQuitSignalHandlers();
+  // Controllers are a bonus: without them the game plays by touch and keys.
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+      ownsPads_ = true;
+    else
+      Log::Warning(Str("Window: no game controllers: ", SDL_GetError()));
+  }
 
   int w = o.width, h = o.height;
   if (w <= 0 || h <= 0) {
@@ -285,6 +322,39 @@ void SdlBackend::HandleEvent(Engine& e, const SDL_Event& ev) {
       break;
     }
     case SDL_TEXTINPUT: QueueText(e, ev.text.text); break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
+        pads_.emplace_back(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)), pad);
+        Log::Info(Str("Controller connected: ", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed"));
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      std::erase_if(pads_, [&](auto& p) {
+        if (p.first != ev.cdevice.which) return false;
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(p.second));
+        return true;
+      });
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (auto b = MapPad(ev.cbutton.button)) QueuePad(e, *b, ev.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    case SDL_CONTROLLERAXISMOTION: {
+      int axis = ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY ? 1 : -1;
+      if (axis < 0) break;
+      int v = ev.caxis.value, was = stick_[axis];
+      int now = v > kStickPush ? 1 : v < -kStickPush ? -1 : std::abs(v) < kStickRest ? 0 : was;
+      if (now == was) break;
+      // SDL's y axis points down: a negative value is up.
+      auto button = [&](int dir) {
+        return axis == 0 ? (dir > 0 ? PadButton::DpadRight : PadButton::DpadLeft)
+                         : (dir > 0 ? PadButton::DpadDown : PadButton::DpadUp);
+      };
+      if (was != 0) QueuePad(e, button(was), false);
+      if (now != 0) QueuePad(e, button(now), true);
+      stick_[axis] = now;
+      break;
+    }
     default: break;
   }
 }

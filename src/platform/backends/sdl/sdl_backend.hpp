@@ -4,12 +4,15 @@
 //
 // Input: the left mouse button and the first SDL finger are touch 0, in
 // drawable pixels with the origin at the bottom left. Escape (and a phone's
-// back button) is the back key. Typed text arrives as codepoints.
+// back button) is the back key. A game controller (SDL's game-controller
+// interface) arrives as pad buttons; its left stick as d-pad presses. Typed text arrives as codepoints.
 // App life: closing the window, SIGINT or SIGTERM make PollEvents return false
 // (Engine::Run then sends the quit); losing focus or being minimised sends
 // pause(true), coming back pause(false).
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/engine.hpp"
 #include "platform/backends/sdl/sdl_renderer.hpp"
@@ -92,6 +95,11 @@ class SdlBackend : public Backend {
   Vec2 lastTouch_;
   Vec2 drawable_{1, 1}, windowSize_{1, 1};
   unsigned long long lastTick_ = 0;
+  // Open game controllers by joystick instance id; the left stick's last
+  // direction per axis (-1, 0, 1), so crossing the dead zone is one press.
+  std::vector<std::pair<int, void*>> pads_;
+  int stick_[2] = {0, 0};
+  bool ownsPads_ = false;
 };
 
 }  // namespace eng::sdl

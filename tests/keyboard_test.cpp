@@ -1,0 +1,167 @@
+// Keyboard and controller play, driven headless as a desktop player would:
+// keys and buttons go through the same drop test and turn as touches.
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+
+#include "board/game_manager.hpp"
+#include "board/save_game_system.hpp"
+#include "devtools/class_state.hpp"
+#include "devtools/driver.hpp"
+#include "platform/render/draw_list.hpp"
+#include "platform/render/frame_builder.hpp"
+
+using namespace cascade;
+using nlohmann::json;
+
+namespace {
+
+class KeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetClassState(); }
+  void TearDown() override { driver_.reset(); }
+
+  // A launch on a fresh data folder, or with again on the last one.
+  Driver& Launch(bool again = false) {
+    driver_.reset();
+    if (!again) {
+      ResetClassState();
+      temp_ = std::make_unique<testsupport::TempDir>("cascade-keys");
+    }
+    driver_ = std::make_unique<Driver>(temp_->path(), 5);
+    EXPECT_TRUE(driver_->Start());
+    return *driver_;
+  }
+  // Runs script lines and returns the state after them.
+  json Run(const std::string& script) {
+    std::istringstream in(script);
+    std::ostringstream out;
+    EXPECT_EQ(driver_->RunScript(in, out), 0) << script;
+    return driver_->State();
+  }
+  GameManager& gm() { return *driver_->game(); }
+
+  testsupport::QuietLog quiet_;
+  std::unique_ptr<testsupport::TempDir> temp_;
+  std::unique_ptr<Driver> driver_;
+};
+
+// What a move leaves behind that a player or the next launch sees. The drag's
+// hover glow is left out: a key drop never hovers.
+json Outcome(const json& s) {
+  json out;
+  for (const char* k : {"columns", "decks", "score", "highScore", "totalScore", "multiplier", "undoAvailable",
+                        "undoSnapshots", "discard", "experience", "level", "saveFiles", "popups", "endGame"})
+    out[k] = s[k];
+  json sounds = json::array();
+  for (auto& p : s["sound"]["played"])
+    if (p["event"] != "OuterGlow") sounds.push_back(p["event"]);
+  out["sounds"] = sounds;
+  out["pulsed"] = s["vibration"]["pulsed"];
+  return out;
+}
+
+const char* kChainBoard = "board ,4,3,2 ,5 - - ,2,5\n";
+
+}  // namespace
+
+TEST_F(KeyboardTest, AChainPlayedByKeysOrButtonsEndsAsTheSameChainByDrags) {
+  Launch();
+  json byDrag = Outcome(Run(std::string(kChainBoard) + "drag 0\nsettle\ndrag discard\nsettle\ndrag 1\nsettle"));
+  ASSERT_EQ(byDrag["columns"][0]["cards"].size(), 1u);
+  EXPECT_EQ(byDrag["columns"][0]["cards"][0]["face"], 32);
+  EXPECT_EQ(byDrag["discard"], 1);
+
+  struct Way {
+    const char* name;
+    const char* moves;
+  } ways[] = {
+      {"number keys", "key 1\nsettle\nkey d\nsettle\nkey 2\nsettle"},
+      {"arrows and enter", "key enter\nkey enter\nsettle\nkey d\nsettle\nkey right\nkey enter\nsettle"},
+      {"controller", "pad right\npad a\nsettle\npad x\nsettle\npad right\npad a\nsettle"},
+  };
+  for (const Way& w : ways) {
+    Launch();
+    EXPECT_EQ(Outcome(Run(std::string(kChainBoard) + w.moves)), byDrag) << w.name;
+  }
+}
+
+TEST_F(KeyboardTest, KeysAndButtonsDiscardUndoAndPauseAsTheirControlsDo) {
+  struct Case {
+    const char* press;
+    const char* expect;
+  } cases[] = {
+      {"key d", "discard"}, {"pad x", "discard"}, {"key u", "undo"}, {"key ctrl+z", "undo"}, {"pad y", "undo"},
+      {"key p", "pause"}, {"key space", "pause"}, {"pad start", "pause"},
+  };
+  for (const Case& c : cases) {
+    Launch();
+    Run("board ,3 - - - ,4,2,5");
+    gm().AddUndo();  // charges, as an Undo card gives them
+    gm().AddUndo();
+    json before = Run("drag 1\nsettle\ndrag 2\nsettle");
+    json after = Run(std::string(c.press) + "\nsettle\nframes 30");
+    std::string want = c.expect;
+    if (want == "discard") {
+      EXPECT_EQ(after["discard"], before["discard"].get<int>() + 1) << c.press;
+      EXPECT_NE(after["decks"], before["decks"]) << c.press;
+    } else if (want == "undo") {
+      EXPECT_EQ(after["columns"][2]["cards"].size(), 0u) << c.press;  // the last move is taken back
+      EXPECT_EQ(after["undoAvailable"], 1) << c.press;
+    } else {
+      EXPECT_EQ(after["hud"]["menu"], "pause") << c.press;
+      EXPECT_EQ(after["columns"], before["columns"]) << c.press;
+    }
+  }
+}
+
+TEST_F(KeyboardTest, ArrowsAndEnterPressAMenuButtonUnderAVisibleFocus) {
+  Launch();
+  json paused = Run("key p\nframes 60\nkey down");
+  ASSERT_EQ(paused["hud"]["menu"], "pause");
+  EXPECT_EQ(paused["focus"]["control"], "ResumeButton");  // the first key shows the focus, nearest the middle
+  EXPECT_TRUE(paused["focus"]["shown"]);
+  eng::FrameRecord frame;
+  eng::BuildFrame(driver_->engine(), frame);
+  EXPECT_TRUE(std::any_of(frame.items.begin(), frame.items.end(), [](auto& i) { return i.object == "FocusRing"; }));
+  EXPECT_EQ(Run("key down")["focus"]["control"], "RestartButton");
+  EXPECT_EQ(Run("key up")["focus"]["control"], "ResumeButton");
+  json resumed = Run("key enter\nframes 60");
+  EXPECT_EQ(resumed["hud"]["menu"], "");
+  EXPECT_TRUE(resumed["focus"]["control"].is_null());  // the board has the keys again
+
+  // The main menu's play button, by the controller.
+  Run("menu");
+  json game = Run("pad down\npad a\nframes 60");
+  EXPECT_EQ(game["scene"], "2_Game_Phone");
+}
+
+TEST_F(KeyboardTest, KeysDoNothingWhileAPopupBlocksTheBoardAndThenCloseIt) {
+  Launch();
+  json shown = Run(std::string(kChainBoard) + "drag 0\nsettle\ndrag 1\nsettle");
+  ASSERT_EQ(shown["popups"]["onScreen"]["name"], "LevelUpPanel");
+  json blocked = Run("key 3\nkey d\npad x\nkey enter\nsettle");
+  EXPECT_EQ(blocked["columns"], shown["columns"]);
+  EXPECT_EQ(blocked["decks"], shown["decks"]);
+  EXPECT_EQ(blocked["discard"], shown["discard"]);
+  ASSERT_FALSE(blocked["focus"]["control"].is_null());  // Enter showed the popup's control
+  json closed = Run("key enter\nseconds 1\nsettle");
+  EXPECT_TRUE(closed["popups"]["onScreen"].is_null());
+  json played = Run("key 3\nsettle");
+  EXPECT_EQ(played["columns"][2]["cards"].size(), 1u);
+}
+
+TEST_F(KeyboardTest, TheBackKeyAndButtonLeaveTheAppAndTheNextLaunchHasTheGame) {
+  for (const char* back : {"key escape", "pad b"}) {
+    Launch();
+    json before = Run("board ,3 ,5 - - ,4,2\ndrag 2\nsettle");
+    Run(back);
+    EXPECT_TRUE(driver_->engine().quitRequested()) << back;
+    Launch(true);
+    EXPECT_EQ(Run("state")["columns"], before["columns"]) << back;
+  }
+}
