@@ -142,7 +142,8 @@ TEST_F(KeyboardTest, ArrowsAndEnterPressAMenuButtonUnderAVisibleFocus) {
 
 TEST_F(KeyboardTest, KeysDoNothingWhileAPopupBlocksTheBoardAndThenCloseIt) {
   Launch();
-  json shown = Run(std::string(kChainBoard) + "drag 0\nsettle\ndrag 1\nsettle");
+  // Enough experience for a level-up, whatever the table asks today.
+  json shown = Run(std::string(kChainBoard) + "xp 100000\nsettle");
   ASSERT_EQ(shown["popups"]["onScreen"]["name"], "LevelUpPanel");
   json blocked = Run("key 3\nkey d\npad x\nkey enter\nsettle");
   EXPECT_EQ(blocked["columns"], shown["columns"]);
