@@ -1,5 +1,6 @@
 // The command line: play in a window, the headless driver, autoplay, screenshot.
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,8 +22,11 @@
 #include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
 #include "ui/dev_panel.hpp"
+#include "board/save_game_system.hpp"
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
+#include "platform/files/resources.hpp"
+#include "platform/store/preference_store.hpp"
 
 namespace cascade {
 
@@ -42,6 +46,8 @@ struct Options {
   bool seeded = false;
   bool help = false;
   bool exitAfterFirstFrame = false;
+  bool version = false;
+  std::string checkData;
   std::optional<eng::AdsMode> ads;
   std::string error;
 };
@@ -88,6 +94,10 @@ Options Parse(int argc, char** argv) {
       DevPanel::developerBuild = true;
     } else if (a == "--exit-after-first-frame") {
       o.exitAfterFirstFrame = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--check-data") {
+      o.checkData = next();
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -109,7 +119,54 @@ const char* kUsage =
     "       cascade --autoplay N --challenge UID|all  play a challenge N times, or each one, and tell the wins\n"
     "       cascade --screenshot FILE [--size WxH] [--script FILE]\n"
     "       cascade [--headless] --exit-after-first-frame  start, draw the main menu once, print\n"
-    "                                     \"first frame <epoch microseconds>\" on stderr, and quit\n";
+    "                                     \"first frame <epoch microseconds>\" on stderr, and quit\n"
+    "       cascade --check-data DIR             load each save file and the preferences in DIR\n"
+    "       cascade --version\n";
+
+void PrintVersion() {
+  const std::string commit = CASCADE_GIT_COMMIT;
+  std::printf("cascade %s%s\n", CASCADE_VERSION, commit.empty() ? "" : (" (" + commit + ")").c_str());
+}
+
+// Loads what the next launch would from DIR, one line per file: each save file
+// is absent or a whole record, the preference store opens as it stands. 1 when
+// any fails. Opening the store recovers its journal, as a launch does.
+int CheckData(const std::string& dir) {
+  eng::Log::SetConsole(false);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    std::printf("%s: not a folder\n", dir.c_str());
+    return 1;
+  }
+  eng::files::SetDataFolder(dir);
+  int failed = 0;
+  for (const char* name : {"MainSave", "FirstUndo", "SecondUndo"}) {
+    std::string file = std::string(name) + ".sav";
+    if (!SaveGameSystem::DoesSaveGameExist(name)) {
+      std::printf("%s: absent\n", file.c_str());
+    } else if (auto save = SaveGameSystem::LoadGame(name)) {
+      std::printf("%s: ok (score %d, level %d)\n", file.c_str(), save->score, save->CurrentLevel);
+    } else {
+      std::printf("%s: FAILED, not a whole saved game\n", file.c_str());
+      ++failed;
+    }
+  }
+  const std::string prefs = eng::files::Join(dir, "prefs.db");
+  if (!eng::files::Exists(prefs)) {
+    std::printf("prefs.db: absent\n");
+  } else {
+    eng::LogCapture log;
+    eng::PreferenceStore store;
+    bool opened = store.Open(prefs);
+    if (opened && !log.Contains("Preference store unreadable")) {
+      std::printf("prefs.db: ok\n");
+    } else {
+      std::printf("prefs.db: FAILED, %s\n", log.lines().empty() ? "could not be opened" : log.lines().front().text.c_str());
+      ++failed;
+    }
+  }
+  return failed == 0 ? 0 : 1;
+}
 
 // Runs the script file, or standard input when there is none; -1 when the file cannot be read.
 int RunScriptOf(const Options& o, Driver& driver, bool stdinWhenNone) {
@@ -198,6 +255,16 @@ int RunApp(int argc, char** argv) {
   if (!o.error.empty()) {
     std::fprintf(stderr, "cascade: %s\n%s", o.error.c_str(), kUsage);
     return 2;
+  }
+  if (o.version) {
+    PrintVersion();
+    return 0;
+  }
+  if (!o.checkData.empty()) return CheckData(o.checkData);
+  // Every other mode builds scenes from the assets: say plainly when there are none.
+  if (std::string missing = eng::resources::AssetsMissing(); !missing.empty()) {
+    std::fprintf(stderr, "cascade: %s\n", missing.c_str());
+    return 1;
   }
   if (!o.remote.empty())
     if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) local->SetSource(o.remote);

@@ -190,14 +190,63 @@ TEST_F(ResourcesTest, BadJsonLogsTheParserMessage) {
 }
 
 TEST_F(ResourcesTest, AssetsFolderFollowsOverrideThenEnvThenTheBuild) {
+  files::MakeDirs(dir / "env/scenes");
   EnvVar env("CASCADE_ASSETS", (dir / "env").c_str());
   EXPECT_EQ(resources::AssetsFolder(), assets);
   resources::SetAssetsFolder("");
   EXPECT_EQ(resources::AssetsFolder(), dir / "env");
+  EXPECT_TRUE(log.Contains("Assets from " + (dir / "env") + " (CASCADE_ASSETS)"));
+  EXPECT_EQ(resources::AssetsMissing(), "");
   EnvVar noEnv("CASCADE_ASSETS", nullptr);
-  // The test binary sits in build/<preset>/, two levels below the repository's assets.
+  // The test binary sits in build/<preset>/, with no assets beside it: the source tree's serve.
   std::error_code ec;
   EXPECT_TRUE(fs::equivalent(resources::AssetsFolder(), CASCADE_SOURCE_ASSETS, ec)) << resources::AssetsFolder();
+}
+
+// bin/cascade beside assets/, under <prefix>/share/cascade, or in a build tree.
+TEST(AssetsLookup, FirstPlaceHoldingSceneDataWins) {
+  TempDir root;
+  const std::string env = root / "env", bin = root / "prefix/bin", beside = root / "prefix/bin/assets",
+                    share = root / "prefix/share/cascade", source = root / "src/assets";
+  auto places = resources::AssetsPlaces(env, bin, source);
+  ASSERT_EQ(places.size(), 4u);
+  EXPECT_EQ(places[1].dir, beside);
+  EXPECT_EQ(places[2].dir, share);  // normalised: no "bin/.." in the log
+  EXPECT_EQ(resources::AssetsPlaces("", bin, source).front().where, "beside the executable");
+
+  struct Case {
+    std::vector<std::string> made;  // folders given a "scenes" folder
+    std::vector<std::string> bare;  // folders that exist but hold no scene data
+    std::optional<std::string> found;
+  } cases[] = {
+      {{env, beside, share, source}, {}, env},
+      {{beside, share, source}, {env}, beside},
+      {{share, source}, {beside}, share},
+      {{source}, {}, source},
+      {{}, {env, beside, share, source}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root.path());
+    fs::create_directories(root.path());
+    for (const auto& d : c.made) fs::create_directories(fs::path(d) / "scenes");
+    for (const auto& d : c.bare) fs::create_directories(d);
+    auto found = resources::FirstAssetsPlace(places);
+    EXPECT_EQ(found ? std::optional(found->dir) : std::nullopt, c.found) << c.made.size() << " made";
+  }
+}
+
+TEST_F(ResourcesTest, AnEnvPointingNowhereFallsBackToTheNextPlace) {
+  resources::SetAssetsFolder("");
+  files::MakeDirs(dir / "env/scenes");
+  EnvVar env("CASCADE_ASSETS", (dir / "env").c_str());
+  resources::AssetsFolder();
+  EnvVar nowhere("CASCADE_ASSETS", (dir / "nowhere").c_str());
+  log.Clear();
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent(resources::AssetsFolder(), CASCADE_SOURCE_ASSETS, ec));
+  resources::AssetsFolder();
+  EXPECT_EQ(log.Count("Assets from "), 1);  // said on the change, not per load
+  EXPECT_TRUE(log.Contains("(the source tree)"));
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 # Installs the Debian packages the build needs, only when some are missing.
 set -euo pipefail
 # clang builds the sanitized preset; its ASan/UBSan runtimes come in libclang-rt
-# (it uses the system's libstdc++, so no libc++).
+# (it uses the system's libstdc++, so no libc++). desktop-file-utils checks
+# the installed desktop entry.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libsdl2-dev libsdl2-ttf-dev
           libsdl2-mixer-dev libsdl2-image-dev nlohmann-json3-dev libsqlite3-dev libgtest-dev
-          libgmock-dev libbenchmark-dev)
+          libgmock-dev libbenchmark-dev desktop-file-utils)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -18,21 +18,31 @@ std::string& AssetsOverride() {
   return dir;
 }
 
-// The executable does not move while we run, so look beside it once.
-const std::string& AssetsBesideExecutable() {
-  static const std::string found = [] {
+// The executable does not move while we run.
+const std::string& ExecutableFolder() {
+  static const std::string dir = [] {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::string();
-    fs::path dir = exe.parent_path();
-    for (int up = 0; up <= 2; ++up) {
-      fs::path candidate = dir / "assets";
-      if (fs::is_directory(candidate, ec)) return candidate.lexically_normal().string();
-      dir = dir.parent_path();
-    }
-    return std::string();
+    return ec ? std::string() : exe.parent_path().string();
   }();
-  return found;
+  return dir;
+}
+
+std::vector<AssetsPlace> PlacesHere() {
+  const char* env = std::getenv("CASCADE_ASSETS");
+  return AssetsPlaces(env ? env : "", ExecutableFolder(), CASCADE_SOURCE_ASSETS);
+}
+
+// The last answer logged, so a lookup repeated per load logs only a change.
+std::string& Announced() {
+  static std::string last = "\x01";  // nothing logged yet
+  return last;
+}
+
+std::string Describe(const std::vector<AssetsPlace>& places) {
+  std::string out;
+  for (const auto& p : places) out += Str(out.empty() ? "" : ", ", p.dir, " (", p.where, ")");
+  return out;
 }
 
 // Assets come only from the assets folder: no absolute names, no climbing out.
@@ -50,11 +60,48 @@ bool NameIsSafe(std::string_view name) {
 
 }  // namespace
 
+std::vector<AssetsPlace> AssetsPlaces(const std::string& env, const std::string& exeDir,
+                                      const std::string& sourceAssets) {
+  std::vector<AssetsPlace> places;
+  if (!env.empty()) places.push_back({env, "CASCADE_ASSETS"});
+  if (!exeDir.empty()) {
+    places.push_back({(fs::path(exeDir) / "assets").lexically_normal().string(), "beside the executable"});
+    places.push_back({(fs::path(exeDir) / "../share/cascade").lexically_normal().string(), "the install prefix"});
+  }
+  if (!sourceAssets.empty()) places.push_back({sourceAssets, "the source tree"});
+  return places;
+}
+
+std::optional<AssetsPlace> FirstAssetsPlace(const std::vector<AssetsPlace>& places) {
+  for (const auto& p : places) {
+    std::error_code ec;
+    // Scene data marks a real assets folder, not any folder of that name.
+    if (fs::is_directory(fs::path(p.dir) / "scenes", ec)) return p;
+  }
+  return std::nullopt;
+}
+
 std::string AssetsFolder() {
   if (!AssetsOverride().empty()) return AssetsOverride();
-  if (const char* env = std::getenv("CASCADE_ASSETS"); env && *env) return env;
-  if (!AssetsBesideExecutable().empty()) return AssetsBesideExecutable();
-  return CASCADE_SOURCE_ASSETS;
+  auto places = PlacesHere();
+  auto found = FirstAssetsPlace(places);
+  std::string dir = found ? found->dir : "";
+  if (Announced() != dir) {
+    Announced() = dir;
+    if (found)
+      Log::Info(Str("Assets from ", found->dir, " (", found->where, ")"));
+    else
+      Log::Error(Str("No game assets found; looked in ", Describe(places)));
+  }
+  return dir;
+}
+
+std::string AssetsMissing() {
+  // Looks without logging: the first load says where from, inside whatever
+  // log the run keeps.
+  if (!AssetsOverride().empty()) return "";
+  auto places = PlacesHere();
+  return FirstAssetsPlace(places) ? "" : Str("no game assets found; looked in ", Describe(places));
 }
 
 void SetAssetsFolder(std::string dir) { AssetsOverride() = std::move(dir); }
@@ -64,7 +111,9 @@ std::optional<std::string> LoadText(std::string_view name) {
     Log::Warning(Str("Resource name refused, assets load only from the assets folder: ", name));
     return std::nullopt;
   }
-  auto text = files::ReadAll(files::Join(AssetsFolder(), name));
+  const std::string folder = AssetsFolder();
+  if (folder.empty()) return std::nullopt;  // already said once
+  auto text = files::ReadAll(files::Join(folder, name));
   if (!text) Log::Warning(Str("Resource not found: ", name));
   return text;
 }

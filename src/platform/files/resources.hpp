@@ -3,16 +3,34 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace eng::resources {
 
-// SetAssetsFolder, then $CASCADE_ASSETS, then an "assets" folder beside the
-// executable or one or two levels above it, then the source tree's assets.
+// Where assets may be, in the order they are tried.
+struct AssetsPlace {
+  std::string dir;
+  std::string where;  // for the log: "CASCADE_ASSETS", "beside the executable", ...
+};
+
+// $CASCADE_ASSETS (when set), <exeDir>/assets (a build or unpacked copy),
+// <exeDir>/../share/cascade (an installed tree), then the source tree's assets
+// (a build directory run in place). Empty arguments are left out.
+std::vector<AssetsPlace> AssetsPlaces(const std::string& env, const std::string& exeDir,
+                                      const std::string& sourceAssets);
+// The first place that is a folder holding scene data; nullopt when none is.
+std::optional<AssetsPlace> FirstAssetsPlace(const std::vector<AssetsPlace>& places);
+
+// SetAssetsFolder, else the first of AssetsPlaces for this executable. The
+// folder found is logged once, and finding none once as an error; then the
+// answer is empty.
 std::string AssetsFolder();
 // An empty dir clears the override.
 void SetAssetsFolder(std::string dir);
+// "" when assets are found, else a line naming every place looked in.
+std::string AssetsMissing();
 
 // name is relative to the assets folder ("scenes/game.json"); absolute names and
 // names with a ".." part are refused. Failures log and give nullopt.
