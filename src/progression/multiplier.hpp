@@ -24,11 +24,16 @@ class Multiplier : public BoardChainLabel {
   std::array<eng::Color, 3> darkModeColors{eng::Color::Clear(), eng::Color::Clear(), eng::Color::Clear()};
   eng::Ref<eng::TextMesh> score;
   int darkMode = 0;
+  // Sideways step from the merge's spot, left for even chain positions and
+  // right for odd: the labels of one chain, a card apart, never cover each other.
+  float stagger = 0;
 
   void Awake() override;
   void Update() override;
   void Activate(int value) override;
   void ChangeColor(int value);
+  // White or dark ink, whichever reads better on the backing; the frame follows.
+  void FitInk();
   void SetDarkMode();
   void ChangeDarkMode();
 };
