@@ -33,12 +33,12 @@ float Luminance(eng::Color c) {
   return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
 }
 
+}  // namespace
+
 float Contrast(eng::Color a, eng::Color b) {
   float la = Luminance(a), lb = Luminance(b);
   return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
-
-}  // namespace
 
 void Multiplier::FitInk() {
   if (!backing || !score) return;

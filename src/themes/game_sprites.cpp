@@ -366,11 +366,12 @@ SpriteImage DiscardSlot() {
   return p.Done();
 }
 
-// A free slot: an empty ring.
+// A free slot: an empty ring, edged dark so it shows on a pile of its own colour.
 SpriteImage DiscardSocket() {
   Paint p(96);
   float e = 1.0f / p.unit();
-  p.Fill([&](V q) { return std::abs(Circle(q, {}, 0.9f - e)) - 0.08f; }, kWhite);
+  p.Fill([&](V q) { return std::abs(Circle(q, {}, 0.86f - e)) - 0.13f; }, {0.12f, 0.12f, 0.15f, 0.45f});
+  p.Fill([&](V q) { return std::abs(Circle(q, {}, 0.86f - e)) - 0.07f; }, kWhite);
   return p.Done();
 }
 
