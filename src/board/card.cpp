@@ -199,12 +199,20 @@ void Card::UpdateTheme(const BoardLook& look) {
 
 void Card::ChangeOrder(int o) {
   order = o + 3;
-  if (body) body->sortingOrder = order;
-  if (border) border->sortingOrder = order + 1;
-  if (text) text->sortingOrder = order + 2;
-  if (PowerUpIcon) PowerUpIcon->sortingOrder = order + 2;
-  if (cardDropGlow) cardDropGlow->sortingOrder = order + 2;
+  SetDrawOrder(order);
 }
+
+void Card::SetDrawOrder(int base) {
+  if (body) body->sortingOrder = base;
+  if (border) border->sortingOrder = base + 1;
+  if (text) text->sortingOrder = base + 2;
+  if (PowerUpIcon) PowerUpIcon->sortingOrder = base + 2;
+  // The glow is a halo round the card, never a wash over its number: a card
+  // lit while it merges keeps its number readable.
+  if (cardDropGlow) cardDropGlow->sortingOrder = base - 1;
+}
+
+int Card::DrawOrder() const { return body ? body->sortingOrder : order; }
 
 void Card::SetColumnIndex(int index) {
   if (column < 0) return;
@@ -506,6 +514,12 @@ void Card::Visualize2048() {
   awaiting2048_ = false;
   if (Card* a = cardAbove.get()) a->StartRoutine(a->ClearRow());
   ChangeOrder(0);
+  // It spins and zooms over the board, so it draws above every card there;
+  // its `order` stays low, since the rules still read it.
+  int top = kCelebrationOrder;
+  for (const Card* c : eng::engine().FindObjectsOfType<Card>())
+    if (c != this) top = std::max(top, c->DrawOrder() + 3);
+  SetDrawOrder(top);
   if (anim) anim->SetEnabled(false);
   if (gm) gm->SetColumnBusy(column, true);
   DeactivateBox();
@@ -528,7 +542,7 @@ void Card::FlipCard2048() {
     backObj->transform().localScale = transform().localScale;
     if (auto* back = backObj->GetComponent<BoardCardBack>()) {
       back->SetExplodeColor(BodyColor());
-      back->SetOrder(order);
+      back->SetOrder(DrawOrder());
       back->RemoveCard2048();
     }
   }

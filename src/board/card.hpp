@@ -89,6 +89,11 @@ class Card : public eng::Component {
   int TrueValue() const;
   CardFace Face() const { return {value, Type}; }
   void ChangeOrder(int o);
+  // The sorting order of the card's body as drawn; its parts sit just above.
+  int DrawOrder() const;
+  // A celebrating 2048 draws from at least here: over the board and the
+  // decks, under the chain labels and the multiplier badge.
+  static constexpr int kCelebrationOrder = 200;
   void SetColumnIndex(int index);
 
   // Board bookkeeping.
@@ -146,6 +151,7 @@ class Card : public eng::Component {
   void Attach(Card* target, bool animate);
   void Merge(Card* target);
   void SetBoxEnabled(bool on);
+  void SetDrawOrder(int base);
   void PlayState(const std::string& state);
   eng::Color BodyColor() const;
   void ApplyDeckLook(float scale, float alpha);

@@ -131,6 +131,16 @@ nlohmann::json Describe(const GameManager& gm) {
   j["multiplier"] = gm.GetMultiplier();
   j["undoAvailable"] = gm.undoAvailable;
   j["discard"] = gm.discardB ? gm.discardB->GetCount() : 0;
+  if (auto* pile = dynamic_cast<const DiscardButton*>(gm.discardB.get())) {
+    nlohmann::json slots = nlohmann::json::array();
+    for (int i = 0; i < pile->limit; ++i) {
+      const auto* icon = i < static_cast<int>(pile->sRIcons.size()) ? pile->sRIcons[i].get() : nullptr;
+      slots.push_back({{"state", pile->SlotState(i)}, {"icon", icon ? icon->sprite : ""}});
+    }
+    j["discardPile"] = {{"slots", slots},
+                        {"full", pile->IsDeplete()},
+                        {"icon", pile->pileIcon ? pile->pileIcon->sprite : ""}};
+  }
   j["undoSnapshots"] = (gm.firstUndoMove ? 1 : 0) + (gm.secondUndoMove ? 1 : 0);
   if (gm.CardsCount && gm.CardsCount->gameObject()->activeInHierarchy()) j["cardsCount"] = gm.CardsCount->text;
   if (eng::GameObject* button = gm.m_cardRefresh.get())

@@ -47,6 +47,7 @@ void DiscardButton::Start() {
   for (int i = 0; i < limit; ++i)
     if (sR[i]) sR[i]->SetEnabled(i < count);
   if (cardDropGlow) cardDropGlow->SetEnabled(false);
+  UpdatePileLook();
 }
 
 void DiscardButton::Update() {
@@ -91,6 +92,24 @@ void DiscardButton::UpdateTheme(const Theme& theme) {
   if (discardText) discardText->color = theme.DiscardUIColor;
   UpdateListColor(sR, theme.DiscardFillColor);
   UpdateListColor(sRIcons, theme.DiscardUIColor);
+  UpdateListColor(sockets, theme.DiscardUIColor);
+}
+
+std::string DiscardButton::SlotState(int slot) const {
+  if (slot >= count) return "free";
+  const bool refill = slot >= 0 && slot < static_cast<int>(sRIcons.size()) && sRIcons[slot] &&
+                      sRIcons[slot]->sprite == videoSprite;
+  return refill ? "refill" : "used";
+}
+
+void DiscardButton::UpdatePileLook() {
+  for (int i = 0; i < static_cast<int>(sRIcons.size()); ++i)
+    if (sRIcons[i]) sRIcons[i]->color.a = i < count ? 1 : freeIconAlpha;
+  if (pileIcon) {
+    const bool full = IsDeplete();
+    pileIcon->sprite = full ? fullSprite : pileSprite;
+    pileIcon->color.a = full ? fullIconAlpha : pileIconAlpha;
+  }
 }
 
 void DiscardButton::OnLevelUp() {
@@ -136,6 +155,7 @@ bool DiscardButton::Deplete() {
   ++count;
   // A full pile can be neither tapped nor hit by the drop test.
   if (count >= limit && clickable && box) box->SetEnabled(false);
+  UpdatePileLook();
   return true;
 }
 
@@ -144,6 +164,7 @@ void DiscardButton::Replenish() {
   --count;
   DisplayDiscardSlot(count, false);
   if (box) box->SetEnabled(true);
+  UpdatePileLook();
 }
 
 void DiscardButton::FullReplenish() {
@@ -184,6 +205,7 @@ void DiscardButton::OnAdComplete() {
   eng::PlayerPrefs::SetInt(rewardAdWatchedID, rewardAdWatched);
   DisplayDiscardSlot(count, false);
   if (count >= 0 && count < static_cast<int>(sRIcons.size()) && sRIcons[count]) sRIcons[count]->sprite = xSprite;
+  UpdatePileLook();
 }
 
 void DiscardButton::DisplayDiscardSlot(int slot, bool status) {

@@ -42,6 +42,16 @@ class DiscardButton : public BoardDiscardPile {
   int rewardAdWatchLimit = 0;
   int rewardAdWatched = 0;
   std::string rewardAdWatchedID = "DiscardCount";
+  // How the pile shows its states (the rules only pick the slot icons'
+  // sprites): a free slot is an empty socket with a faint icon, a used one a
+  // chip under a clear icon, and a full pile swaps its big icon for a lock.
+  std::vector<eng::Ref<eng::SpriteRenderer>> sockets;
+  eng::Ref<eng::SpriteRenderer> pileIcon;
+  std::string pileSprite = "DiscardIcon";
+  std::string fullSprite = "DiscardFull";
+  float freeIconAlpha = 0.3f;
+  float pileIconAlpha = 0.8f;
+  float fullIconAlpha = 0.55f;
 
   void Awake() override;
   void Start() override;
@@ -61,6 +71,9 @@ class DiscardButton : public BoardDiscardPile {
   void DisplayDiscardSlot(int slot, bool status);
   void RewardLimitCheck();
   void RewardVideoSpriteCheck();
+  // "free", "used" or "refill" (used, and its icon says a refill restores it).
+  std::string SlotState(int slot) const;
+  void UpdatePileLook();
   void UpdateTheme(const Theme& theme);
   static void UpdateListColor(std::vector<eng::Ref<eng::SpriteRenderer>>& srList, eng::Color color);
   void OnLevelUp();

@@ -14,6 +14,9 @@ class TextMesh;
 
 namespace cascade {
 
+// The contrast ratio of two colours' luminances, 1 (alike) to 21 (black on white).
+float Contrast(eng::Color a, eng::Color b);
+
 class Multiplier : public BoardChainLabel {
  public:
   float timer = 2;
@@ -24,11 +27,16 @@ class Multiplier : public BoardChainLabel {
   std::array<eng::Color, 3> darkModeColors{eng::Color::Clear(), eng::Color::Clear(), eng::Color::Clear()};
   eng::Ref<eng::TextMesh> score;
   int darkMode = 0;
+  // Sideways step from the merge's spot, left for even chain positions and
+  // right for odd: the labels of one chain, a card apart, never cover each other.
+  float stagger = 0;
 
   void Awake() override;
   void Update() override;
   void Activate(int value) override;
   void ChangeColor(int value);
+  // White or dark ink, whichever reads better on the backing; the frame follows.
+  void FitInk();
   void SetDarkMode();
   void ChangeDarkMode();
 };

@@ -100,9 +100,10 @@ struct DiscardLayout {
   Vec3 position{3.9f, -6.6f, 0};
   Vec2 size{2.0f, 2.8f};
   int slots = 3;
+  float slotSize = 0.5f;
   LabelLayout label;
 };
-SCENE_DATA_STRUCT(DiscardLayout, position, size, slots, label)
+SCENE_DATA_STRUCT(DiscardLayout, position, size, slots, slotSize, label)
 
 // The card refresh button above the spawn deck, within the thumb's reach.
 struct RefreshLayout {
@@ -120,11 +121,14 @@ struct RefreshLayout {
 SCENE_DATA_STRUCT(RefreshLayout, position, size, sprite, refreshSprite, advertSprite, iconPosition, iconSize,
                   countPosition, countSize, order)
 
+// The chain label: small enough that two of one chain fit side by side on a card.
 struct MultiplierLayout {
-  Vec2 size{1.3f, 0.7f};
-  float textSize = 0.42f;
+  Vec2 size{1.0f, 0.52f};
+  float textSize = 0.36f;
+  float frameWidth = 0.05f;
+  float gap = 0.04f;  // between the labels of one chain
 };
-SCENE_DATA_STRUCT(MultiplierLayout, size, textSize)
+SCENE_DATA_STRUCT(MultiplierLayout, size, textSize, frameWidth, gap)
 
 struct BadgeLayout {
   Vec3 position{3.9f, 8.2f, 0};
@@ -263,23 +267,24 @@ eng::PrefabRef MakeCardBack(const SceneData& data) {
 eng::PrefabRef MakeMultiplierLabel(const SceneData& data) {
   SceneData m = data["multiplierLabel"];
   const auto layout = m.As<MultiplierLayout>();
-  Vec2 size = layout.size;
-  float textSize = layout.textSize;
   Overrides<Multiplier> tuning(m);
   tuning.Field("timer", &Multiplier::timer)
       .Field("lightModeColors", &Multiplier::lightModeColors)
       .Field("darkModeColors", &Multiplier::darkModeColors);
   return eng::MakePrefab("Multiplier", [=](GameObject& go) {
-    auto& frame = AddSprite(go, "Frame", "rounded", {size.x + 0.12f, size.y + 0.12f}, 400, eng::Color::White());
+    const Vec2 size = layout.size;
+    const float rim = 2 * layout.frameWidth;
+    auto& frame = AddSprite(go, "Frame", "rounded", {size.x + rim, size.y + rim}, 400, eng::Color::White());
     auto& backing = AddSprite(go, "Backing", "rounded", size, 401);
     auto* t = eng::engine().CreateObject("Text", &go.transform());
     auto& text = t->AddComponent<eng::TextMesh>();
-    text.fontSize = textSize;
+    text.fontSize = layout.textSize;
     text.sortingOrder = 402;
     auto& label = go.AddComponent<Multiplier>();
     // The light palette is the label as built; the dark one for dark boards.
     label.lightModeColors = {frame.color, backing.color, text.color};
     label.darkModeColors = {eng::Color{0.09f, 0.1f, 0.13f, 1}, eng::Color{0.17f, 0.18f, 0.23f, 1}, eng::Color::White()};
+    label.stagger = (size.x + rim + layout.gap) / 2;
     tuning.ApplyTo(label);
     label.frame = &frame;
     label.backing = &backing;
@@ -403,19 +408,27 @@ void BuildDiscardPile(GameObject& go, const SceneData& data) {
   auto& glow = AddSprite(go, "Glow", "DropGlow", size * 1.15f, 1);
   glow.SetEnabled(false);
   pile.cardDropGlow = &glow;
+  // Each slot: an empty socket ring, the chip shown while the slot is used,
+  // and the slot's icon over both (the rules pick its sprite).
+  pile.xSprite = "DiscardX";
+  pile.videoSprite = "DiscardRefill";
   int slots = std::max(1, layout.slots);
+  const float chip = layout.slotSize, step = layout.slotSize + 0.1f;
   for (int i = 0; i < slots; ++i) {
-    float x = (i - (slots - 1) / 2.0f) * 0.55f;
+    float x = (i - (slots - 1) / 2.0f) * step;
     auto* slot = eng::engine().CreateObject("Slot " + std::to_string(i), &go.transform());
     slot->transform().localPosition = {x, -0.75f, 0};
     auto& used = slot->AddComponent<eng::SpriteRenderer>();
     used.sprite = "DiscardSlot";
-    used.size = {0.42f, 0.42f};
+    used.size = {chip, chip};
     used.sortingOrder = 2;
     pile.sR.push_back(&used);
-    ThemeFG(AddSprite(*slot, "Icon", "DiscardIcon", {0.3f, 0.3f}, 3, {1, 1, 1, 0.7f}));
+    // The icon must stay the slot's second renderer.
+    ThemeFG(AddSprite(*slot, "Icon", pile.xSprite, {chip * 0.62f, chip * 0.62f}, 3));
+    pile.sockets.push_back(&AddSprite(*slot, "Socket", "DiscardSocket", {chip, chip}, 1, {1, 1, 1, 0.55f}));
   }
-  ThemeFG(AddSprite(go, "Icon", "DiscardIcon", {0.9f, 0.9f}, 2, {1, 1, 1, 0.8f}, {0, 0.35f, 0}));
+  pile.pileIcon = &ThemeFG(AddSprite(go, "Icon", pile.pileSprite, {0.9f, 0.9f}, 2,
+                                          {1, 1, 1, pile.pileIconAlpha}, {0, 0.35f, 0}));
   pile.discardText = &AddLabel(go, "Label", layout.label);
 }
 

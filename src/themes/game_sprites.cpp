@@ -356,12 +356,44 @@ SpriteImage DiscardBase() {
   p.Fill([](V q) { return std::abs(CardShape(q, 0.08f)) - 0.015f; }, {0.85f, 0.85f, 0.85f, 1});
   return p.Done();
 }
+// A used slot: a solid chip in the pile's fill colour, with a darker rim so
+// it stands apart from the socket ring round a free one.
 SpriteImage DiscardSlot() {
   Paint p(96);
   float e = 1.0f / p.unit();
-  p.Fill([&](V q) { return Circle(q, {}, 1 - e); }, kWhite);
-  p.Fill([&](V q) { return std::abs(Circle(q, {}, 0.78f)) - 0.05f; }, {0.82f, 0.82f, 0.82f, 1});
+  p.Fill([&](V q) { return Circle(q, {}, 1 - e); }, {0.55f, 0.55f, 0.55f, 1});
+  p.Fill([&](V q) { return Circle(q, {}, 0.84f); }, kWhite);
   return p.Done();
+}
+
+// A free slot: an empty ring, edged dark so it shows on a pile of its own colour.
+SpriteImage DiscardSocket() {
+  Paint p(96);
+  float e = 1.0f / p.unit();
+  p.Fill([&](V q) { return std::abs(Circle(q, {}, 0.86f - e)) - 0.13f; }, {0.12f, 0.12f, 0.15f, 0.45f});
+  p.Fill([&](V q) { return std::abs(Circle(q, {}, 0.86f - e)) - 0.07f; }, kWhite);
+  return p.Done();
+}
+
+// A slot's icon: the glyph over a dark halo, so it reads on the chip whatever
+// the theme's fill and icon colours (the tint leaves the halo dark).
+SpriteImage HaloIcon(float (*glyph)(V)) {
+  Paint p(kIcon);
+  p.Fill([&](V q) { return glyph(q * (1 / 0.8f)) * 0.8f - 0.13f; }, {0.12f, 0.12f, 0.15f, 0.8f});
+  p.Fill([&](V q) { return glyph(q * (1 / 0.8f)) * 0.8f; }, kWhite);
+  return p.Done();
+}
+
+float DiscardXShape(V p) {
+  return Union(Segment(p, {-0.42f, -0.42f}, {0.42f, 0.42f}, 0.14f), Segment(p, {-0.42f, 0.42f}, {0.42f, -0.42f}, 0.14f));
+}
+
+// Restorable by a refill: a turning arrow round a play mark.
+float DiscardRefillShape(V p) {
+  float d = Arc(p, {}, 0.72f, 0.1f, 110, 390);
+  V end = Polar(0.72f, 30);
+  d = Union(d, Polygon(p, ArrowHead(end + Polar(0.3f, 120), Polar(1, 120), 0.42f, 0.3f)) - 0.02f);
+  return Union(d, Polygon(p, {{-0.2f, 0.32f}, {-0.2f, -0.32f}, {0.34f, 0}}) - 0.04f);
 }
 }  // namespace
 
@@ -378,6 +410,10 @@ void RegisterGameSprites() {
   lib.Register("ColumnSlot", ColumnSlot);
   lib.Register("DiscardBase", DiscardBase);
   lib.Register("DiscardSlot", DiscardSlot);
+  lib.Register("DiscardSocket", DiscardSocket);
+  lib.Register("DiscardX", [] { return HaloIcon(DiscardXShape); });
+  lib.Register("DiscardRefill", [] { return HaloIcon(DiscardRefillShape); });
+  lib.Register("DiscardFull", [] { return Icon(LockShape); });
   lib.Register("DiscardIcon", [] { return Icon(DiscardIconShape); });
   lib.Register("WildIcon", WildIcon);
   lib.Register("DiamondGem", DiamondGem);
