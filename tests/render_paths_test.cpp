@@ -101,6 +101,31 @@ TEST_F(RenderPaths, AMergeRedrawsTheCardsWhoseNumberChanged) {
   EXPECT_EQ(target.renderer()->lastFrame().FindText("32"), nullptr);
 }
 
+TEST_F(RenderPaths, ACardWhoseNumberChangesButNotItsColourGetsItsOwnFace) {
+  // A lone 2; then the same frame with its number made 4 and every colour kept
+  // (as a theme whose cards share one colour would draw it).
+  ASSERT_TRUE(d->SetBoard({",1", "", "", ""}, {",-1", "", "", ""}, ",3,2", ",-1,-1"));
+  eng::sdl::OffscreenTarget target(W, H);
+  DrawSettled(target, d->engine());
+  eng::FrameRecord frame = target.renderer()->lastFrame();
+  int renumbered = 0;
+  for (eng::DrawItem& item : frame.items)
+    if (item.kind == eng::DrawKind::Text && item.layer == eng::DrawLayer::World && item.text == "2") {
+      item.text = "4";
+      ++renumbered;
+    }
+  ASSERT_EQ(renumbered, 1);
+  const std::uint64_t composed = target.renderer()->facesComposed();
+  target.renderer()->Execute(frame);
+  target.renderer()->Execute(frame);
+  EXPECT_GT(target.renderer()->facesComposed(), composed);
+  // Pixel for pixel what a target that never saw the 2 draws.
+  eng::sdl::OffscreenTarget fresh(W, H);
+  fresh.renderer()->Execute(frame);
+  fresh.renderer()->Execute(frame);
+  EXPECT_EQ(MeanDifference(fresh.Pixels(), target.Pixels()), 0.0);
+}
+
 TEST_F(RenderPaths, ACacheAtItsByteCapEvictsAndStillDrawsTheSame) {
   FullBoard();
   // A first frame draws cards in parts, the next ones as faces.

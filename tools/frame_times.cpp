@@ -1,7 +1,10 @@
 // Frame times of the game in a real window, autoplay drawn on screen: each
 // frame's whole work (the game's tick, drawing, presenting) as the wall clock
-// sees it, unpaced, then its percentiles. tools/frame_times.sh runs it under
-// Xvfb; CASCADE_RENDERER=software|gpu picks the renderer to measure.
+// sees it, unpaced, then its percentiles and its phases (the game's tick,
+// building the draw list, issuing it, presenting) and the textures uploaded.
+// The window is the one a player gets unless --size says otherwise.
+// tools/frame_times.sh runs it under Xvfb; CASCADE_RENDERER=software|gpu
+// picks the renderer to measure.
 #include <SDL.h>
 
 #include <algorithm>
@@ -33,7 +36,18 @@ class TimedWindow : public eng::Backend {
     window_.PollEvents(e);
     window_.Draw(e);
     const Clock::time_point now = Clock::now();
-    if (recording) times.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
+    if (recording) {
+      const eng::sdl::Renderer::FrameCost& c = window_.renderer()->lastCost();
+      const double total = std::chrono::duration<double, std::milli>(now - last_).count();
+      const double present = window_.lastPresentMs();
+      times.push_back(total);
+      phases[0].push_back(total - c.buildMs - c.drawMs - present);
+      phases[1].push_back(c.buildMs);
+      phases[2].push_back(c.drawMs);
+      phases[3].push_back(present);
+      uploads += c.uploads;
+      uploadBytes += c.uploadBytes;
+    }
     last_ = now;
   }
   void Start() {
@@ -42,6 +56,11 @@ class TimedWindow : public eng::Backend {
   }
   bool recording = false;
   std::vector<double> times;  // ms
+  // The game's tick (and events), building the draw list, issuing its
+  // draws, presenting: where a frame's time goes.
+  std::vector<double> phases[4];
+  long long uploads = 0;
+  std::size_t uploadBytes = 0;
 
  private:
   eng::sdl::SdlBackend& window_;
@@ -54,11 +73,17 @@ double Percentile(const std::vector<double>& sorted, double p) {
   return sorted[std::min(i, sorted.size() - 1)];
 }
 
+double Mean(const std::vector<double>& t) {
+  double sum = 0;
+  for (double ms : t) sum += ms;
+  return t.empty() ? 0 : sum / static_cast<double>(t.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double seconds = 10;
-  int w = 1080, h = 1920;
+  int w = 0, h = 0;  // the window a player gets
   std::string out;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -71,7 +96,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (seconds <= 0 || w <= 0 || h <= 0) {
+  if (seconds <= 0 || w < 0 || h < 0 || (w == 0) != (h == 0)) {
     std::fprintf(stderr, "cascade_frame_times: bad --seconds or --size\n");
     return 2;
   }
@@ -93,6 +118,7 @@ int main(int argc, char** argv) {
     cascade::Driver driver(data.string(), 1);
     TimedWindow timed(window);
     driver.engine().SetBackend(&timed);
+    SDL_GetRendererOutputSize(window.renderer()->target(), &w, &h);
     driver.SetScreenSize(w, h);
     if (!driver.Start()) {
       std::fprintf(stderr, "cascade_frame_times: the game did not start\n");
@@ -132,11 +158,19 @@ int main(int argc, char** argv) {
       for (double ms : t) f << ms << "\n";
     }
     std::sort(t.begin(), t.end());
-    double sum = 0;
-    for (double ms : t) sum += ms;
     std::printf("renderer %s, %dx%d, %zu frames, %d moves, %d games\n", info.name, w, h, t.size(), moves, games);
-    std::printf("frame ms: mean %.2f  p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", t.empty() ? 0 : sum / static_cast<double>(t.size()),
-                Percentile(t, 50), Percentile(t, 90), Percentile(t, 99), t.empty() ? 0 : t.back());
+    std::printf("frame ms: mean %.2f  p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", Mean(t), Percentile(t, 50),
+                Percentile(t, 90), Percentile(t, 99), t.empty() ? 0 : t.back());
+    const char* names[4] = {"tick", "build", "draw", "present"};
+    std::printf("phases ms (mean / p99):");
+    for (int p = 0; p < 4; ++p) {
+      std::vector<double> ph = timed.phases[p];
+      std::sort(ph.begin(), ph.end());
+      std::printf("  %s %.2f / %.2f", names[p], Mean(ph), Percentile(ph, 99));
+    }
+    std::printf("\nuploads: %.2f textures, %.1f KB a frame\n",
+                t.empty() ? 0 : static_cast<double>(timed.uploads) / static_cast<double>(t.size()),
+                t.empty() ? 0 : static_cast<double>(timed.uploadBytes) / 1024 / static_cast<double>(t.size()));
     rc = t.empty() ? 1 : 0;
   }
   std::error_code ec;

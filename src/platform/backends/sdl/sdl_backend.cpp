@@ -391,9 +391,12 @@ void SdlBackend::Draw(Engine& e) {
   UpdateScreen(e);
   // A frame like the last one is not drawn again; the screen keeps it. With
   // vsync pacing the loop, wait out the frame the present would have.
-  if (renderer_->DrawFrame(e))
+  presentMs_ = 0;
+  if (renderer_->DrawFrame(e)) {
+    const auto start = std::chrono::steady_clock::now();
     SDL_RenderPresent(sdl_);
-  else if (vsync_)
+    presentMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  } else if (vsync_)
     SDL_Delay(static_cast<Uint32>(1000 / std::max(30, refreshRate_)));
   if (!drewFirstFrame_) {
     drewFirstFrame_ = true;

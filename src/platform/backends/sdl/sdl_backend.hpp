@@ -62,6 +62,8 @@ class SdlBackend : public Backend {
 
   SDL_Window* window() const { return window_; }
   Renderer* renderer() const { return renderer_.get(); }
+  // How long the last drawn frame's present took (0: nothing presented).
+  double lastPresentMs() const { return presentMs_; }
 
   // Whether a window can be opened here; *reason says why not.
   static bool DisplayAvailable(std::string* reason = nullptr);
@@ -84,6 +86,7 @@ class SdlBackend : public Backend {
   std::unique_ptr<Renderer> renderer_;
   bool ownsVideo_ = false;
   bool vsync_ = false;
+  double presentMs_ = 0;
   int refreshRate_ = 60;
   bool quit_ = false;
   bool exitAfterFirstFrame_ = false;

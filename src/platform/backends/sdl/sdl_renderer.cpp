@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -239,6 +240,8 @@ Renderer::Tex Renderer::Make(const void* rgba, int w, int h) {
   Tex t;
   t.tex = Upload(sdl_, rgba, w, h, format_);
   if (!t.tex) return t;
+  ++cost_.uploads;
+  cost_.uploadBytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   t.w = w;
   t.h = h;
   cachedBytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
@@ -523,13 +526,20 @@ void Renderer::DrawSliced(const Tex& t, const SpriteImage& img, const Affine& a,
 // ------------------------------------------------------------ frame
 
 bool Renderer::DrawFrame(Engine& e) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  cost_ = {};
+  const Clock::time_point start = Clock::now();
   BuildFrame(e, frame_);
+  const Clock::time_point built = Clock::now();
+  cost_.buildMs = ms(built - start);
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(sdl_, &ow, &oh);
   const bool same = drawnValid_ && ow == drawnW_ && oh == drawnH_ &&
                     SpriteLibrary::Instance().generation() == drawnGeneration_ && frame_ == drawn_;
   if (!same) Execute(frame_);
   FontCache::Instance().EndFrame();
+  cost_.drawMs = ms(Clock::now() - built);
   if (same) return false;
   // Read after drawing: sprites are painted when first drawn.
   drawnGeneration_ = SpriteLibrary::Instance().generation();

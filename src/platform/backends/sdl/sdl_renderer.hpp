@@ -75,6 +75,15 @@ class Renderer {
   // Faces composed so far, for tests and benchmarks.
   std::uint64_t facesComposed() const { return facesComposed_; }
 
+  // Where the last DrawFrame's time went (the frame-times tool prints it):
+  // building the list, issuing its draws, and the textures it uploaded.
+  struct FrameCost {
+    double buildMs = 0, drawMs = 0;
+    int uploads = 0;
+    std::size_t uploadBytes = 0;
+  };
+  const FrameCost& lastCost() const { return cost_; }
+
  private:
   struct Tex {
     SDL_Texture* tex = nullptr;
@@ -170,6 +179,7 @@ class Renderer {
   std::string gradientKey_;
   std::uint64_t frameCount_ = 0;
   FrameRecord frame_;
+  FrameCost cost_;
 };
 
 }  // namespace sdl
