@@ -10,6 +10,7 @@
 #include "challenges/challenge_manager.hpp"
 #include "devtools/autoplay.hpp"
 #include "devtools/driver.hpp"
+#include "devtools/replay.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/backends/sdl/offscreen.hpp"
 #include "platform/backends/sdl/sdl_audio.hpp"
@@ -42,6 +43,11 @@ struct Options {
   bool seeded = false;
   bool help = false;
   std::optional<eng::AdsMode> ads;
+  // Replays and the balance tool.
+  std::string replay;
+  bool check = false;
+  std::string policy = "simple";
+  std::string report;
   std::string error;
 };
 
@@ -83,6 +89,15 @@ Options Parse(int argc, char** argv) {
       std::string m = next();
       o.ads = eng::AdsModeNamed(m);
       if (!o.ads) o.error = "unknown --ads mode " + m + " (want " + eng::AdsModeNames() + ")";
+    } else if (a == "--replay") {
+      o.replay = next();
+    } else if (a == "--check") {
+      o.check = true;
+    } else if (a == "--policy") {
+      o.policy = next();
+      if (!AutoplayPolicyNamed(o.policy)) o.error = "unknown --policy " + o.policy + " (want simple or lookahead)";
+    } else if (a == "--report") {
+      o.report = next();
     } else if (a == "--dev") {
       DevPanel::developerBuild = true;
     } else if (a == "--help" || a == "-h") {
@@ -102,7 +117,10 @@ const char* kUsage =
     "                                     (--dev: the developer panel and key tests)\n"
     "       cascade --headless [--script FILE] [--audio]  play from commands on stdin or a file; with\n"
     "                                     --audio, at the clock's own pace through the audio device\n"
-    "       cascade --autoplay N [--seed S]        play N games with a simple policy\n"
+    "       cascade --autoplay N [--seed S] [--policy simple|lookahead] [--report FILE]\n"
+    "                                     play N games (seeds S, S+1, ...) and tell their spread\n"
+    "       cascade --replay FILE [--headless] [--check]  play a recorded game back; --check tells\n"
+    "                                     whether it ends as recorded (exit 0 or 1)\n"
     "       cascade --autoplay N --challenge UID|all  play a challenge N times, or each one, and tell the wins\n"
     "       cascade --screenshot FILE [--size WxH] [--script FILE]\n";
 
@@ -123,6 +141,7 @@ int RunHeadless(const Options& o) {
   int failures = 0;
   {
     Driver driver("", o.seeded ? o.seed : 1);
+    ReplayRecorder recorder;
     driver.SetRealTime(o.audio);
     failures = RunScriptOf(o, driver, true);
   }
@@ -168,12 +187,35 @@ int RunWindow(const Options& o) {
   eng::HapticsService::Set(std::make_unique<eng::sdl::SdlHaptics>());
   RegisterGameAssets(engine);
   RegisterScenes(engine);
+  ReplayRecorder recorder;
   engine.LoadSceneNow(kMainMenuScene);
   engine.Run(backend);
   eng::Audio::Set(nullptr);
   eng::HapticsService::Reset();
   eng::PlayerPrefs::Close();
   return 0;
+}
+
+int RunReplay(const Options& o) {
+  eng::Log::SetConsole(false);
+  ReplayOptions ro;
+  ro.file = o.replay;
+  ro.check = o.check;
+  std::optional<eng::sdl::SdlBackend> window;
+  if (!o.headless && !o.check) {
+    std::string reason;
+    if (!eng::sdl::SdlBackend::DisplayAvailable(&reason)) {
+      std::fprintf(stderr, "cascade: no display here (%s); play it with --headless or --check.\n", reason.c_str());
+      return 1;
+    }
+    window.emplace();
+    if (!window->Open()) return 1;
+    eng::Audio::Set(std::make_unique<eng::sdl::MixerAudioDevice>());
+    ro.window = &*window;
+  }
+  int result = PlayReplay(ro, std::cout);
+  eng::Audio::Set(nullptr);
+  return result;
 }
 
 int RunApp(int argc, char** argv) {
@@ -190,16 +232,19 @@ int RunApp(int argc, char** argv) {
     if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) local->SetSource(o.remote);
   if (o.ads)
     if (eng::LocalPublisher* local = eng::LocalPublisher::Current()) local->SetMode(*o.ads);
+  if (!o.replay.empty()) return RunReplay(o);
   if (o.headless) return RunHeadless(o);
   if (o.autoplay > 0) {
     eng::Log::SetConsole(false);
     AutoplayOptions ao;
     ao.games = o.autoplay;
     ao.seed = o.seeded ? o.seed : 1;
+    ao.policy = o.policy;
     if (o.challenge != "all") {
       ao.challenge = o.challenge;
-      Autoplay(ao, &std::cout);
-      return 0;
+      auto games = Autoplay(ao, o.report.empty() ? &std::cout : nullptr);
+      if (o.report.empty()) return 0;
+      return WriteAutoplayReport(games, o.policy, o.report, std::cout) ? 0 : 1;
     }
     ChallengeManager catalogue;
     catalogue.LoadCatalogue();

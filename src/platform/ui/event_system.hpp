@@ -4,6 +4,7 @@
 // the nearest Selectable above the hit, clicks it when the touch ends over the
 // same control, and hands drags to sliders and scroll views.
 #include <cstdint>
+#include <functional>
 
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
@@ -33,6 +34,9 @@ class EventSystem : public Component {
   Graphic* Raycast(Vec2 screen) const;
 
   Selectable* pressed() const { return pressed_.get(); }
+  // Told of every control a touch clicks, just before it acts (a replay
+  // recorder listens); empty by default.
+  static inline std::function<void(Selectable&)> onClicked;
   InputField* focusedInput() const { return focused_.get(); }
 
   void Update() override { Process(); }
