@@ -45,6 +45,7 @@ struct Options {
   std::optional<eng::AdsMode> ads;
   // Replays and the balance tool.
   std::string replay;
+  bool dataGiven = false;
   bool check = false;
   std::string policy = "simple";
   std::string report;
@@ -62,6 +63,7 @@ Options Parse(int argc, char** argv) {
     };
     if (a == "--data") {
       eng::files::SetDataFolder(next());
+      o.dataGiven = true;
     } else if (a == "--remote") {
       o.remote = next();
     } else if (a == "--headless") {
@@ -240,6 +242,9 @@ int RunApp(int argc, char** argv) {
     ao.games = o.autoplay;
     ao.seed = o.seeded ? o.seed : 1;
     ao.policy = o.policy;
+    // Without --data the player's own saves stay untouched: each game is a new
+    // player's in a scratch folder.
+    ao.newPlayerEachGame = !o.dataGiven;
     if (o.challenge != "all") {
       ao.challenge = o.challenge;
       auto games = Autoplay(ao, o.report.empty() ? &std::cout : nullptr);

@@ -225,12 +225,7 @@ TEST(RemoteCommandLine, TheRemoteSwitchNamesTheFileALaunchFetches) {
   auto run = [&](const std::string& args, std::string& out) {
     std::string cmd = std::string("'") + CASCADE_BINARY + "' --headless --data '" + (dir / "data") + "' --script '" +
                       (dir / "script.txt") + "' " + args + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::RunCommand(cmd, out);
   };
   std::string out;
   ASSERT_EQ(run("--remote '" + (dir / "mine.json") + "'", out), 0);

@@ -1,11 +1,14 @@
 #pragma once
 // Small pieces shared by the test fixtures.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
@@ -56,5 +59,16 @@ struct QuietLog {
   QuietLog() { eng::Log::SetConsole(false); }
   ~QuietLog() { eng::Log::SetConsole(true); }
 };
+
+// Runs a shell command, appending what it prints to out; its exit status, -1
+// when it did not exit normally.
+inline int RunCommand(const std::string& cmd, std::string& out) {
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace cascade::testsupport

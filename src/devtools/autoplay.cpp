@@ -12,6 +12,7 @@
 #include "board/game_manager.hpp"
 #include "challenges/challenge_manager.hpp"
 #include "devtools/driver.hpp"
+#include "devtools/replay.hpp"
 #include "platform/files/files.hpp"
 #include "progression/discard_button.hpp"
 #include "progression/level_system.hpp"
@@ -219,12 +220,24 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
   std::vector<AutoplayGame> games;
   std::unique_ptr<AutoplayPolicy> policy = AutoplayPolicyNamed(options.policy);
   if (!policy) policy = AutoplayPolicyNamed("simple");
-  Driver driver(options.dataFolder, options.seed);
+  bool newPlayers = options.newPlayerEachGame && options.challenge.empty();
+  std::string ownFolder = eng::files::DataFolder();
+  std::unique_ptr<ScratchFolder> player;
+  std::unique_ptr<Driver> driver;
   for (int g = 0; g < options.games; ++g) {
-    driver.Seed(options.seed + static_cast<std::uint64_t>(g));
-    bool started = options.challenge.empty() ? driver.Start() : driver.StartChallenge(options.challenge);
+    std::uint64_t seed = options.seed + static_cast<std::uint64_t>(g);
+    if (newPlayers) {
+      // The last player's driver saves into its folder before the folder goes.
+      driver.reset();
+      player = std::make_unique<ScratchFolder>("cascade-autoplay");
+      driver = std::make_unique<Driver>(player->path(), seed);
+    } else if (!driver) {
+      driver = std::make_unique<Driver>(options.dataFolder, seed);
+    }
+    driver->Seed(seed);
+    bool started = options.challenge.empty() ? driver->Start() : driver->StartChallenge(options.challenge);
     if (!started) break;
-    GameManager* gm = driver.game();
+    GameManager* gm = driver->game();
     Challenge* challenge = options.challenge.empty() || !Global::Challenges()
                                ? nullptr
                                : Global::Challenges()->GetCurrentChallenge();
@@ -244,8 +257,8 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
         result.finished = true;
         break;
       }
-      if (driver.PopupOnScreen()) {
-        auto* popups = driver.engine().FindObjectOfType<PopupManager>(true);
+      if (driver->PopupOnScreen()) {
+        auto* popups = driver->engine().FindObjectOfType<PopupManager>(true);
         if (popups && popups->OnScreen() != lastPopup) {
           lastPopup = popups->OnScreen();
           ++result.popups;
@@ -255,20 +268,20 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
           popups->OnScreen()->Hide();
           continue;
         }
-        driver.ClosePopup();
-        driver.Settle();
+        driver->ClosePopup();
+        driver->Settle();
         continue;
       }
       lastPopup = nullptr;
       int target = policy->Choose(ViewOf(*gm));
       if (target == kNoMove) {
-        driver.Frames(1);
+        driver->Frames(1);
         continue;
       }
-      if (options.thinkSeconds > 0) driver.Seconds(options.thinkSeconds);
+      if (options.thinkSeconds > 0) driver->Seconds(options.thinkSeconds);
       int before = GameManager::highestValue;
-      driver.Drag(target);
-      driver.Settle();
+      driver->Drag(target);
+      driver->Settle();
       if (GameManager::highestValue >= 11 && before < 11) ++clearsSeen;
       ++result.moves;
     }
@@ -281,7 +294,7 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
     if (gm && gm->IsDeadEnd) gm->EndGame();
     // A game stopped at the cap is not resumed by the next one: each deals from its own seed.
     else if (gm && !challenge) gm->ResetGame();
-    driver.Seconds(1);
+    driver->Seconds(1);
     games.push_back(result);
     if (!report) continue;
     *report << "game " << g + 1 << ": score " << result.score << ", moves " << result.moves << ", highest "
@@ -291,6 +304,8 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
     else
       *report << (result.finished ? ", game over" : ", move cap") << "\n";
   }
+  driver.reset();
+  if (newPlayers) eng::files::SetDataFolder(ownFolder);
   return games;
 }
 

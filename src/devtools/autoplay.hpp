@@ -35,6 +35,9 @@ struct AutoplayOptions {
   // Seconds a move waits before it is played: a player's pace, for timed challenges.
   float thinkSeconds = 0;
   std::string policy = "simple";  // see AutoplayPolicyNamed
+  // Regular games each played by a new player in a scratch data folder of
+  // their own, so a game's figures depend on its seed alone.
+  bool newPlayerEachGame = false;
 };
 
 // A move: a column 0..3, the discard pile, or nothing to play yet.

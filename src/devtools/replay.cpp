@@ -253,6 +253,16 @@ void ReplayRecorder::Write() {
   for (std::size_t i = 0; i + kept_ < files.size(); ++i) eng::files::Remove(files[i].string());
 }
 
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data())) path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
 // ---------------------------------------------------------------- playing back
 
 namespace {
@@ -332,22 +342,6 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
   return r.hasStart ? std::optional<ReplayFile>(std::move(r)) : std::nullopt;
 }
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "cascade-replay-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // Waits as the player did, drawing and reading the window's events; false
 // when the window is closed.
 bool WaitInWindow(Driver& driver, eng::Backend& window, double seconds) {
@@ -364,7 +358,7 @@ bool WaitInWindow(Driver& driver, eng::Backend& window, double seconds) {
 int PlayReplay(const ReplayOptions& options, std::ostream& out) {
   std::string error;
   std::optional<ReplayFile> file = ReadReplay(options.file, error);
-  ScratchFolder scratch;
+  ScratchFolder scratch("cascade-replay");
   if (file && scratch.path().empty()) error = "no scratch folder for the replay";
   if (!file || scratch.path().empty()) {
     out << "replay: " << error << "\n";

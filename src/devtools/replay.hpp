@@ -65,6 +65,20 @@ class ReplayRecorder : public BoardRecorder {
   std::string lastFile_;
 };
 
+// A fresh folder under the system's temporary one, removed with everything
+// in it; path() is empty when none could be made.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& prefix);
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // The folder replays go to: "replays" in the data folder.
 std::string ReplayFolder();
 
