@@ -412,6 +412,7 @@ int PlayReplay(const ReplayOptions& options, std::ostream& out) {
     } else if (got) {
       out << "replay " << options.file << ": ended at " << got->Text() << "\n";
     }
+    out.flush();
     if (options.window) {
       // Stay on the last frame until the window is closed.
       while (open && WaitInWindow(driver, *options.window, 0.5)) {
