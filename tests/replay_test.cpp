@@ -63,7 +63,13 @@ class RecordedGames : public ::testing::Test {
     Driver d(dir.path(), 21);
     ReplayRecorder recorder;
     ASSERT_TRUE(d.Start());
-    PlayTurns(d, 40);
+    PlayTurns(d, 10);
+    // The refresh's first tap brings its tutorial; the second lands on the
+    // tutorial's dim, whose centre lies under the panel.
+    d.TapObject("CardRefresh");
+    d.Settle();
+    d.TapObject("CardRefresh");
+    PlayTurns(d, 30);
     ASSERT_TRUE(d.Relaunch(22));
     PlayTurns(d, 12);
     d.TapObject("UndoButton");
@@ -88,6 +94,7 @@ TEST_F(RecordedGames, EachReplaysHeadlessToTheRecordedEnd) {
     EXPECT_EQ(v.code, 0) << v.line;
     EXPECT_NE(v.line.find("matches the recording"), std::string::npos) << v.line;
   }
+  EXPECT_NE(ReadText(File(0)).find("\ntap TutorialDim\n"), std::string::npos);
   // The second game resumed the first's saved board.
   EXPECT_NE(ReadText(File(1)).find("\nboard "), std::string::npos);
 }

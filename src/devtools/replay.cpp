@@ -18,7 +18,10 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
+#include "platform/backends/headless/headless_backend.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/ui/graphic.hpp"
+#include "platform/ui/rect_transform.hpp"
 #include "platform/ui/controls.hpp"
 #include "platform/ui/event_system.hpp"
 
@@ -353,6 +356,38 @@ bool WaitInWindow(Driver& driver, eng::Backend& window, double seconds) {
   return true;
 }
 
+bool Shows(const eng::GameObject* control, const eng::Graphic* hit) {
+  for (const eng::Transform* t = hit ? &hit->gameObject()->transform() : nullptr; t; t = t->parent())
+    if (t->gameObject() == control) return true;
+  return false;
+}
+
+// A recorded tap on a control. A large one (a popup's dim) may lie under a
+// panel at its centre, where `tap NAME` would touch: touch it where it shows.
+bool TapControl(Driver& driver, const std::string& line) {
+  std::string name = line.substr(4);
+  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+  eng::GameObject* go = driver.engine().Find(name);
+  auto* rect = go ? go->GetComponent<eng::RectTransform>() : nullptr;
+  auto* events = eng::EventSystem::current();
+  if (!rect || !events || !go->activeInHierarchy()) return false;
+  eng::Rect2 r = rect->ScreenRect();
+  constexpr int kSteps = 8;
+  for (int i = 0; i <= kSteps * kSteps; ++i) {
+    // The centre first, then a grid over the rect.
+    eng::Vec2 p = i == 0 ? r.Center()
+                         : eng::Vec2{r.min.x + (r.max.x - r.min.x) * ((i - 1) % kSteps + 0.5f) / kSteps,
+                                     r.min.y + (r.max.y - r.min.y) * ((i - 1) / kSteps + 0.5f) / kSteps};
+    if (!Shows(go, events->Raycast(p))) continue;
+    eng::HeadlessBackend::TouchDown(driver.engine(), p);
+    driver.Frames(1);
+    eng::HeadlessBackend::TouchUp(driver.engine(), p);
+    driver.Frames(1);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int PlayReplay(const ReplayOptions& options, std::ostream& out) {
@@ -394,6 +429,7 @@ int PlayReplay(const ReplayOptions& options, std::ostream& out) {
       }
       if (cmd != "start") driver.Settle();
       std::ostringstream ignored;
+      if (cmd == "tap" && TapControl(driver, line)) continue;
       if (!driver.Exec(line, ignored)) eng::Log::Warning("Replay: the line '" + line + "' did not play");
     }
     if (open) driver.Settle();
