@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "challenges/challenge_manager.hpp"
@@ -182,7 +183,8 @@ int RunWindow(const Options& o) {
     return 1;
   }
   eng::Engine engine;
-  if (o.seeded) engine.Seed(o.seed);
+  // Each launch deals new games; --seed repeats one.
+  engine.Seed(o.seeded ? o.seed : std::random_device{}());
   eng::sdl::SdlBackend backend;
   if (!backend.Open()) return 1;
   eng::Audio::Set(std::make_unique<eng::sdl::MixerAudioDevice>());

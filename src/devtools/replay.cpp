@@ -424,7 +424,10 @@ int PlayReplay(const ReplayOptions& options, std::ostream& out) {
       if (cmd == "seconds") {
         double s = 0;
         words >> s;
-        if (options.window && !(open = WaitInWindow(driver, *options.window, s))) break;
+        // Headless the wait costs only frames: a timer the player waited out
+        // (an advert's countdown) runs out in the replay too.
+        if (!options.window) driver.Seconds(static_cast<float>(s));
+        else if (!(open = WaitInWindow(driver, *options.window, s))) break;
         continue;
       }
       if (cmd != "start") driver.Settle();
