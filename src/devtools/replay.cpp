@@ -191,7 +191,8 @@ void ReplayRecorder::GameBegun() {
                        static_cast<std::uint64_t>(eng::rng().Range(0, INT_MAX));
   eng::rng().Seed(seed);
   std::string prefs;
-  for (const char* key : kCarriedPrefs) prefs += std::string(" ") + key + "=" + std::to_string(eng::PlayerPrefs::GetInt(key, 0));
+  for (const char* key : kCarriedPrefs)
+    prefs += std::string(" ") + key + "=" + std::to_string(eng::PlayerPrefs::GetInt(key, 0));
   lines_ = {
       "# Cascade replay of a regular game, recorded " + Today("%Y-%m-%d %H:%M UTC") + ".",
       "# Play it back with `cascade --replay FILE` (add --headless, or --check for a verdict).",
