@@ -6,11 +6,13 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "challenges/challenge_manager.hpp"
 #include "devtools/autoplay.hpp"
 #include "devtools/driver.hpp"
+#include "devtools/replay.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/backends/sdl/offscreen.hpp"
 #include "platform/backends/sdl/sdl_audio.hpp"
@@ -49,6 +51,12 @@ struct Options {
   bool version = false;
   std::string checkData;
   std::optional<eng::AdsMode> ads;
+  // Replays and the balance tool.
+  std::string replay;
+  bool dataGiven = false;
+  bool check = false;
+  std::string policy = "simple";
+  std::string report;
   std::string error;
 };
 
@@ -63,6 +71,7 @@ Options Parse(int argc, char** argv) {
     };
     if (a == "--data") {
       eng::files::SetDataFolder(next());
+      o.dataGiven = true;
     } else if (a == "--remote") {
       o.remote = next();
     } else if (a == "--headless") {
@@ -90,6 +99,15 @@ Options Parse(int argc, char** argv) {
       std::string m = next();
       o.ads = eng::AdsModeNamed(m);
       if (!o.ads) o.error = "unknown --ads mode " + m + " (want " + eng::AdsModeNames() + ")";
+    } else if (a == "--replay") {
+      o.replay = next();
+    } else if (a == "--check") {
+      o.check = true;
+    } else if (a == "--policy") {
+      o.policy = next();
+      if (!AutoplayPolicyNamed(o.policy)) o.error = "unknown --policy " + o.policy + " (want simple or lookahead)";
+    } else if (a == "--report") {
+      o.report = next();
     } else if (a == "--dev") {
       DevPanel::developerBuild = true;
     } else if (a == "--exit-after-first-frame") {
@@ -115,7 +133,10 @@ const char* kUsage =
     "                                     (--dev: the developer panel and key tests)\n"
     "       cascade --headless [--script FILE] [--audio]  play from commands on stdin or a file; with\n"
     "                                     --audio, at the clock's own pace through the audio device\n"
-    "       cascade --autoplay N [--seed S]        play N games with a simple policy\n"
+    "       cascade --autoplay N [--seed S] [--policy simple|lookahead] [--report FILE]\n"
+    "                                     play N games (seeds S, S+1, ...) and tell their spread\n"
+    "       cascade --replay FILE [--headless] [--check]  play a recorded game back; --check tells\n"
+    "                                     whether it ends as recorded (exit 0 or 1)\n"
     "       cascade --autoplay N --challenge UID|all  play a challenge N times, or each one, and tell the wins\n"
     "       cascade --screenshot FILE [--size WxH] [--script FILE]\n"
     "       cascade [--headless] --exit-after-first-frame  start, draw the main menu once, print\n"
@@ -185,6 +206,7 @@ int RunHeadless(const Options& o) {
   int failures = 0;
   {
     Driver driver("", o.seeded ? o.seed : 1);
+    ReplayRecorder recorder;
     driver.SetRealTime(o.audio);
     if (o.exitAfterFirstFrame) {
       driver.engine().LoadSceneNow(kMainMenuScene);
@@ -229,7 +251,8 @@ int RunWindow(const Options& o) {
     return 1;
   }
   eng::Engine engine;
-  if (o.seeded) engine.Seed(o.seed);
+  // Each launch deals new games; --seed repeats one.
+  engine.Seed(o.seeded ? o.seed : std::random_device{}());
   eng::sdl::SdlBackend backend;
   eng::sdl::SdlBackend::Options bo;
   bo.exitAfterFirstFrame = o.exitAfterFirstFrame;
@@ -238,12 +261,35 @@ int RunWindow(const Options& o) {
   eng::HapticsService::Set(std::make_unique<eng::sdl::SdlHaptics>());
   RegisterGameAssets(engine);
   RegisterScenes(engine);
+  ReplayRecorder recorder;
   engine.LoadSceneNow(kMainMenuScene);
   engine.Run(backend);
   eng::Audio::Set(nullptr);
   eng::HapticsService::Reset();
   eng::PlayerPrefs::Close();
   return 0;
+}
+
+int RunReplay(const Options& o) {
+  eng::Log::SetConsole(false);
+  ReplayOptions ro;
+  ro.file = o.replay;
+  ro.check = o.check;
+  std::optional<eng::sdl::SdlBackend> window;
+  if (!o.headless && !o.check) {
+    std::string reason;
+    if (!eng::sdl::SdlBackend::DisplayAvailable(&reason)) {
+      std::fprintf(stderr, "cascade: no display here (%s); play it with --headless or --check.\n", reason.c_str());
+      return 1;
+    }
+    window.emplace();
+    if (!window->Open()) return 1;
+    eng::Audio::Set(std::make_unique<eng::sdl::MixerAudioDevice>());
+    ro.window = &*window;
+  }
+  int result = PlayReplay(ro, std::cout);
+  eng::Audio::Set(nullptr);
+  return result;
 }
 
 int RunApp(int argc, char** argv) {
@@ -270,16 +316,22 @@ int RunApp(int argc, char** argv) {
     if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) local->SetSource(o.remote);
   if (o.ads)
     if (eng::LocalPublisher* local = eng::LocalPublisher::Current()) local->SetMode(*o.ads);
+  if (!o.replay.empty()) return RunReplay(o);
   if (o.headless) return RunHeadless(o);
   if (o.autoplay > 0) {
     eng::Log::SetConsole(false);
     AutoplayOptions ao;
     ao.games = o.autoplay;
     ao.seed = o.seeded ? o.seed : 1;
+    ao.policy = o.policy;
+    // Without --data the player's own saves stay untouched: each game is a new
+    // player's in a scratch folder.
+    ao.newPlayerEachGame = !o.dataGiven;
     if (o.challenge != "all") {
       ao.challenge = o.challenge;
-      Autoplay(ao, &std::cout);
-      return 0;
+      auto games = Autoplay(ao, o.report.empty() ? &std::cout : nullptr);
+      if (o.report.empty()) return 0;
+      return WriteAutoplayReport(games, o.policy, o.report, std::cout) ? 0 : 1;
     }
     ChallengeManager catalogue;
     catalogue.LoadCatalogue();

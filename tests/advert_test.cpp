@@ -259,12 +259,7 @@ TEST(AdvertSwitch, TheAdsSwitchSetsTheModeAndRefusesAnUnknownOne) {
   auto run = [&](const std::string& mode, std::string& out) {
     std::string cmd = std::string(CASCADE_BINARY) + " --headless --ads " + mode + " --data " + dir.path() +
                       " --script " + (dir / "s.txt") + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::RunCommand(cmd, out);
   };
   std::string out;
   ASSERT_EQ(run("unavailable", out), 0) << out;

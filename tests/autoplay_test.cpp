@@ -1,8 +1,14 @@
-// A soak: whole turns one after another, popups and all, as the autoplay
-// policy plays them.
+// Autoplay: a soak of whole turns, popups and all, the policies on fixed
+// positions, and the balance report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
 #include "devtools/autoplay.hpp"
+#include "platform/files/files.hpp"
 #include "test_support.hpp"
 
 using namespace cascade;
@@ -22,4 +28,82 @@ TEST(AutoplaySoak, HundredsOfTurnsPlayThroughLevelUpsAndPopups) {
   EXPECT_GT(games[0].moves, 50);
   EXPECT_GT(games[0].score, 0);
   EXPECT_GE(games[0].highestValue, 7);
+}
+
+namespace {
+
+// A deal table that draws 2 to 64 once the highest card is 64.
+PolicyView Position(std::array<std::vector<int>, kBoardColumns> columns, std::vector<int> deck) {
+  PolicyView v;
+  for (int c = 0; c < kBoardColumns; ++c)
+    for (int value : columns[c]) v.board.columns[c].push_back({value, CardType::Normal});
+  v.board.decks.emplace_back();
+  for (int value : deck) v.board.decks[0].push_back({value, CardType::Normal});
+  v.spawnChances = {-1, 200, 350, 450, 520, 570, 1000, 1000, 1000, 1000, 1000};
+  v.highestValue = 6;
+  return v;
+}
+
+}  // namespace
+
+TEST(AutoplayPolicies, LookaheadTakesTheObviouslyBetterMove) {
+  const std::vector<int> full = {10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+  struct Case {
+    const char* why;
+    PolicyView view;
+    int expected;
+  };
+  std::vector<Case> cases = {
+      {"a merge beats an empty column", Position({{{5, 3}, {2}, {}, {6}}}, {3, 1}), 0},
+      {"the longer chain", Position({{{6, 5, 4}, {4}, {}, {}}}, {4, 2}), 0},
+      {"a 2048 clears its column", Position({{{9}, {10}, {}, {2}}}, {10, 3}), 1},
+      {"a small card is not buried under a larger one", Position({{{3}, {8}, full, full}}, {6, 1}), 1},
+      {"nothing to play yet", Position({{{3}, {}, {}, {}}}, {3}), kNoMove},
+  };
+  // Every column full and nothing merges: only the pile is left.
+  PolicyView stuck = Position({{full, full, full, full}}, {4, 2});
+  stuck.canDiscard = true;
+  cases.push_back({"the discard pile when nothing else takes the card", stuck, kDiscardMove});
+  auto lookahead = AutoplayPolicyNamed("lookahead");
+  ASSERT_TRUE(lookahead);
+  for (const Case& c : cases) EXPECT_EQ(lookahead->Choose(c.view), c.expected) << c.why;
+  EXPECT_FALSE(AutoplayPolicyNamed("clever"));
+}
+
+TEST(AutoplayReport, EveryFigureHasItsQuantilesInOrder) {
+  testsupport::QuietLog quiet;
+  testsupport::TempDir dir("cascade-report");
+  for (const char* policy : {"simple", "lookahead"}) {
+    AutoplayOptions options{
+        .games = 3, .seed = 8, .maxMoves = 40, .dataFolder = dir.path(), .policy = policy, .newPlayerEachGame = true};
+    auto games = Autoplay(options, nullptr);
+    ASSERT_EQ(games.size(), 3u) << policy;
+    // Each game hangs on its seed alone, so seeds can be split over processes.
+    options.seed = 9;
+    options.games = 1;
+    auto alone = Autoplay(options, nullptr);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone[0].score, games[1].score) << policy;
+    EXPECT_EQ(alone[0].moves, games[1].moves) << policy;
+    std::ostringstream table;
+    ASSERT_TRUE(WriteAutoplayReport(games, policy, dir / "report.json", table));
+    auto report = nlohmann::json::parse(eng::files::ReadAll(dir / "report.json").value_or(""), nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << policy;
+    EXPECT_EQ(report["policy"], policy);
+    EXPECT_EQ(report["games"], 3);
+    EXPECT_EQ(report["perGame"].size(), 3u);
+    for (const char* field : {"moves", "score", "highestCard", "level", "themesUnlocked", "popupsPer50Moves"}) {
+      const auto& f = report["fields"][field];
+      ASSERT_TRUE(f.is_object()) << policy << " " << field;
+      std::vector<double> q;
+      for (const char* k : {"p10", "p25", "p50", "p75", "p90"}) q.push_back(f[k].get<double>());
+      EXPECT_TRUE(std::is_sorted(q.begin(), q.end())) << policy << " " << field;
+      EXPECT_GE(f["mean"].get<double>(), 0) << policy << " " << field;
+      EXPECT_NE(table.str().find(field), std::string::npos) << table.str();
+    }
+    EXPECT_LE(report["fields"]["moves"]["p90"].get<double>(), 40);
+    EXPECT_GT(report["fields"]["moves"]["p10"].get<double>(), 0);
+    EXPECT_GE(report["fields"]["highestCard"]["p10"].get<double>(), 4);
+    EXPECT_GE(report["fields"]["level"]["p10"].get<double>(), 1);
+  }
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 
@@ -60,7 +62,8 @@ struct QuietLog {
   ~QuietLog() { eng::Log::SetConsole(true); }
 };
 
-// Runs a shell command, appending what it prints to out; its exit code, or -1.
+// Runs a shell command, appending what it prints to out; its exit status, -1
+// when it did not exit normally.
 inline int RunCommand(const std::string& cmd, std::string& out) {
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;

@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
     if (!window.Open(o)) return 1;
     eng::Log::SetConsole(false);
     cascade::Driver driver(data.string(), 1);
+    auto policy = cascade::AutoplayPolicyNamed("simple");
     TimedWindow timed(window);
     driver.engine().SetBackend(&timed);
     SDL_GetRendererOutputSize(window.renderer()->target(), &w, &h);
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
         driver.Settle(2);
         continue;
       }
-      const int target = cascade::ChooseColumn(*gm);
+      const int target = policy->Choose(cascade::ViewOf(*gm));
       if (target == -2) {
         driver.Frames(1);
         continue;

@@ -5,6 +5,7 @@
 // component registers with the app root, and never names the class itself.
 #include <array>
 #include <functional>
+#include <string>
 
 #include "app/global.hpp"
 #include "board/board_look.hpp"
@@ -174,6 +175,21 @@ class BoardChallenge : public eng::Component {
   virtual void OnScoreChanged(int score) = 0;
   // Asks the popup queue for the result popup.
   virtual void ShowResult() = 0;
+};
+
+// Regular games as the player plays them, for replays: told when a game has
+// its board (dealt or loaded), at each action the board accepts, in the
+// driver's words ("drag 2", "drag discard", "tap NAME"), and when the game is
+// over or left. Set by the command line; while none is set nothing is told.
+class BoardRecorder {
+ public:
+  static inline BoardRecorder* registered = nullptr;
+  virtual ~BoardRecorder() = default;
+  // Before the saved game is loaded or a fresh one dealt; may reseed the
+  // game's generator, so the deal from here on follows that seed.
+  virtual void GameBegun() = 0;
+  virtual void Played(const std::string& action) = 0;
+  virtual void GameEnded() = 0;
 };
 
 }  // namespace cascade

@@ -98,6 +98,9 @@ void GameManager::Start() {
   // A new game deals from its own range, not from the last game's highest card.
   highestValue = 1;
   if (IsRegularGame()) {
+    // Before the deal and before the first game's tutorial marks itself seen,
+    // so a replay deals and shows the same.
+    if (BoardRecorder* recorder = BoardRecorder::registered) recorder->GameBegun();
     LoadSaveGame();
   } else if (BoardChallenge* challenge = Challenge()) {
     challenge->ResetCurrent();
@@ -118,6 +121,8 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
+  if (IsRegularGame())
+    if (BoardRecorder* recorder = BoardRecorder::registered) recorder->GameEnded();
   if (BoardLevels* levels = Levels()) RememberLevels(*levels);
   eng::PublisherSdk::Get().GameFinished(false, levelsAtExit_.xp, std::to_string(levelsAtExit_.level));
   if (instance.get() == this) instance.reset();

@@ -248,6 +248,8 @@ class GameManager : public GameSession {
   // The challenge being played; null in a regular game or without one.
   BoardChallenge* Challenge() const;
   void ReleaseHeld();
+  // Tells the replay recorder, if one listens, of an action the board took.
+  void Recorded(const std::string& action);
   void Drop(Card* held);
   void CheckKeys(eng::Camera& cam);
   void ShowKeyColumn(eng::Camera& cam);

@@ -18,6 +18,10 @@ namespace cascade {
 
 void GameManager::ReleaseHeld() { drag = DragState{}; }
 
+void GameManager::Recorded(const std::string& action) {
+  if (BoardRecorder* recorder = BoardRecorder::registered; recorder && IsRegularGame()) recorder->Played(action);
+}
+
 void GameManager::CheckInput() {
   if (IsDeadEnd) return;
   auto& input = eng::engine().input();
@@ -56,12 +60,18 @@ void GameManager::CheckInput() {
           go->transform().SetParent(nullptr);
         }
       } else if (auto* pile = go->GetComponent<BoardDiscardPile>()) {
+        bool taken = false;
         if (pile->IsClickable() && !deckCardSlot.empty() && deckCardSlot[0])
-          if (eng::GameObject* front = deckCardSlot[0]->Discard()) pile->Discard(front->transform());
+          if (eng::GameObject* front = deckCardSlot[0]->Discard()) taken = pile->Discard(front->transform());
         // A tap on any pile with used slots takes the refill on offer.
-        if (pile->GetCount() > 0 && pile->CanWatchAdVideo()) pile->WatchRewardVideo();
+        if (pile->GetCount() > 0 && pile->CanWatchAdVideo()) {
+          pile->WatchRewardVideo();
+          taken = true;
+        }
+        if (taken) Recorded("tap " + go->name);
       } else if (auto* refresh = go->GetComponent<BoardCardRefresh>()) {
         eng::Log::Info("CardRefresh found");
+        Recorded("tap " + go->name);
         refresh->OnRefreshClick();
       }
     }
@@ -220,10 +230,12 @@ void GameManager::Drop(Card* held) {
       if (auto* s = Sound()) s->Discard();
       if (auto* v = Haptics()) v->VibrateDiscard();
       Advance();
-      if (pile->Discard(held->transform()))
+      if (pile->Discard(held->transform())) {
+        Recorded("drag discard");
         CardSpawn();
-      else
+      } else {
         held->Reset();
+      }
     }
   } else if (!r->gameObject()->CompareTag("Hold") && h) {
     if (h->column < 0) {
@@ -234,6 +246,7 @@ void GameManager::Drop(Card* held) {
     }
   }
   if (h && h->column != -1) {
+    Recorded("drag " + std::to_string(h->column));
     Advance();
     held->CheckMergeCard(h, true);
     int points = GetMergePoints(held, h);

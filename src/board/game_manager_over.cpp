@@ -102,6 +102,7 @@ void GameManager::EndGame() {
   if (Global::Social()) Global::Social()->UploadHighScore(GetScore());
   // A challenge never writes the regular game's level or its saved game.
   if (IsRegularGame()) {
+    if (BoardRecorder* recorder = BoardRecorder::registered) recorder->GameEnded();
     if (BoardLevels* levels = Levels()) levels->SetCurrentLevel(levels->GetCurrentLevel());
     ResetGame();
   }

@@ -304,7 +304,11 @@ void GameManager::OnApplicationPause(bool paused) {
   if (paused) SaveGame();
 }
 
-void GameManager::OnApplicationQuit() { SaveGame(); }
+void GameManager::OnApplicationQuit() {
+  if (IsRegularGame())
+    if (BoardRecorder* recorder = BoardRecorder::registered) recorder->GameEnded();
+  SaveGame();
+}
 
 MainSave GameManager::ResetRecord(int multiplier, int level) const {
   MainSave s;

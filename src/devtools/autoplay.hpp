@@ -1,10 +1,14 @@
 #pragma once
-// Plays whole games with a simple policy as fast as the fixed clock allows:
-// the soak test and the balance tool.
+// Plays whole games with a policy as fast as the fixed clock allows: the soak
+// test and the balance tool.
+#include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "board/board_rules.hpp"
 
 namespace cascade {
 
@@ -25,19 +29,60 @@ struct AutoplayGame {
 
 struct AutoplayOptions {
   int games = 1;
+  // Game g (from 0) deals from seed + g, so a range of seeds can be split
+  // over several processes.
   std::uint64_t seed = 1;
   int maxMoves = 3000;
   std::string dataFolder;  // empty: the current one
   std::string challenge;   // a challenge's UID: play that instead of regular games
   // Seconds a move waits before it is played: a player's pace, for timed challenges.
   float thinkSeconds = 0;
+  std::string policy = "simple";  // see AutoplayPolicyNamed
+  // Regular games each played by a new player in a scratch data folder of
+  // their own, so a game's figures depend on its seed alone.
+  bool newPlayerEachGame = false;
 };
 
+// A move: a column 0..3, the discard pile, or nothing to play yet.
+constexpr int kDiscardMove = -1;
+constexpr int kNoMove = -2;
+
+// What a policy sees: the board as a value and the numbers the rules deal
+// and place with.
+struct PolicyView {
+  BoardState board;
+  std::array<bool, kBoardColumns> locked{};
+  int maxColumnSize = 10;
+  bool canDiscard = false;
+  int multiplier = 1;
+  std::array<int, 11> spawnChances{};
+  int highestValue = 1;
+  int spawnEqual = -1;  // 0 or more: deals are uniform over 2..64
+};
+
+class AutoplayPolicy {
+ public:
+  virtual ~AutoplayPolicy() = default;
+  virtual int Choose(const PolicyView& view) = 0;
+};
+
+// "simple" (greedy on the card in hand) or "lookahead" (expectation over the
+// deal, a few cards deep); null for another name.
+std::unique_ptr<AutoplayPolicy> AutoplayPolicyNamed(const std::string& name, int depth = 3);
+
 class GameManager;
-// The policy's move for the front card: a column 0-3, -1 the discard pile,
-// -2 none now.
-int ChooseColumn(const GameManager& gm);
+// What the policy sees of a live game.
+PolicyView ViewOf(const GameManager& gm);
+
+// The chance of each value (index 1..11) for the next dealt card, high cards
+// and power-ups aside.
+std::array<double, 12> DealOdds(const PolicyView& view);
 
 std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream* report);
+
+// The spread of the games (quantiles 10/25/50/75/90 and mean of each figure)
+// as JSON to path, and a short table to table; false when path cannot be written.
+bool WriteAutoplayReport(const std::vector<AutoplayGame>& games, const std::string& policy, const std::string& path,
+                         std::ostream& table);
 
 }  // namespace cascade

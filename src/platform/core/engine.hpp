@@ -137,6 +137,9 @@ class Engine {
   std::uint64_t Invoke(std::function<void()> fn, float delay, const Object* owner = nullptr);
   void CancelInvoke(std::uint64_t id);
 
+  // The game's generator. Every rule that draws chance draws here and no look
+  // does, and no rule reads the wall clock: so a seed set as a game begins
+  // (the replay recorder sets one) and the player's actions decide the game.
   Random& random() { return random_; }
   // Looks draw from their own generator, so an effect on screen never
   // changes what the game deals next.

@@ -67,7 +67,10 @@ void EventSystem::Release(bool click, Vec2 pos) {
     sel->pressed_ = false;
     sel->ApplyTint();
     sel->OnPointerUp(pos);
-    if (click && sel->alive() && sel->IsInteractable() && HandlerOf<Selectable>(Raycast(pos)) == sel) sel->OnClick();
+    if (click && sel->alive() && sel->IsInteractable() && HandlerOf<Selectable>(Raycast(pos)) == sel) {
+      if (onClicked) onClicked(*sel);
+      sel->OnClick();
+    }
   }
   if (scroll_) scroll_->EndDrag();
   Reset();

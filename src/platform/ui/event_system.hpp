@@ -56,6 +56,9 @@ class EventSystem : public Component {
   void SetWorldFocus(std::optional<Rect2> screen) { worldFocus_ = screen; }
   // Where the focus ring goes this frame, screen pixels; none when hidden.
   std::optional<Rect2> FocusRect() const;
+  // Told of every control a touch clicks, just before it acts (a replay
+  // recorder listens); empty by default.
+  static inline std::function<void(Selectable&)> onClicked;
   InputField* focusedInput() const { return focused_.get(); }
 
   void Update() override {

@@ -1,0 +1,467 @@
+#include "devtools/replay.hpp"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "board/game_manager.hpp"
+#include "board/save_game_system.hpp"
+#include "devtools/driver.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/files/files.hpp"
+#include "platform/backends/headless/headless_backend.hpp"
+#include "platform/store/player_prefs.hpp"
+#include "platform/ui/graphic.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "platform/ui/controls.hpp"
+#include "platform/ui/event_system.hpp"
+
+namespace cascade {
+
+namespace {
+
+// The preferences that decide which tutorials and introductions a game shows,
+// so the replay meets the same popups the player closed.
+const char* const kCarriedPrefs[] = {"TutorialSeen", "CardRefreshSeen", "UndoIntroduced", "WildIntroduced",
+                                     "BombIntroduced"};
+
+// A saved record as one line of key=value words; no value holds a space.
+std::string RecordText(const MainSave& s) {
+  std::ostringstream o;
+  o << "score=" << s.score << " multiplier=" << s.multiplier << " hcc=" << s.hCCounter << " discard=" << s.discard
+    << " undo=" << s.UndoCount << " level=" << s.CurrentLevel << " xp=" << s.XPCount << " version=" << s.Version
+    << " powerups=";
+  for (std::size_t i = 0; i < s.PowerupPoints.size(); ++i) o << (i ? "," : "") << s.PowerupPoints[i];
+  auto opt = [&](const std::string& key, const std::optional<std::string>& v) {
+    if (v) o << " " << key << "=" << *v;
+  };
+  for (int i = 0; i < 4; ++i) opt("s" + std::to_string(i), s.slots[i]);
+  for (int i = 0; i < 4; ++i) opt("t" + std::to_string(i), s.SlotsCardTypes[i]);
+  for (int i = 0; i < 2; ++i) opt("d" + std::to_string(i), s.spawn[i]);
+  opt("dt", s.SpawnCardTypes);
+  return o.str();
+}
+
+std::map<std::string, std::string> Words(const std::string& text) {
+  std::map<std::string, std::string> out;
+  std::istringstream in(text);
+  for (std::string w; in >> w;)
+    if (auto eq = w.find('='); eq != std::string::npos) out[w.substr(0, eq)] = w.substr(eq + 1);
+  return out;
+}
+
+std::optional<MainSave> ParseRecord(const std::string& text) {
+  auto w = Words(text);
+  MainSave s;
+  auto num = [&](const char* key, int& into) {
+    auto v = w.count(key) ? ParseInt(w[key]) : std::nullopt;
+    if (v) into = *v;
+    return v.has_value();
+  };
+  bool ok = num("score", s.score) && num("multiplier", s.multiplier) && num("hcc", s.hCCounter) &&
+            num("discard", s.discard) && num("undo", s.UndoCount) && num("level", s.CurrentLevel) &&
+            num("xp", s.XPCount) && num("version", s.Version);
+  if (!ok) return std::nullopt;
+  auto points = SplitPieces("," + w["powerups"]);
+  for (std::size_t i = 0; i < s.PowerupPoints.size() && i + 1 < points.size(); ++i)
+    s.PowerupPoints[i] = ParseInt(points[i + 1]).value_or(0);
+  auto opt = [&](const std::string& key, std::optional<std::string>& into) {
+    if (auto it = w.find(key); it != w.end()) into = it->second;
+  };
+  for (int i = 0; i < 4; ++i) opt("s" + std::to_string(i), s.slots[i]);
+  for (int i = 0; i < 4; ++i) opt("t" + std::to_string(i), s.SlotsCardTypes[i]);
+  for (int i = 0; i < 2; ++i) opt("d" + std::to_string(i), s.spawn[i]);
+  opt("dt", s.SpawnCardTypes);
+  return s;
+}
+
+std::string Dash(const std::string& s) { return s.empty() ? "-" : s; }
+
+// The board as the driver's `board` line takes it: columns, deck, then their types.
+std::string BoardWords(const BoardState& b) {
+  std::string values, types;
+  for (const auto& c : b.columns) {
+    values += Dash(ColumnText(c)) + " ";
+    types += " " + Dash(ColumnTypeText(c));
+  }
+  const std::vector<CardFace> none;
+  const auto& deck = b.decks.empty() ? none : b.decks[0];
+  return values + DeckText(deck) + types + " " + DeckTypeText(deck);
+}
+
+std::string RecordBoardWords(const MainSave& s) {
+  std::string values, types;
+  for (int i = 0; i < 4; ++i) {
+    std::string v = s.slots[i].value_or(""), t = s.SlotsCardTypes[i].value_or("");
+    values += Dash(v == "," ? "" : v) + " ";
+    types += " " + Dash(t == "," ? "" : t);
+  }
+  return values + s.spawn[0].value_or("1") + types + " " + s.SpawnCardTypes.value_or(",-1,-1");
+}
+
+bool IsDrag(const std::string& action) { return action.rfind("drag ", 0) == 0; }
+
+std::string Today(const char* format) {
+  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, format, &tm);
+  return buf;
+}
+
+std::vector<std::filesystem::path> ReplayFiles() {
+  std::vector<std::filesystem::path> out;
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(ReplayFolder(), ec))
+    if (e.is_regular_file() && e.path().extension() == ".txt") out.push_back(e.path());
+  // Names are the date then a zero-padded count: their order is the games' order.
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+std::string ReplayFigures::Text() const {
+  return "score=" + std::to_string(score) + " moves=" + std::to_string(moves) + " highest=" + std::to_string(highest) +
+         " board=" + board;
+}
+
+std::optional<ReplayFigures> ReplayFigures::Parse(const std::string& text) {
+  // The board holds spaces: it runs from "board=" to the end of the line.
+  auto at = text.find("board=");
+  if (at == std::string::npos) return std::nullopt;
+  auto w = Words(text.substr(0, at));
+  ReplayFigures f;
+  auto score = ParseInt(w["score"]), moves = ParseInt(w["moves"]), highest = ParseInt(w["highest"]);
+  if (!score || !moves || !highest) return std::nullopt;
+  f.score = *score;
+  f.moves = *moves;
+  f.highest = *highest;
+  f.board = text.substr(at + 6);
+  while (!f.board.empty() && (f.board.back() == ' ' || f.board.back() == '\r')) f.board.pop_back();
+  return f;
+}
+
+std::optional<ReplayFigures> CurrentFigures() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return std::nullopt;
+  ReplayFigures f;
+  f.score = gm->GetScore();
+  f.highest = FaceValue(GameManager::highestValue);
+  f.board = BoardWords(gm->Board());
+  return f;
+}
+
+std::string ReplayFolder() { return eng::files::Join(eng::files::DataFolder(), "replays"); }
+
+// ---------------------------------------------------------------- recording
+
+ReplayRecorder::ReplayRecorder(int kept) : kept_(kept) {
+  BoardRecorder::registered = this;
+  // A control the player clicks mid-game (a popup's close, undo, the second
+  // chance) is an action the replay must repeat.
+  eng::EventSystem::onClicked = [this](eng::Selectable& control) {
+    if (recording_ && control.gameObject()) Played("tap " + control.gameObject()->name);
+  };
+}
+
+ReplayRecorder::~ReplayRecorder() {
+  if (recording_) GameEnded();
+  if (BoardRecorder::registered == this) BoardRecorder::registered = nullptr;
+  eng::EventSystem::onClicked = nullptr;
+}
+
+void ReplayRecorder::GameBegun() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm) return;
+  if (recording_) GameEnded();
+  // The game's own seed, drawn from the generator so a seeded run records the
+  // same games every time.
+  std::uint64_t seed = static_cast<std::uint64_t>(eng::rng().Range(0, INT_MAX)) << 31 |
+                       static_cast<std::uint64_t>(eng::rng().Range(0, INT_MAX));
+  eng::rng().Seed(seed);
+  std::string prefs;
+  for (const char* key : kCarriedPrefs)
+    prefs += std::string(" ") + key + "=" + std::to_string(eng::PlayerPrefs::GetInt(key, 0));
+  lines_ = {
+      "# Cascade replay of a regular game, recorded " + Today("%Y-%m-%d %H:%M UTC") + ".",
+      "# Play it back with `cascade --replay FILE` (add --headless, or --check for a verdict).",
+  };
+  // The records the game is about to load, as they stand: a replay starts
+  // from the same ones (none: a fresh deal).
+  std::optional<MainSave> start = SaveGameSystem::LoadGame("MainSave");
+  lines_.push_back("# start " + (start ? RecordText(*start) : std::string("new")));
+  if (auto undo = SaveGameSystem::LoadGame("FirstUndo")) lines_.push_back("# undo1 " + RecordText(*undo));
+  if (auto undo = SaveGameSystem::LoadGame("SecondUndo")) lines_.push_back("# undo2 " + RecordText(*undo));
+  lines_.push_back("# prefs" + prefs);
+  lines_.push_back("seed " + std::to_string(seed));
+  lines_.push_back("start tutorial");
+  // For reading the file as a plain script: the saved board it resumes.
+  if (start) lines_.push_back("board " + RecordBoardWords(*start));
+  moves_ = 0;
+  lastAction_ = eng::engine().time().unscaledTime;
+  recording_ = true;
+}
+
+void ReplayRecorder::Played(const std::string& action) {
+  if (!recording_) return;
+  double now = eng::engine().time().unscaledTime;
+  char wait[32];
+  std::snprintf(wait, sizeof wait, "seconds %.3f", now - lastAction_);
+  lastAction_ = now;
+  lines_.push_back(wait);
+  lines_.push_back(action);
+  if (IsDrag(action)) ++moves_;
+}
+
+void ReplayRecorder::GameEnded() {
+  if (!recording_) return;
+  recording_ = false;
+  std::optional<ReplayFigures> f = CurrentFigures();
+  if (!f) return;
+  f->moves = moves_;
+  lines_.push_back("# expect " + f->Text());
+  Write();
+}
+
+void ReplayRecorder::Write() {
+  std::string folder = ReplayFolder();
+  eng::files::MakeDirs(folder);
+  std::string day = Today("%Y-%m-%d");
+  int n = 0;
+  for (auto& p : ReplayFiles()) {
+    std::string stem = p.stem().string();
+    if (stem.rfind(day + "-", 0) == 0) n = std::max(n, ParseInt(stem.substr(day.size() + 1)).value_or(0));
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "%s-%04d.txt", day.c_str(), n + 1);
+  std::string text;
+  for (auto& l : lines_) text += l + "\n";
+  std::string path = eng::files::Join(folder, name);
+  if (!eng::files::AtomicWrite(path, text)) {
+    eng::Log::Error("Replay: could not write " + path);
+    return;
+  }
+  lastFile_ = path;
+  auto files = ReplayFiles();
+  for (std::size_t i = 0; i + kept_ < files.size(); ++i) eng::files::Remove(files[i].string());
+}
+
+ScratchFolder::ScratchFolder(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data())) path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+// ---------------------------------------------------------------- playing back
+
+namespace {
+
+// Stands in for the recorder while a replay plays: applies the recorded seed
+// where the recorder drew it and notes the figures where the recording did.
+class ReplayListener : public BoardRecorder {
+ public:
+  explicit ReplayListener(std::uint64_t seed) : seed_(seed), previous_(BoardRecorder::registered) {
+    BoardRecorder::registered = this;
+  }
+  ~ReplayListener() override { BoardRecorder::registered = previous_; }
+  void GameBegun() override {
+    eng::rng().Seed(seed_);
+    begun_ = true;
+  }
+  void Played(const std::string& action) override {
+    if (IsDrag(action) && !ended_) ++moves_;
+  }
+  void GameEnded() override {
+    if (!begun_ || ended_) return;
+    ended_ = true;
+    end_ = CurrentFigures();
+  }
+  std::optional<ReplayFigures> Figures() const {
+    std::optional<ReplayFigures> f = ended_ ? end_ : CurrentFigures();
+    if (f) f->moves = moves_;
+    return f;
+  }
+
+ private:
+  std::uint64_t seed_;
+  BoardRecorder* previous_;
+  bool begun_ = false, ended_ = false;
+  int moves_ = 0;
+  std::optional<ReplayFigures> end_;
+};
+
+struct ReplayFile {
+  std::vector<std::string> commands;
+  bool hasStart = false;
+  std::optional<MainSave> start, undo1, undo2;
+  std::vector<std::pair<std::string, int>> prefs;
+  std::uint64_t seed = 1;
+  std::optional<ReplayFigures> expect;
+};
+
+std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  ReplayFile r;
+  auto tail = [](const std::string& line, const std::string& head) {
+    return line.rfind(head, 0) == 0 ? std::optional<std::string>(line.substr(head.size())) : std::nullopt;
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (auto t = tail(line, "# start ")) {
+      r.hasStart = *t == "new" || (r.start = ParseRecord(*t));
+    } else if (auto t = tail(line, "# undo1 ")) {
+      r.undo1 = ParseRecord(*t);
+    } else if (auto t = tail(line, "# undo2 ")) {
+      r.undo2 = ParseRecord(*t);
+    } else if (auto t = tail(line, "# prefs ")) {
+      for (auto& [k, v] : Words(*t)) r.prefs.emplace_back(k, ParseInt(v).value_or(0));
+    } else if (auto t = tail(line, "# expect ")) {
+      r.expect = ReplayFigures::Parse(*t);
+    } else if (auto t = tail(line, "seed ")) {
+      r.seed = std::strtoull(t->c_str(), nullptr, 10);
+    } else if (!line.empty() && line[0] != '#') {
+      r.commands.push_back(line);
+    }
+  }
+  if (!r.hasStart) error = path + " has no start record (# start)";
+  return r.hasStart ? std::optional<ReplayFile>(std::move(r)) : std::nullopt;
+}
+
+// Waits as the player did, drawing and reading the window's events; false
+// when the window is closed.
+bool WaitInWindow(Driver& driver, eng::Backend& window, double seconds) {
+  int frames = static_cast<int>(seconds / Driver::kFrame + 0.5);
+  for (int i = 0; i < frames; ++i) {
+    if (!window.PollEvents(driver.engine()) || driver.engine().quitRequested()) return false;
+    driver.Frames(1);
+  }
+  return true;
+}
+
+bool Shows(const eng::GameObject* control, const eng::Graphic* hit) {
+  for (const eng::Transform* t = hit ? &hit->gameObject()->transform() : nullptr; t; t = t->parent())
+    if (t->gameObject() == control) return true;
+  return false;
+}
+
+// A recorded tap on a control. A large one (a popup's dim) may lie under a
+// panel at its centre, where `tap NAME` would touch: touch it where it shows.
+bool TapControl(Driver& driver, const std::string& line) {
+  std::string name = line.substr(4);
+  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+  eng::GameObject* go = driver.engine().Find(name);
+  auto* rect = go ? go->GetComponent<eng::RectTransform>() : nullptr;
+  auto* events = eng::EventSystem::current();
+  if (!rect || !events || !go->activeInHierarchy()) return false;
+  eng::Rect2 r = rect->ScreenRect();
+  constexpr int kSteps = 8;
+  for (int i = 0; i <= kSteps * kSteps; ++i) {
+    // The centre first, then a grid over the rect.
+    eng::Vec2 p = i == 0 ? r.Center()
+                         : eng::Vec2{r.min.x + (r.max.x - r.min.x) * ((i - 1) % kSteps + 0.5f) / kSteps,
+                                     r.min.y + (r.max.y - r.min.y) * ((i - 1) / kSteps + 0.5f) / kSteps};
+    if (!Shows(go, events->Raycast(p))) continue;
+    eng::HeadlessBackend::TouchDown(driver.engine(), p);
+    driver.Frames(1);
+    eng::HeadlessBackend::TouchUp(driver.engine(), p);
+    driver.Frames(1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int PlayReplay(const ReplayOptions& options, std::ostream& out) {
+  std::string error;
+  std::optional<ReplayFile> file = ReadReplay(options.file, error);
+  ScratchFolder scratch("cascade-replay");
+  if (file && scratch.path().empty()) error = "no scratch folder for the replay";
+  if (!file || scratch.path().empty()) {
+    out << "replay: " << error << "\n";
+    return 2;
+  }
+  std::string previousFolder = eng::files::DataFolder();
+  int result = 0;
+  {
+    Driver driver(scratch.path(), 1);
+    // The game as it stood when the recording began: its saved record, its
+    // undo snapshots and the preferences that decide its popups.
+    if (file->start) SaveGameSystem::SaveGame(*file->start, "MainSave");
+    if (file->undo1) SaveGameSystem::SaveGame(*file->undo1, "FirstUndo");
+    if (file->undo2) SaveGameSystem::SaveGame(*file->undo2, "SecondUndo");
+    for (auto& [key, value] : file->prefs) eng::PlayerPrefs::SetInt(key, value);
+    if (options.window) {
+      driver.engine().SetBackend(options.window);
+      driver.SetRealTime(true);
+    }
+    ReplayListener listener(file->seed);
+    bool open = true;
+    for (const std::string& line : file->commands) {
+      std::istringstream words(line);
+      std::string cmd;
+      words >> cmd;
+      // The saved record already holds the board.
+      if (cmd == "board") continue;
+      if (cmd == "seconds") {
+        double s = 0;
+        words >> s;
+        // Headless the wait costs only frames: a timer the player waited out
+        // (an advert's countdown) runs out in the replay too.
+        if (!options.window) driver.Seconds(static_cast<float>(s));
+        else if (!(open = WaitInWindow(driver, *options.window, s))) break;
+        continue;
+      }
+      if (cmd != "start") driver.Settle();
+      std::ostringstream ignored;
+      if (cmd == "tap" && TapControl(driver, line)) continue;
+      if (!driver.Exec(line, ignored)) eng::Log::Warning("Replay: the line '" + line + "' did not play");
+    }
+    if (open) driver.Settle();
+    std::optional<ReplayFigures> got = listener.Figures();
+    if (options.check) {
+      if (!file->expect) {
+        out << "replay " << options.file << ": no recorded end (# expect) to check against\n";
+        result = 1;
+      } else if (got && *got == *file->expect) {
+        out << "replay " << options.file << ": matches the recording (" << got->Text() << ")\n";
+      } else {
+        out << "replay " << options.file << ": differs from the recording: got "
+            << (got ? got->Text() : std::string("no game")) << "; recorded " << file->expect->Text() << "\n";
+        result = 1;
+      }
+    } else if (got) {
+      out << "replay " << options.file << ": ended at " << got->Text() << "\n";
+    }
+    out.flush();
+    if (options.window) {
+      // Stay on the last frame until the window is closed.
+      while (open && WaitInWindow(driver, *options.window, 0.5)) {
+      }
+      driver.engine().SetBackend(nullptr);
+    }
+  }
+  eng::files::SetDataFolder(previousFolder);
+  return result;
+}
+
+}  // namespace cascade
