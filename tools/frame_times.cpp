@@ -6,6 +6,7 @@
 // tools/frame_times.sh runs it under Xvfb; CASCADE_RENDERER=software|gpu
 // picks the renderer to measure.
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "devtools/driver.hpp"
 #include "platform/backends/sdl/sdl_backend.hpp"
 #include "platform/core/log.hpp"
+#include "platform/render/text.hpp"
 
 namespace {
 
@@ -73,6 +75,25 @@ double Percentile(const std::vector<double>& sorted, double p) {
   return sorted[std::min(i, sorted.size() - 1)];
 }
 
+long RssKb() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// One line of where memory sits: the process, the heap, and our caches.
+void PrintMemory(double at, const eng::sdl::Renderer& r) {
+  const struct mallinfo2 m = mallinfo2();
+  std::printf("%7.1f s  RSS %6.1f MB  heap used %6.1f MB free %6.1f MB mmap %6.1f MB  textures %zu (%5.1f MB, faces %4.1f MB)  text %4.1f MB\n",
+              at, static_cast<double>(RssKb()) / 1024, static_cast<double>(m.uordblks) / 1048576,
+              static_cast<double>(m.fordblks) / 1048576, static_cast<double>(m.hblkhd) / 1048576, r.textureCount(),
+              static_cast<double>(r.cachedBytes()) / 1048576, static_cast<double>(r.faceBytes()) / 1048576,
+              static_cast<double>(eng::FontCache::Instance().cachedBytes()) / 1048576);
+  std::fflush(stdout);
+}
+
 double Mean(const std::vector<double>& t) {
   double sum = 0;
   for (double ms : t) sum += ms;
@@ -83,6 +104,8 @@ double Mean(const std::vector<double>& t) {
 
 int main(int argc, char** argv) {
   double seconds = 10;
+  double rssEvery = 0;  // seconds between memory lines; 0: none
+  double cacheMb = 0;   // the renderer's texture budget; 0: its own
   int w = 0, h = 0;  // the window a player gets
   std::string out;
   for (int i = 1; i < argc; ++i) {
@@ -91,8 +114,10 @@ int main(int argc, char** argv) {
     if (a == "--seconds" && more) seconds = std::atof(argv[++i]);
     else if (a == "--size" && more) std::sscanf(argv[++i], "%dx%d", &w, &h);
     else if (a == "--out" && more) out = argv[++i];
+    else if (a == "--rss" && more) rssEvery = std::atof(argv[++i]);
+    else if (a == "--cache-mb" && more) cacheMb = std::atof(argv[++i]);
     else {
-      std::fprintf(stderr, "usage: cascade_frame_times [--seconds N] [--size WxH] [--out FILE]\n");
+      std::fprintf(stderr, "usage: cascade_frame_times [--seconds N] [--size WxH] [--out FILE] [--rss SECONDS] [--cache-mb N]\n");
       return 2;
     }
   }
@@ -114,6 +139,7 @@ int main(int argc, char** argv) {
     o.height = h;
     o.vsync = false;  // the work of a frame, not the display's pace
     if (!window.Open(o)) return 1;
+    if (cacheMb > 0) window.renderer()->SetCacheBytes(static_cast<std::size_t>(cacheMb * 1048576));
     eng::Log::SetConsole(false);
     cascade::Driver driver(data.string(), 1);
     auto policy = cascade::AutoplayPolicyNamed("simple");
@@ -130,7 +156,13 @@ int main(int argc, char** argv) {
     timed.Start();
     const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     int moves = 0, games = 1;
+    const Clock::time_point begin = Clock::now();
+    Clock::time_point nextRss = begin;
     while (Clock::now() < end) {
+      if (rssEvery > 0 && Clock::now() >= nextRss) {
+        PrintMemory(std::chrono::duration<double>(Clock::now() - begin).count(), *window.renderer());
+        nextRss += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(rssEvery));
+      }
       cascade::GameManager* gm = driver.game();
       if (!gm || gm->IsDeadEnd) {
         if (gm) gm->EndGame();
@@ -153,6 +185,7 @@ int main(int argc, char** argv) {
       driver.Settle(5);
       ++moves;
     }
+    if (rssEvery > 0) PrintMemory(std::chrono::duration<double>(Clock::now() - begin).count(), *window.renderer());
     std::vector<double> t = timed.times;
     if (!out.empty()) {
       std::ofstream f(out);

@@ -16,8 +16,10 @@ namespace {
 constexpr const char* kDefaultFont = "DejaVuSans-Bold";
 // Has the glyphs the Latin fonts lack (Chinese among them).
 constexpr const char* kFallbackFont = "DroidSansFallback";
-// Rasterised strings and layouts kept between frames, in bytes.
-constexpr std::size_t kMaxSurfaceBytes = std::size_t{8} << 20;
+// Rasterised strings and layouts kept between frames, in bytes. A frame
+// draws well under a megabyte of text; the rest is past scores and labels,
+// and a window keeps a texture of each string drawn besides.
+constexpr std::size_t kMaxSurfaceBytes = std::size_t{4} << 20;
 constexpr std::size_t kMaxLayoutBytes = std::size_t{2} << 20;
 
 // The UTF-8 text cut where the font starts or stops having the glyphs, each

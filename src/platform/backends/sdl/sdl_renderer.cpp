@@ -1,6 +1,9 @@
 #include "platform/backends/sdl/sdl_renderer.hpp"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -252,7 +255,20 @@ void Renderer::Drop(Tex& t) {
   if (!t.tex) return;
   SDL_DestroyTexture(t.tex);
   t.tex = nullptr;
-  cachedBytes_ -= static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
+  const std::size_t bytes = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
+  cachedBytes_ -= bytes;
+  droppedBytes_ += bytes;
+}
+
+void Renderer::TrimHeap() {
+  // The driver keeps each texture's pixels on the heap (all of them, when
+  // OpenGL runs on the CPU), in blocks of every size: freed ones leave holes
+  // the allocator keeps, and the process grows long after the cache is full.
+  if (droppedBytes_ < kTrimAfterBytes) return;
+  droppedBytes_ = 0;
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 const Renderer::Tex& Renderer::Tinted(const Tex& t, Color& c) {
@@ -376,10 +392,18 @@ const Renderer::Tex* Renderer::FaceTexture(const std::string& key, const std::ve
   return &it->second;
 }
 
+std::size_t Renderer::cacheBytes() const {
+  if (cacheCap_) return cacheCap_;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl_, &w, &h);
+  return std::max(kDefaultCacheBytes, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 * kCacheScreens);
+}
+
 void Renderer::EvictTextures() {
+  const std::size_t cap = cacheBytes();
   // Faces keep within half the budget, least recently drawn going first.
   std::size_t faces = faceBytes();
-  while (faces > cacheCap_ / 2 && !faces_.empty()) {
+  while (faces > cap / 2 && !faces_.empty()) {
     auto oldest = std::min_element(faces_.begin(), faces_.end(),
                                    [](const auto& x, const auto& y) { return x.second.used < y.second.used; });
     faces -= static_cast<std::size_t>(oldest->second.w) * static_cast<std::size_t>(oldest->second.h) * 4;
@@ -387,7 +411,7 @@ void Renderer::EvictTextures() {
     faces_.erase(oldest);
     ++evictions_;
   }
-  if (cachedBytes_ <= cacheCap_) return;
+  if (cachedBytes_ <= cap) return;
   // Least recently drawn first, across every cache; what this frame drew may
   // go too when the budget is smaller than one frame: it is remade when drawn.
   struct Victim {
@@ -409,7 +433,7 @@ void Renderer::EvictTextures() {
   collect(faces_);
   std::stable_sort(all.begin(), all.end(), [](const Victim& x, const Victim& y) { return x.used < y.used; });
   for (Victim& v : all) {
-    if (cachedBytes_ <= cacheCap_) break;
+    if (cachedBytes_ <= cap) break;
     v.drop();
     ++evictions_;
   }
@@ -597,6 +621,7 @@ void Renderer::Execute(const FrameRecord& f) {
   }
   SDL_RenderSetClipRect(sdl_, nullptr);
   EvictTextures();
+  TrimHeap();
 }
 
 Renderer::Copy Renderer::PlaceCopy(const DrawItem& d) {

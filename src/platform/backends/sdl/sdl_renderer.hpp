@@ -46,7 +46,11 @@ SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync);
 
 class Renderer {
  public:
-  static constexpr std::size_t kDefaultCacheBytes = std::size_t{32} << 20;
+  // The texture budget unless set: this, or a few screens of the output when
+  // that is more. The driver holds its own copy of every texture, on the
+  // heap when OpenGL runs on the CPU; a frame's textures take a fraction of it.
+  static constexpr std::size_t kDefaultCacheBytes = std::size_t{12} << 20;
+  static constexpr std::size_t kCacheScreens = 6;
 
   explicit Renderer(SDL_Renderer* target, DrawPath path = DrawPath::Prescaled);  // target not owned; must outlive this
   ~Renderer();
@@ -65,9 +69,15 @@ class Renderer {
   SDL_Renderer* target() const { return sdl_; }
 
   // Texture bytes kept between frames; the least recently drawn go first.
+  // 0: the default budget for the output.
   void SetCacheBytes(std::size_t cap) { cacheCap_ = cap; }
+  std::size_t cacheBytes() const;
   std::size_t cachedBytes() const { return cachedBytes_; }
   std::uint64_t evictions() const { return evictions_; }
+  // Live textures the caches hold (the gradient aside).
+  std::size_t textureCount() const {
+    return sprites_.size() + texts_.size() + tinted_.size() + scaled_.size() + faces_.size();
+  }
   // Composed card faces: how many are kept and their bytes (at most half the
   // budget, so faces never push out the sprites they are made of).
   std::size_t faceCount() const { return faces_.size(); }
@@ -152,6 +162,9 @@ class Renderer {
   Tex Make(const void* rgba, int w, int h);
   void Drop(Tex& t);
   void EvictTextures();
+  // Hands the heap's free pages back once enough texture bytes were freed.
+  void TrimHeap();
+  static constexpr std::size_t kTrimAfterBytes = std::size_t{8} << 20;
 
   SDL_Renderer* sdl_;
   DrawPath path_;
@@ -166,9 +179,10 @@ class Renderer {
   std::set<std::string> facesAsked_, facesAskedBefore_;  // this frame's and the last's
   std::uint64_t facesComposed_ = 0;
   std::vector<Copy> copies_;  // per item of the frame being drawn
-  std::size_t cacheCap_ = kDefaultCacheBytes;
+  std::size_t cacheCap_ = 0;
   std::size_t cachedBytes_ = 0;
   std::uint64_t evictions_ = 0;
+  std::size_t droppedBytes_ = 0;  // texture bytes freed since the heap was last trimmed
   bool software_ = false;
   std::uint32_t format_ = 0;  // of the textures: RGBA32, or the window surface's
   bool drawnValid_ = false;
