@@ -1,5 +1,7 @@
 #include "platform/backends/sdl/sdl_renderer.hpp"
 
+#include "platform/backends/sdl/sdl_pixels.hpp"
+
 #include <SDL.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -25,154 +27,9 @@ namespace eng::sdl {
 
 namespace {
 
+using namespace pixels;
+
 constexpr float kDeg = std::numbers::pi_v<float> / 180;
-// A prescaled copy is made only up to this size, and a fading (part
-// transparent) one only up to the smaller: each alpha step is its own copy.
-constexpr int kMaxScaledPixels = 1 << 20;
-constexpr int kMaxFadingPixels = 1 << 16;
-
-Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
-SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
-
-std::uint32_t Pack(SDL_Color k) {
-  return (static_cast<std::uint32_t>(k.r) << 24) | (static_cast<std::uint32_t>(k.g) << 16) |
-         (static_cast<std::uint32_t>(k.b) << 8) | k.a;
-}
-
-// Tints rounded to steps, so a tween or a fade reuses a few copies; a step
-// is below what the eye tells apart.
-Uint8 Step(Uint8 v, int step) { return static_cast<Uint8>(std::min(255, (v + step / 2) / step * step)); }
-
-// The sprite's pixels times a tint, as the software renderer's colour mod
-// would give them.
-std::vector<std::uint8_t> TintedPixels(const SpriteImage& img, SDL_Color k) {
-  std::vector<std::uint8_t> px(img.rgba.size());
-  const int mul[4] = {k.r, k.g, k.b, k.a};
-  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((img.rgba[i] * mul[i % 4] + 127) / 255);
-  return px;
-}
-
-struct IRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x1 <= x0 || y1 <= y0; }
-  IRect operator&(const IRect& o) const {
-    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-  }
-};
-
-// Cuts from v what o covers when o spans v across (a band off its top or
-// bottom) or down (off its left or right).
-void CutCovered(IRect& v, const IRect& o) {
-  if (o.empty() || v.empty()) return;
-  if (o.x0 <= v.x0 && o.x1 >= v.x1) {
-    if (o.y0 <= v.y0 && o.y1 > v.y0) v.y0 = o.y1;
-    if (o.y1 >= v.y1 && o.y0 < v.y1) v.y1 = o.y0;
-  }
-  if (o.y0 <= v.y0 && o.y1 >= v.y1) {
-    if (o.x0 <= v.x0 && o.x1 > v.x0) v.x0 = o.x1;
-    if (o.x1 >= v.x1 && o.x0 < v.x1) v.x1 = o.x0;
-  }
-}
-
-// The rect around the centre where alpha is all `want`: the centre row's
-// run, as tall as the rows that hold it all along.
-IRect MiddleOf(const std::vector<std::uint8_t>& px, int w, int h, std::uint8_t want) {
-  auto alpha = [&](int x, int y) { return px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + 3]; };
-  const int cx = w / 2, cy = h / 2;
-  if (w <= 0 || h <= 0 || alpha(cx, cy) != want) return {};
-  int x0 = cx, x1 = cx + 1;
-  while (x0 > 0 && alpha(x0 - 1, cy) == want) --x0;
-  while (x1 < w && alpha(x1, cy) == want) ++x1;
-  auto rowHolds = [&](int y) {
-    for (int x = x0; x < x1; ++x)
-      if (alpha(x, y) != want) return false;
-    return true;
-  };
-  int y0 = cy, y1 = cy + 1;
-  while (y0 > 0 && rowHolds(y0 - 1)) --y0;
-  while (y1 < h && rowHolds(y1)) ++y1;
-  return {x0, y0, x1, y1};
-}
-
-// src (sw x sh, tightly packed) at w x h, with the filter the software
-// renderer scales with as it draws.
-std::vector<std::uint8_t> Stretched(std::vector<std::uint8_t> src, int sw, int sh, int w, int h) {
-  if (w == sw && h == sh) return src;
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), sw, sh, 32, sw * 4, SDL_PIXELFORMAT_RGBA32);
-  SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-  if (from && to) SDL_SoftStretchLinear(from, nullptr, to, nullptr);
-  SDL_FreeSurface(from);
-  SDL_FreeSurface(to);
-  return px;
-}
-
-SDL_Color Unpack(std::uint32_t tint) {
-  return {static_cast<Uint8>(tint >> 24), static_cast<Uint8>(tint >> 16), static_cast<Uint8>(tint >> 8),
-          static_cast<Uint8>(tint)};
-}
-
-// A sprite tinted, then scaled to w x h.
-std::vector<std::uint8_t> ScaledPixels(const SpriteImage& img, int w, int h, std::uint32_t tint) {
-  return Stretched(tint == 0xffffffffu ? img.rgba : TintedPixels(img, Unpack(tint)), img.w, img.h, w, h);
-}
-
-// Text coverage (white, RGBA32) tinted, then scaled to w x h.
-std::vector<std::uint8_t> TextPixels(const SDL_Surface& s, int w, int h, SDL_Color k) {
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h) * 4);
-  const int mul[4] = {k.r, k.g, k.b, k.a};
-  for (int y = 0; y < s.h; ++y) {
-    const auto* row = static_cast<const std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch;
-    std::uint8_t* out = &px[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.w) * 4];
-    for (int i = 0; i < s.w * 4; ++i) out[i] = static_cast<std::uint8_t>((row[i] * mul[i % 4] + 127) / 255);
-  }
-  return Stretched(std::move(px), s.w, s.h, w, h);
-}
-
-// src (sw x sh) laid over dst (dw x dh) with its top left at (x, y): the
-// exact "over" of straight alpha, so the result blended onto a screen gives
-// what blending the two in turn would.
-void Over(std::vector<std::uint8_t>& dst, int dw, int dh, const std::vector<std::uint8_t>& src, int sw, int sh, int x,
-          int y) {
-  for (int r = std::max(0, -y); r < sh && y + r < dh; ++r)
-    for (int q = std::max(0, -x); q < sw && x + q < dw; ++q) {
-      const std::uint8_t* s = &src[(static_cast<std::size_t>(r) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(q)) * 4];
-      const int sa = s[3];
-      if (sa == 0) continue;
-      std::uint8_t* d = &dst[(static_cast<std::size_t>(y + r) * static_cast<std::size_t>(dw) + static_cast<std::size_t>(x + q)) * 4];
-      if (sa == 255) {
-        std::copy(s, s + 4, d);
-        continue;
-      }
-      const int da = d[3];
-      const int ws = sa * 255, wd = da * (255 - sa), total = ws + wd;  // weights, 255 x alpha
-      for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>((s[k] * ws + d[k] * wd + total / 2) / total);
-      d[3] = static_cast<std::uint8_t>((total + 127) / 255);
-    }
-}
-
-void Put(std::string& key, const void* v, std::size_t n) { key.append(static_cast<const char*>(v), n); }
-template <typename T>
-void Put(std::string& key, const T& v) {
-  Put(key, &v, sizeof v);
-}
-
-// The software renderer blends a copy between like formats on its fast
-// paths only: textures take the format of the surface drawn on.
-SDL_Texture* Upload(SDL_Renderer* r, const void* rgba, int w, int h, Uint32 format = SDL_PIXELFORMAT_RGBA32) {
-  SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (!t) return nullptr;
-  if (format == SDL_PIXELFORMAT_RGBA32) {
-    SDL_UpdateTexture(t, nullptr, rgba, w * 4);
-  } else {
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba, w * 4, format, px.data(), w * 4);
-    SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
-  }
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  return t;
-}
 
 }  // namespace
 
@@ -320,23 +177,6 @@ const Renderer::Tex* Renderer::TextTexture(const DrawItem& d) {
   return it->second.tex ? &it->second : nullptr;
 }
 
-namespace {
-
-// Either an opaque middle (copied unblended) or a clear one (a frame or a
-// ring: not copied at all).
-template <typename Tex>
-void FindMiddle(Tex& t, const std::vector<std::uint8_t>& px) {
-  IRect o = MiddleOf(px, t.w, t.h, 255);
-  t.clear = o.empty();
-  if (t.clear) o = MiddleOf(px, t.w, t.h, 0);
-  t.ox = o.x0;
-  t.oy = o.y0;
-  t.ow = o.x1 - o.x0;
-  t.oh = o.y1 - o.y0;
-}
-
-}  // namespace
-
 const Renderer::Tex* Renderer::ScaledTexture(const SpriteImage& img, int w, int h, std::uint32_t tint) {
   Tex& t = scaled_[{&img, img.version, w, h, tint}];
   if (!t.tex) {
@@ -347,49 +187,6 @@ const Renderer::Tex* Renderer::ScaledTexture(const SpriteImage& img, int w, int 
   }
   t.used = frameCount_;
   return t.tex ? &t : nullptr;
-}
-
-std::size_t Renderer::faceBytes() const {
-  std::size_t n = 0;
-  for (const auto& [k, t] : faces_) n += static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
-  return n;
-}
-
-const Renderer::Tex* Renderer::FaceTexture(const std::string& key, const std::vector<std::size_t>& parts,
-                                           const FrameRecord& f) {
-  auto it = faces_.find(key);
-  if (it == faces_.end()) {
-    const Copy& base = copies_[parts.front()];
-    std::vector<std::uint8_t> px;
-    for (std::size_t i : parts) {
-      const Copy& c = copies_[i];
-      std::vector<std::uint8_t> part;
-      if (c.img) {
-        part = ScaledPixels(*c.img, c.w, c.h, c.tint);
-      } else {
-        const DrawItem& d = f.items[i];
-        TextPiece piece;
-        piece.text = d.text;
-        piece.font = d.font;
-        piece.px = d.px;
-        piece.style = d.style;
-        SDL_Surface* s = FontCache::Instance().Surface(piece);
-        if (!s) return nullptr;
-        part = TextPixels(*s, c.w, c.h, Unpack(c.tint));
-      }
-      if (px.empty())
-        px = std::move(part);
-      else
-        Over(px, base.w, base.h, part, c.w, c.h, c.x - base.x, c.y - base.y);
-    }
-    Tex t = Make(px.data(), base.w, base.h);
-    if (!t.tex) return nullptr;
-    FindMiddle(t, px);
-    ++facesComposed_;
-    it = faces_.emplace(key, t).first;
-  }
-  it->second.used = frameCount_;
-  return &it->second;
 }
 
 std::size_t Renderer::cacheBytes() const {
@@ -662,8 +459,7 @@ Renderer::Copy Renderer::PlaceCopy(const DrawItem& d) {
     return c;
   }
   if (software_ || text) {
-    k = {Step(k.r, 2), Step(k.g, 2), Step(k.b, 2), Step(k.a, 4)};
-    c.tint = Pack(k);
+    c.tint = SteppedTint(k);
   } else {
     std::copy(c.col, c.col + 4, c.mod);
   }
@@ -675,75 +471,6 @@ void Renderer::BindCopy(Copy& c) {
   c.tex = ScaledTexture(*c.img, c.w, c.h, c.tint);
   if (!c.tex) return;
   c.prescaled = true;
-}
-
-void Renderer::PlanFaces(const FrameRecord& f) {
-  facesAskedBefore_.swap(facesAsked_);
-  facesAsked_.clear();
-  const std::size_t n = f.items.size();
-  std::vector<bool> taken(n, false);
-  std::vector<std::size_t> parts;
-  std::string key;
-  for (std::size_t i = 0; i < n; ++i) {
-    const DrawItem& b = f.items[i];
-    const Copy& base = copies_[i];
-    if (taken[i] || b.kind != DrawKind::Sprite || b.layer != DrawLayer::World || !base.placed || base.hidden ||
-        base.col[3] != 255 || base.w * base.h > kMaxScaledPixels)
-      continue;
-    const IRect box{base.x, base.y, base.x + base.w, base.y + base.h};
-    parts.assign(1, i);
-    for (std::size_t j = i + 1; j < n; ++j) {
-      const DrawItem& d = f.items[j];
-      if (d.layer != b.layer || d.order > b.order + 2) break;
-      const Copy& c = copies_[j];
-      const IRect r = c.placed ? IRect{c.x, c.y, c.x + c.w, c.y + c.h}
-                               : IRect{static_cast<int>(std::floor(d.screen.min.x)) - 2,
-                                       static_cast<int>(std::floor(height_ - d.screen.max.y)) - 2,
-                                       static_cast<int>(std::ceil(d.screen.max.x)) + 2,
-                                       static_cast<int>(std::ceil(height_ - d.screen.min.y)) + 2};
-      const bool inside = c.placed && !c.hidden && !taken[j] && d.kind != DrawKind::Particle &&
-                          d.clipped == b.clipped && (!d.clipped || (d.clip.min == b.clip.min && d.clip.max == b.clip.max)) &&
-                          r.x0 >= box.x0 && r.y0 >= box.y0 && r.x1 <= box.x1 && r.y1 <= box.y1;
-      if (inside)
-        parts.push_back(j);
-      else if (!(r & box).empty())
-        break;  // drawn between the face's parts, over it: the face cannot be drawn as one
-    }
-    if (parts.size() < 2) continue;
-    // What the face looks like: each part's pixels, size, tint and place on it.
-    key.clear();
-    for (std::size_t p : parts) {
-      const Copy& c = copies_[p];
-      const DrawItem& d = f.items[p];
-      Put(key, c.img ? c.img->version : 0);
-      if (!c.img) {
-        const std::string text = TextPiece::Key(d.font, d.px, d.style, d.text);
-        Put(key, text.size());
-        Put(key, text.data(), text.size());
-      }
-      const int geometry[4] = {c.w, c.h, c.x - base.x, c.y - base.y};
-      Put(key, geometry);
-      Put(key, Pack({Step(c.col[0], 2), Step(c.col[1], 2), Step(c.col[2], 2), Step(c.col[3], 4)}));
-    }
-    facesAsked_.insert(key);
-    if (!faces_.count(key) && !facesAskedBefore_.count(key)) continue;  // changing: drawn in parts this frame
-    // Parts are baked with the face's own tint steps.
-    for (std::size_t p : parts) {
-      Copy& c = copies_[p];
-      c.tint = Pack({Step(c.col[0], 2), Step(c.col[1], 2), Step(c.col[2], 2), Step(c.col[3], 4)});
-    }
-    const Tex* face = FaceTexture(key, parts, f);
-    if (!face) continue;
-    Copy& c = copies_[i];
-    c.tex = face;
-    c.prescaled = true;
-    std::fill(c.mod, c.mod + 4, std::uint8_t{255});
-    for (std::size_t p = 1; p < parts.size(); ++p) {
-      taken[parts[p]] = true;
-      copies_[parts[p]].prescaled = copies_[parts[p]].hidden = true;
-    }
-    taken[i] = true;
-  }
 }
 
 void Renderer::PlanFrame(const FrameRecord& f) {
