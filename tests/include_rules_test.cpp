@@ -1,7 +1,9 @@
 // The source tree's floors, checked by reading every #include under src/.
 // Bottom first; a folder may include its own floor and the floors below it,
-// and main.cpp, at the top, anything. The engine layer (platform) knows no
-// game folder at all.
+// and main.cpp and web_main.cpp, at the top, anything. The engine layer
+// (platform) knows no game folder at all. The desktop and the browser build
+// the same sources but their own back-end: only each one's start (main.cpp,
+// web_main.cpp) and the back-end itself name it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +29,7 @@ const std::vector<std::vector<std::string>> kFloors = {
     {"scenes"},
     {"devtools"},
 };
-constexpr int kTop = 1000;  // files directly in src/ (main.cpp)
+constexpr int kTop = 1000;  // files directly in src/ (main.cpp, web_main.cpp)
 
 // The floor of a folder under src/ ("" for a file directly in src/); nothing
 // for a folder on no floor.
@@ -99,6 +101,30 @@ TEST(IncludeRules, EveryFolderStandsOnItsFloorAndTheEngineKnowsNoGame) {
     if (auto why = Broken(inc)) (inc.fileFolder == "platform" ? engine : game).push_back(*why);
   EXPECT_EQ(engine, std::vector<std::string>{});
   EXPECT_EQ(game, std::vector<std::string>{});
+}
+
+// The window back-ends and who may include them: a game file naming SDL
+// would not build for the browser, nor one naming the web back-end on the desktop.
+std::optional<std::string> CrossesBackends(const Include& inc) {
+  static const std::pair<std::string, std::string> kOwners[] = {{"platform/backends/sdl/", "main.cpp"},
+                                                                {"platform/backends/web/", "web_main.cpp"}};
+  for (const auto& [backend, start] : kOwners) {
+    const bool names = inc.target.starts_with(backend) || inc.target.find("/" + backend) != std::string::npos;
+    if (names && inc.file != start && !inc.file.starts_with(backend))
+      return inc.file + " includes " + inc.target + ", which only " + start + " may";
+  }
+  return std::nullopt;
+}
+
+TEST(IncludeRules, OnlyEachStartNamesItsWindowBackend) {
+  std::vector<std::string> crossing;
+  for (const Include& inc : ScanIncludes(SourceRoot()))
+    if (auto why = CrossesBackends(inc)) crossing.push_back(*why);
+  EXPECT_EQ(crossing, std::vector<std::string>{});
+  EXPECT_TRUE(CrossesBackends({"board/card.cpp", "board", "platform/backends/sdl/sdl_audio.hpp", "platform"}));
+  EXPECT_TRUE(CrossesBackends({"main.cpp", "", "platform/backends/web/web_audio.hpp", "platform"}));
+  EXPECT_FALSE(CrossesBackends({"platform/backends/web/web_backend.cpp", "platform",
+                                "platform/backends/web/web_audio.hpp", "platform"}));
 }
 
 // The scanner on a small tree of its own: both spellings of a path, each

@@ -1,7 +1,10 @@
 #include "ui/dev_panel.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/level_manager.hpp"
 #include "app/singleton.hpp"
@@ -63,8 +66,21 @@ std::optional<float> ParseDecimal(const std::string& text) {
   if (!t.empty() && t[0] == '+') t.erase(0, 1);
   std::replace(t.begin(), t.end(), ',', '.');
   float v = 0;
+#ifdef __EMSCRIPTEN__
+  // The web build's libc++ has no floating-point from_chars: the same fixed
+  // form (digits, one point, a leading minus), read by strtof.
+  std::size_t digits = 0, points = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (std::isdigit(static_cast<unsigned char>(t[i]))) ++digits;
+    else if (t[i] == '.') ++points;
+    else if (!(t[i] == '-' && i == 0)) return std::nullopt;
+  }
+  if (digits == 0 || points > 1) return std::nullopt;
+  v = std::strtof(t.c_str(), nullptr);
+#else
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
   if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+#endif
   return v;
 }
 
@@ -79,8 +95,18 @@ std::optional<int> ParseInteger(const std::string& text) {
 
 std::string FormatDecimal(float value) {
   char buf[32];
+#ifdef __EMSCRIPTEN__
+  // No floating-point to_chars there either: the shortest %g that reads back the same.
+  int n = 0;
+  for (int digits = 1; digits <= 9; ++digits) {
+    n = std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(buf, nullptr) == value) break;
+  }
+  std::string s(buf, static_cast<std::size_t>(std::max(n, 0)));
+#else
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
   std::string s = ec == std::errc() ? std::string(buf, end) : "0";
+#endif
   if (auto dot = s.find('.'); dot != std::string::npos) s.replace(dot, 1, NumberCulture::Current().decimalMark);
   return s;
 }

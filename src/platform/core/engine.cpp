@@ -543,13 +543,16 @@ void Engine::Frame(float dt) {
   inFrame_ = false;
 }
 
+bool Engine::Step(Backend& backend) {
+  backend_ = &backend;
+  if (quit_ || !backend.PollEvents(*this) || quit_) return false;
+  Frame(backend.NextFrameTime(*this));
+  return true;
+}
+
 void Engine::Run(Backend& backend) {
   Backend* previous = backend_;
-  backend_ = &backend;
-  while (!quit_) {
-    if (!backend.PollEvents(*this)) break;
-    if (quit_) break;
-    Frame(backend.NextFrameTime(*this));
+  while (Step(backend)) {
   }
   SendApplicationQuit();
   backend_ = previous;

@@ -118,6 +118,10 @@ class Engine {
   void Frame(float dt);
   // Runs frames until the backend stops or Quit() is called.
   void Run(Backend& backend);
+  // One turn of Run's loop, for a host that owns the loop (a browser's
+  // animation frames): polls, then runs a frame. False, with no frame run,
+  // once the app should stop; the caller then sends the quit.
+  bool Step(Backend& backend);
   const Time& time() const { return time_; }
   double clock() const { return clock_; }  // precise scaled time, for waits
   void SetTimeScale(float s) { time_.timeScale = s; }

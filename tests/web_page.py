@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Headless chromium driven over its DevTools pipe, for the browser test and
+the budget tool: the page runs in real time (virtual time would stop its
+animation frames and race past the module's compile), and we ask it what we
+want to know when it is ready. Standard library only.
+
+    with Browser(profile) as b:
+        page = b.open(url, width=360, height=640, scale=2)
+        page.wait("document.title.startsWith('cascade:')", 60)
+        png = page.screenshot()
+"""
+import base64
+import json
+import os
+import select
+import shutil
+import subprocess
+import time
+
+
+def free_port_server(directory):
+    """python3 -m http.server on a free port of 127.0.0.1; (process, base URL)."""
+    proc = subprocess.Popen(["python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", directory],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    line = proc.stdout.readline()  # "Serving HTTP on 127.0.0.1 port N (...) ..."
+    words = line.split()
+    if "port" not in words:
+        proc.kill()
+        raise RuntimeError("http.server did not start: " + line)
+    return proc, "http://127.0.0.1:%s/" % words[words.index("port") + 1]
+
+
+class Page:
+    def __init__(self, browser, session):
+        self.browser, self.session = browser, session
+
+    def call(self, method, **params):
+        return self.browser.call(method, params, self.session)
+
+    def eval(self, expression):
+        r = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in r:
+            raise RuntimeError("page: %s: %s" % (expression, r["exceptionDetails"].get("text")))
+        return r["result"].get("value")
+
+    def wait(self, expression, seconds):
+        """Polls until expression is truthy; its value, or None on time-out."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            v = self.eval(expression)
+            if v:
+                return v
+            time.sleep(0.1)
+        return None
+
+    def screenshot(self):
+        return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
+
+    def console(self):
+        return list(self.browser.console.get(self.session, []))
+
+
+class Browser:
+    def __init__(self, profile, cores=None):
+        exe = shutil.which("chromium") or shutil.which("chromium-browser")
+        if not exe:
+            raise RuntimeError("no chromium (tools/setup.sh installs it)")
+        r_cmd, w_cmd = os.pipe()
+        r_out, w_out = os.pipe()
+        args = [exe, "--headless", "--no-sandbox", "--remote-debugging-pipe", "--user-data-dir=" + profile,
+                "--no-first-run", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
+                "--enable-unsafe-swiftshader", "about:blank"]
+        if cores:
+            args = ["taskset", "-c", cores] + args
+
+        def fds():  # the pipe wants our ends on 3 and 4, kept open across exec
+            os.dup2(r_cmd, 3)
+            os.dup2(w_out, 4)
+            os.set_inheritable(3, True)
+            os.set_inheritable(4, True)
+
+        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=None if os.environ.get("WEB_PAGE_DEBUG") else subprocess.DEVNULL, preexec_fn=fds,
+                                     close_fds=False)
+        os.close(r_cmd)
+        os.close(w_out)
+        self.w, self.r = os.fdopen(w_cmd, "wb", buffering=0), os.fdopen(r_out, "rb", buffering=0)
+        self.buf, self.next_id, self.console = b"", 0, {}
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        if self.proc.poll() is None:
+            try:
+                self.call("Browser.close", {})
+            except Exception:
+                pass
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def _read(self, seconds=120):
+        end = time.monotonic() + seconds
+        while b"\0" not in self.buf:
+            if not select.select([self.r], [], [], max(0, end - time.monotonic()))[0]:
+                raise TimeoutError("chromium did not answer in %d s" % seconds)
+            chunk = self.r.read(65536)
+            if not chunk:
+                raise RuntimeError("chromium went away")
+            self.buf += chunk
+        msg, self.buf = self.buf.split(b"\0", 1)
+        return json.loads(msg)
+
+    def call(self, method, params, session=None):
+        self.next_id += 1
+        msg = {"id": self.next_id, "method": method, "params": params}
+        if session:
+            msg["sessionId"] = session
+        self.w.write(json.dumps(msg).encode() + b"\0")
+        while True:
+            m = self._read()
+            if m.get("id") == self.next_id:
+                if "error" in m:
+                    raise RuntimeError("%s: %s" % (method, m["error"]))
+                return m.get("result", {})
+            if m.get("method") == "Runtime.consoleAPICalled":
+                args = m["params"].get("args", [])
+                text = " ".join(str(a.get("value", a.get("description", ""))) for a in args)
+                self.console.setdefault(m.get("sessionId"), []).append(text)
+
+    def open(self, url, width=360, height=640, scale=1.0):
+        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        page = Page(self, session)
+        page.call("Runtime.enable")
+        page.call("Page.enable")
+        page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
+                  mobile=False)
+        page.call("Page.navigate", url=url)
+        return page

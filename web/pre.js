@@ -1,0 +1,61 @@
+// Runs inside the module before it starts (emcc --pre-js): the page's query as
+// arguments, the data folder on IndexedDB, and the hooks the page and tools use.
+
+(function() {
+  var params = new URLSearchParams(location.search);
+  var seed = params.get("seed");
+  Module.arguments = seed !== null && /^[0-9]{1,20}$/.test(seed) ? ["--seed", seed] : [];
+})();
+
+// The data folder is mounted and read back before main() runs, so the game's
+// first look at its saves finds them.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function() {
+  var st = Module.cascadeStorage = {failure: null, mounted: false, syncing: false, again: false, waiters: []};
+  FS.mkdir("/data");
+  try {
+    FS.mount(IDBFS, {}, "/data");
+  } catch (e) {
+    st.failure = "mount: " + e;
+    return;
+  }
+  st.mounted = true;
+  addRunDependency("cascade-data");
+  FS.syncfs(true, function(err) {
+    if (err) st.failure = "load: " + err;
+    removeRunDependency("cascade-data");
+  });
+});
+
+// Copies the data folder to IndexedDB; one sync at a time, a request made
+// during one runs once it ends. done(ok) is called when the data is stored.
+Module.cascadeSync = function(done) {
+  var st = Module.cascadeStorage;
+  if (!st || !st.mounted) {
+    if (done) done(false);
+    return;
+  }
+  if (done) st.waiters.push(done);
+  if (st.syncing) {
+    st.again = true;
+    return;
+  }
+  st.syncing = true;
+  FS.syncfs(false, function(err) {
+    st.syncing = false;
+    if (err && !st.failure) st.failure = "save: " + err;
+    if (st.again) {
+      st.again = false;
+      Module.cascadeSync();
+      return;
+    }
+    var waiters = st.waiters;
+    st.waiters = [];
+    waiters.forEach(function(f) { f(!err); });
+  });
+};
+
+// One driver command; its output.
+Module.cascadeRun = function(line) {
+  return Module.ccall("cascade_run", "string", ["string"], [String(line)]);
+};
