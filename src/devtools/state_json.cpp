@@ -13,6 +13,7 @@
 #include "platform/audio/audio.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/i18n/localized_text.hpp"
+#include "platform/render/camera.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/services/publisher_settings.hpp"
@@ -120,6 +121,13 @@ nlohmann::json Describe(const GameManager& gm) {
   for (int c = 0; c < GameManager::kColumns; ++c) {
     j["columns"][c]["ColumnSize"] = gm.ColumnSize[c];
     j["columns"][c]["lockCards"] = gm.lockCards[c];
+    // Where the column's last card (its base when empty) shows: screen pixels
+    // from the bottom left, for checks that read pictures.
+    const Card* last = gm.slots[c] ? gm.slots[c].get() : gm.defaultSlots[c].get();
+    if (eng::Camera* cam = eng::Camera::main(); cam && last) {
+      eng::Vec3 at = cam->WorldToScreenPoint(last->transform().position());
+      j["columns"][c]["screen"] = {at.x, at.y};
+    }
   }
   j["AnimationInProgress"] = gm.AnimationInProgress;
   j["endGame"] = gm.endGame;

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The browser build in headless chromium: a game played through the page's
+# driver hook (state and a screenshot checked), then the same browser profile
+# loaded again, where the saved game and a chosen theme must come back out of
+# IndexedDB.
+#
+# usage: tests/web_test.sh BUILD_DIR   (build/web; its site/ is served)
+set -euo pipefail
+build=${1:?usage: tests/web_test.sh BUILD_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+[ -f "$build/site/cascade.wasm" ] || { echo "web_test: no web build in $build (cmake --build --preset web)"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$build/site" "$work/site"
+
+# A theme picked (a preference), two cards dropped: one merges 4 + 4, one
+# lands on the empty column; then the app goes to the background (it saves).
+cat >"$work/site/first.txt" <<'EOF'
+start
+theme 8dc3aa17ecc5807
+board ,2 ,3 ,5,4 - ,2,1
+drag 0
+settle
+drag 3
+settle
+pause
+state
+EOF
+printf 'start\nstate\n' >"$work/site/second.txt"
+
+WORK=$work BUILD=$build python3 - "$here" <<'EOF'
+import json, os, struct, sys, zlib
+sys.path.insert(0, sys.argv[1])
+from web_page import Browser, free_port_server
+
+work = os.environ["WORK"]
+failures = []
+
+
+def check(ok, what):
+    print(("ok    " if ok else "FAIL  ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def png_pixels(data):
+    """(width, height, rows of RGB tuples) of an 8-bit RGB or RGBA PNG."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, w = 8, b"", 0
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, color = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and color in (2, 6), "PNG kind %d/%d" % (depth, color)
+            bpp = 3 if color == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
+    for y in range(h):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(w)])
+        prev = line
+    return w, h, rows
+
+
+def run(page_url, profile):
+    """Loads the page with a script; (state of its last line, output, title, screenshot)."""
+    with Browser(profile, cores=os.environ.get("WEB_TEST_CORES")) as b:
+        # A phone-sized page at two device pixels per point: the canvas is 720 x 1280.
+        page = b.open(page_url, width=360, height=640, scale=2)
+        title = page.wait("document.title.startsWith('cascade:') && document.title", 90)
+        out = page.eval("document.getElementById('driver-output').textContent") or ""
+        shot = page.screenshot() if title else None
+        if not title:
+            print("\n".join(page.console()[-20:]))
+    states = [l for l in out.splitlines() if l.startswith("{")]
+    return (json.loads(states[-1]) if states else None), out, title, shot
+
+
+def faces(state):
+    return [[c["face"] for c in col["cards"]] for col in state["columns"]]
+
+
+server, base = free_port_server(os.path.join(work, "site"))
+profile = os.path.join(work, "profile")
+try:
+    state, out, title, shot = run(base + "index.html?seed=7&script=first.txt", profile)
+    check(title == "cascade: done", "first load runs its script (%s)" % title)
+    if state:
+        check(faces(state) == [[8], [8], [32, 16], [2]], "4 + 4 merged into 8, a 2 on the empty column: %s" % faces(state))
+        check(state["score"] == 8, "the merge scored 8 (%s)" % state["score"])
+        check(state["screen"] == [720.0, 1280.0], "the driver plays at the canvas's size %s" % state["screen"])
+    if state and shot:
+        w, h, rows = png_pixels(shot)
+        sw, sh = state["screen"]
+        at = lambda x, y: rows[min(h - 1, int(h - y * h / sh))][min(w - 1, int(x * w / sw))]
+        differ = lambda p, q: sum(abs(a - b) for a, b in zip(p, q)) > 60
+        for c, col in enumerate(state["columns"]):
+            x, y = col["screen"]
+            gap = (x + state["columns"][c + 1]["screen"][0]) / 2 if c < 3 else x + (x - state["columns"][2]["screen"][0]) / 2
+            # A card where the state puts it, the background between the columns.
+            check(differ(at(x, y), at(gap, y)), "column %d shows a card at %s: %s against %s beside it"
+                  % (c, [round(x), round(y)], at(x, y), at(gap, y)))
+        with open(os.path.join(work, "first.png"), "wb") as f:
+            f.write(shot)
+
+    again, out2, title2, _ = run(base + "index.html?seed=8&script=second.txt", profile)
+    check(title2 == "cascade: done", "second load runs its script (%s)" % title2)
+    if again and state:
+        check(faces(again) == faces(state) and again["score"] == state["score"],
+              "the saved game came back from IndexedDB: %s, score %s" % (faces(again), again["score"]))
+        check(again["theme"]["UID"] == "8dc3aa17ecc5807", "the chosen theme was remembered: %s" % again["theme"])
+finally:
+    server.kill()
+if failures:
+    keep = os.path.join(os.environ["BUILD"], "web_test_first.png")
+    if os.path.exists(os.path.join(work, "first.png")):
+        os.replace(os.path.join(work, "first.png"), keep)
+        print("screenshot kept in " + keep)
+    sys.exit("web_test: %d check(s) failed" % len(failures))
+print("web_test: all passed")
+EOF
