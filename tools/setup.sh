@@ -7,6 +7,12 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libsdl2-dev libsdl2-ttf-dev
           libsdl2-mixer-dev libsdl2-image-dev nlohmann-json3-dev libsqlite3-dev libgtest-dev
           libgmock-dev libbenchmark-dev desktop-file-utils)
+# --web: what the browser build, its test and ./play --web need (emscripten
+# brings node; fonttools subsets the fonts; chromium runs the page headless).
+if [ "${1:-}" = "--web" ]; then
+  shift
+  packages+=(emscripten libstb-dev fonttools chromium)
+fi
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -51,6 +51,12 @@ file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
   src/services/*.cpp src/scenes/*.cpp)
 add_library(cascade_game STATIC ${GAME_SOURCES})
 target_link_libraries(cascade_game PUBLIC cascade_platform)
+# The headers nearly every file parses, json above all, parsed once per library:
+# most of this build's CPU time was spent reading them again for each file.
+set(WEB_COMMON_HEADERS <nlohmann/json.hpp> <string> <vector> <map> <memory> <functional> <algorithm>)
+target_precompile_headers(cascade_platform PRIVATE ${WEB_COMMON_HEADERS})
+target_precompile_headers(cascade_game PRIVATE ${WEB_COMMON_HEADERS} ${CMAKE_SOURCE_DIR}/src/platform/core/engine.hpp
+                          ${CMAKE_SOURCE_DIR}/src/platform/ui/ui.hpp)
 
 # The assets as the desktop has them, the fonts cut down to the characters the
 # game can show, so the download stays small.
