@@ -1,6 +1,5 @@
 #include "platform/store/preference_store.hpp"
 
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -184,7 +183,7 @@ int PreferenceStore::GetInt(const std::string& key, int def) const {
 float PreferenceStore::GetFloat(const std::string& key, float def) const {
   if (!Ready()) return def;
   auto v = Lookup(backend_, key, Kind::Float);
-  return v ? std::bit_cast<float>(static_cast<std::uint32_t>(v->number)) : def;
+  return v ? FloatFromBits(static_cast<std::uint32_t>(v->number)) : def;
 }
 
 std::string PreferenceStore::GetString(const std::string& key, const std::string& def) const {
@@ -204,7 +203,7 @@ void PreferenceStore::SetInt(const std::string& key, int value) {
 void PreferenceStore::SetFloat(const std::string& key, float value) {
   if (!Ready()) return;
   BeginWrite();
-  backend_->Set(key, Kind::Float, std::bit_cast<std::uint32_t>(value), {});
+  backend_->Set(key, Kind::Float, FloatBits(value), {});
 }
 
 void PreferenceStore::SetString(const std::string& key, std::string_view value) {

@@ -1,6 +1,8 @@
 #pragma once
 // The storage under PreferenceStore, one kind per format; the store above it
 // batches a frame's writes and falls back to memory. Private to the store.
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +39,18 @@ class PreferenceBackend {
 // when the path cannot be used at all.
 std::unique_ptr<PreferenceBackend> OpenSqliteBackend(const std::string& path, std::string& reason);
 std::unique_ptr<PreferenceBackend> OpenFileBackend(const std::string& path, std::string& reason);
+
+// A float as its bit pattern and back (memcpy: the web's library has no std::bit_cast).
+inline std::uint32_t FloatBits(float f) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+inline float FloatFromBits(std::uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
 
 // Where a damaged store goes: <path>.broken, or .broken.N when that is taken.
 std::string BrokenName(const std::string& path);

@@ -9,7 +9,6 @@
 //
 // A float that is not finite keeps its bit pattern ({"bits": N}); a key or
 // string that is not UTF-8 is kept as {"hex": "..."}, since JSON text must be.
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -126,9 +125,9 @@ class FileBackend : public PreferenceBackend {
           if (value.get<long long>() != v.number) throw std::runtime_error(Str("out of range: ", key));
         } else if (type == "float") {
           v.kind = Kind::Float;
-          float f = value.is_object() ? std::bit_cast<float>(value.at("bits").get<std::uint32_t>())
+          float f = value.is_object() ? FloatFromBits(value.at("bits").get<std::uint32_t>())
                                       : static_cast<float>(value.get<double>());
-          v.number = std::bit_cast<std::uint32_t>(f);
+          v.number = FloatBits(f);
         } else if (type == "string") {
           v.kind = Kind::String;
           v.text = TextFromJson(value);
@@ -173,7 +172,7 @@ class FileBackend : public PreferenceBackend {
         value = static_cast<int>(v.number);
       } else {
         auto bits = static_cast<std::uint32_t>(v.number);
-        float f = std::bit_cast<float>(bits);
+        float f = FloatFromBits(bits);
         // Shortest text that reads back as the same double, so the same float.
         value = std::isfinite(f) ? json(static_cast<double>(f)) : json{{"bits", bits}};
       }
