@@ -39,6 +39,7 @@ class PreferenceStoreTest : public ::testing::TestWithParam<Format> {
     PreferenceStore::SetFormat(GetParam());
   }
   void TearDown() override {
+    files::SetPersistHook(nullptr);
     PreferenceStore::ClearFormat();
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -243,7 +244,6 @@ TEST_P(PreferenceStoreTest, AFramesWritesLandTogetherAtItsEnd) {
   store.SetInt("Score", 30);
   store.SetInt("Level", 2);
   EXPECT_EQ(persisted, 2);
-  files::SetPersistHook(nullptr);
 }
 
 // ":memory:" keeps everything for the run and leaves nothing on disk.

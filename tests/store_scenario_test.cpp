@@ -23,9 +23,9 @@ class FileStoreScenario : public ::testing::Test {
  protected:
   void SetUp() override { eng::PreferenceStore::SetFormat(Format::File); }
   void TearDown() override {
+    eng::files::SetPersistHook(nullptr);
     d.reset();
     eng::PreferenceStore::ClearFormat();
-    eng::files::SetPersistHook(nullptr);
   }
   void Boot() { d = std::make_unique<Driver>(dir.path(), 5); }
   // What a player would notice changed between launches.
@@ -61,6 +61,7 @@ TEST_F(FileStoreScenario, TheNextLaunchSeesTheSamePreferencesAndSavedGame) {
   eng::files::Remove(dir / "MainSave.sav");
   d->Pause(true);
   d->Pause(false);
+  eng::files::SetPersistHook(nullptr);
   EXPECT_TRUE(flushedWithSave);
   const json before = Seen(d->State());
   ASSERT_GT(before["score"].get<int>(), 0) << before.dump();
