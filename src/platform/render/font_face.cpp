@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/core/log.hpp"
+
 namespace eng {
 
 std::uint32_t NextCodepoint(const std::string& s, std::size_t* i) {
@@ -19,8 +21,13 @@ std::unique_ptr<FontBackend> MakeDefaultFonts() {
 #ifdef __EMSCRIPTEN__
   return MakeStbFonts();
 #else
-  const char* pick = std::getenv("CASCADE_FONTS");
-  if (pick && std::string_view(pick) == "stb") return MakeStbFonts();
+  const std::string_view pick = std::getenv("CASCADE_FONTS") ? std::getenv("CASCADE_FONTS") : "";
+  if (pick == "stb") {
+    Log::Info("Fonts: stb_truetype (CASCADE_FONTS=stb)");
+    return MakeStbFonts();
+  }
+  if (!pick.empty() && pick != "ttf")
+    Log::Warning(Str("Fonts: CASCADE_FONTS=", pick, " is neither stb nor ttf; using SDL_ttf"));
   return MakeTtfFonts();
 #endif
 }

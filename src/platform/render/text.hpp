@@ -1,13 +1,12 @@
 #pragma once
 // Text with the fonts in assets/fonts, through a FontBackend (font_face.hpp).
-// Strings are rasterised
-// once per (font, pixel size, style, text) as white coverage and tinted when
-// drawn; layouts (line breaks, measured widths) are cached too, so unchanged
-// text costs no rasterising or measuring per frame.
+// Strings are rasterised once per (font, pixel size, style, text) as white
+// coverage and tinted when drawn; layouts (line breaks, measured widths) are
+// cached too, so unchanged text costs no rasterising or measuring per frame.
 //
-// Font sizes are the em size in pixels (a point size at 72 dpi). Sizes
-// are rounded to a small set of steps and the result is scaled to the exact
-// size, so a text that grows or shrinks rasterises a handful of times.
+// Font sizes are the em size in pixels (a point size at 72 dpi). Sizes are
+// rounded to a small set of steps and the result is scaled to the exact size,
+// so a text that grows or shrinks rasterises a handful of times.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -67,7 +66,6 @@ class FontCache {
   std::string Resolve(const std::string& name, bool bold, bool italic, int* style);
   // Opened once per file, size and style; null when it cannot be.
   FontFace* Font(const std::string& file, int px, int style);
-  const char* backendName() const { return backend_->name(); }
 
   // Layout in layout pixels (scale = px / quantised px). Empty when no font.
   const TextLayout& Layout(const TextRequest& req);
