@@ -231,9 +231,10 @@ TEST(FontChoice, TheMenuDrawnWithStbLooksLikeTheDefault) {
       const int pb = static_cast<const std::uint8_t*>(b.pixels)[y * b.pitch + x];
       differ += std::abs(pa - pb) > 64 && x % 4 == 0;
     }
+  const int pixels = a.w * a.h;
   for (SDL_Surface* s : shots) SDL_FreeSurface(s);
   EXPECT_GT(differ, 0) << "the stb text was drawn";
-  EXPECT_LT(differ, a.w * a.h / 100) << "and where the default's is";
+  EXPECT_LT(differ, pixels / 100) << "and where the default's is";
 }
 
 }  // namespace

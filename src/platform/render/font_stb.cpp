@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -24,6 +26,14 @@ namespace {
 constexpr float kShear = 0.207f;
 
 int Ceil(float v) { return static_cast<int>(std::ceil(v)); }
+
+// Line metrics in FreeType's fixed point (16.16 scale, 26.6 pixels), as
+// SDL2_ttf works them out: float rounding lands a pixel off at some sizes.
+std::int64_t MulFix(std::int64_t a, std::int64_t b) {
+  const std::int64_t c = (std::abs(a) * b + 0x8000) >> 16;
+  return a < 0 ? -c : c;
+}
+int CeilPixels(std::int64_t v) { return static_cast<int>(((v + 63) & ~std::int64_t{63}) / 64); }
 int Floor(float v) { return static_cast<int>(std::floor(v)); }
 
 // Coverage grown by b pixels across and down: each pixel the strongest of
@@ -60,10 +70,12 @@ class StbFace : public FontFace {
     scale_ = stbtt_ScaleForMappingEmToPixels(info, static_cast<float>(px));
     int asc = 0, desc = 0, gap = 0;
     stbtt_GetFontVMetrics(info, &asc, &desc, &gap);
-    m_.ascent = Ceil(static_cast<float>(asc) * scale_);
-    m_.descent = Ceil(static_cast<float>(desc) * scale_);
-    m_.height = Ceil(static_cast<float>(asc - desc) * scale_);
-    m_.lineSkip = Ceil(static_cast<float>(asc - desc + gap) * scale_);
+    const std::int64_t em = std::lround(1.0 / stbtt_ScaleForMappingEmToPixels(info, 1));
+    const std::int64_t scale = (std::int64_t{px} * 64 * 65536 + em / 2) / em;
+    m_.ascent = CeilPixels(MulFix(asc, scale));
+    m_.descent = CeilPixels(MulFix(desc, scale));
+    m_.height = CeilPixels(MulFix(asc - desc, scale));
+    m_.lineSkip = CeilPixels(MulFix(asc - desc + gap, scale));
     // Synthetic bold thickens strokes by a 24th of the em, both ways, and
     // leaves the advances (as SDL2_ttf's does).
     if (style & kFontBold) bold_ = std::max(1, static_cast<int>(std::lround(px / 24.0)));
