@@ -11,7 +11,7 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libsdl2-dev 
 # brings node; fonttools subsets the fonts; chromium runs the page headless).
 if [ "${1:-}" = "--web" ]; then
   shift
-  packages+=(emscripten libstb-dev fonttools chromium)
+  packages+=(emscripten fonttools chromium)
 fi
 packages+=("$@")
 missing=()

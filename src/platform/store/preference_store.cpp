@@ -30,6 +30,8 @@ std::unique_ptr<PreferenceBackend> OpenBackend(PreferenceStore::Format format, c
                                                std::string& reason) {
 #if CASCADE_HAS_SQLITE
   if (format == PreferenceStore::Format::Sqlite) return OpenSqliteBackend(path, reason);
+#else
+  (void)format;
 #endif
   return OpenFileBackend(path, reason);
 }
