@@ -44,14 +44,53 @@ class Page:
         return r["result"].get("value")
 
     def wait(self, expression, seconds):
-        """Polls until expression is truthy; its value, or None on time-out."""
+        """Polls until expression is truthy; its value, or None on time-out.
+        An error counts as not yet (the page may still be loading)."""
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            v = self.eval(expression)
+            try:
+                v = self.eval(expression)
+            except RuntimeError:
+                v = None
             if v:
                 return v
             time.sleep(0.1)
         return None
+
+    def key(self, key, code, keycode):
+        """A key pressed and let go (DOM key and code names, Windows key code)."""
+        for kind in ("rawKeyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=keycode)
+
+    def drag(self, start, end, hold=0.3, steps=8, finger=False):
+        """Pressed at start (CSS pixels), held, moved to end and let go: the left
+        mouse button, or with finger a touch."""
+        def press(kind, p):
+            if finger:
+                kinds = {"down": "touchStart", "move": "touchMove", "up": "touchEnd"}
+                points = [] if kind == "up" else [{"x": p[0], "y": p[1], "id": 1}]
+                self.call("Input.dispatchTouchEvent", type=kinds[kind], touchPoints=points)
+            else:
+                kinds = {"down": "mousePressed", "move": "mouseMoved", "up": "mouseReleased"}
+                self.call("Input.dispatchMouseEvent", type=kinds[kind], x=p[0], y=p[1], button="left",
+                          buttons=0 if kind == "up" else 1, clickCount=1)
+        press("down", start)
+        time.sleep(hold)
+        for i in range(1, steps + 1):
+            f = i / steps
+            press("move", (start[0] + (end[0] - start[0]) * f, start[1] + (end[1] - start[1]) * f))
+            time.sleep(0.03)
+        press("up", end)
+
+    def wait_console(self, text, seconds):
+        """Polls until a console line holds text; whether one did."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.eval("0")  # reading an answer takes in the console lines sent before it
+            if any(text in line for line in self.console()):
+                return True
+            time.sleep(0.1)
+        return False
 
     def screenshot(self):
         return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
@@ -142,5 +181,7 @@ class Browser:
         page.call("Page.enable")
         page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
                   mobile=False)
+        # A touch screen as well as the mouse, as on a tablet with a pointer.
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=2)
         page.call("Page.navigate", url=url)
         return page

@@ -5,6 +5,8 @@
 # IndexedDB.
 #
 # usage: tests/web_test.sh BUILD_DIR   (build/web; its site/ is served)
+# WEB_TEST_CORES=2-14 pins chromium to those cores; WEB_TEST_DEBUG=1 prints the
+# live game's console.
 set -euo pipefail
 build=${1:?usage: tests/web_test.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,6 +15,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$build/site" "$work/site"
 
+# Loads 1 and 2 run driver scripts; load 3 plays the live game with the
+# keyboard and the mouse, as a player would.
 # A theme picked (a preference), two cards dropped: one merges 4 + 4, one
 # lands on the empty column; then the app goes to the background (it saves).
 cat >"$work/site/first.txt" <<'EOF'
@@ -29,7 +33,7 @@ EOF
 printf 'start\nstate\n' >"$work/site/second.txt"
 
 WORK=$work BUILD=$build python3 - "$here" <<'EOF'
-import json, os, struct, sys, zlib
+import json, os, struct, sys, time, zlib
 sys.path.insert(0, sys.argv[1])
 from web_page import Browser, free_port_server
 
@@ -122,6 +126,42 @@ try:
         check(faces(again) == faces(state) and again["score"] == state["score"],
               "the saved game came back from IndexedDB: %s, score %s" % (faces(again), again["score"]))
         check(again["theme"]["UID"] == "8dc3aa17ecc5807", "the chosen theme was remembered: %s" % again["theme"])
+
+    # The live game: down and enter press Play, a click closes the theme panel,
+    # then a finger drags the front card onto column 3. Leaving for the driver saves it; the driver's start loads it.
+    if again:
+        with Browser(profile, cores=os.environ.get("WEB_TEST_CORES")) as b:
+            page = b.open(base + "index.html?seed=9", width=360, height=640, scale=2)
+            live = page.wait("Module.firstFrameAt", 60)
+            check(bool(live), "the live game draws its first frame")
+            # The menu is ready once the player is signed in; the game scene logs
+            # its aspect when it starts. Real time from here on, with room for a
+            # busy machine's slow frames.
+            page.wait_console("SocialMan Authenticated", 20)
+            time.sleep(0.5)
+            page.key("ArrowDown", "ArrowDown", 40)  # shows the focus, on Play
+            time.sleep(0.3)
+            page.key("Enter", "Enter", 13)
+            check(page.wait_console("Current Aspect Ratio", 20), "down and enter on the menu start the game")
+            time.sleep(1)
+            # The theme panel opens over the board; its Play button sits low in the
+            # middle (88% down the page).
+            page.drag((180, 640 * 0.88), (180, 640 * 0.88), hold=0.05, steps=1)
+            time.sleep(2.5)
+            sw, sh = again["screen"]
+            css = lambda p: (p[0] * 360 / sw, (sh - p[1]) * 640 / sh)
+            # The held card rides above the finger (the scene's pointerOffset, 1.2 units,
+            # 80 pixels here): the finger aims that far below the column's card.
+            target = again["columns"][3]["screen"]
+            page.drag(css(again["decks"][0]["screen"]), css((target[0], target[1] - 80)), finger=True)
+            time.sleep(2)
+            if os.environ.get("WEB_TEST_DEBUG"): print("\n".join(page.console()))
+            out3 = page.eval("cascade.run('start') + cascade.run('state')")
+        played = json.loads([l for l in out3.splitlines() if l.startswith("{")][-1])
+        total = lambda st: sum(sum(col) for col in faces(st))
+        front = again["decks"][0]["cards"][0]["face"]
+        check(total(played) == total(again) + front and played["columns"][3] != again["columns"][3],
+              "the dragged %d landed on column 3: %s" % (front, faces(played)))
 finally:
     server.kill()
 if failures:

@@ -118,17 +118,24 @@ nlohmann::json Describe(const BoardState& board) {
 
 nlohmann::json Describe(const GameManager& gm) {
   nlohmann::json j = Describe(gm.Board());
+  // Where a card shows: screen pixels from the bottom left, for checks that
+  // read pictures or touch the screen themselves.
+  auto screen = [](nlohmann::json& at, const Card* card) {
+    if (eng::Camera* cam = eng::Camera::main(); cam && card) {
+      eng::Vec3 s = cam->WorldToScreenPoint(card->transform().position());
+      at["screen"] = {s.x, s.y};
+    }
+  };
   for (int c = 0; c < GameManager::kColumns; ++c) {
     j["columns"][c]["ColumnSize"] = gm.ColumnSize[c];
     j["columns"][c]["lockCards"] = gm.lockCards[c];
-    // Where the column's last card (its base when empty) shows: screen pixels
-    // from the bottom left, for checks that read pictures.
-    const Card* last = gm.slots[c] ? gm.slots[c].get() : gm.defaultSlots[c].get();
-    if (eng::Camera* cam = eng::Camera::main(); cam && last) {
-      eng::Vec3 at = cam->WorldToScreenPoint(last->transform().position());
-      j["columns"][c]["screen"] = {at.x, at.y};
-    }
+    // The column's last card, its base when empty.
+    screen(j["columns"][c], gm.slots[c] ? gm.slots[c].get() : gm.defaultSlots[c].get());
   }
+  // Each deck's front card.
+  for (std::size_t d = 0; d < gm.deckCardSlot.size() && d < j["decks"].size(); ++d)
+    if (const Deck* deck = gm.deckCardSlot[d].get(); deck && !deck->cards.empty())
+      screen(j["decks"][d], deck->cards.front().get());
   j["AnimationInProgress"] = gm.AnimationInProgress;
   j["endGame"] = gm.endGame;
   j["IsDeadEnd"] = gm.IsDeadEnd;
