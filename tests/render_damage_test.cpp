@@ -113,3 +113,15 @@ TEST(RenderDamage, AScatteredBurstBecomesAFewRectsAroundIt) {
   for (const eng::DrawItem& p : after)
     EXPECT_TRUE(Covers(d, eng::sdl::ItemBounds(p, kH)));
 }
+
+TEST(RenderDamage, AnEqualItemDrawnAnotherWayIsRedrawn) {
+  // b drawn in parts last frame and as one composed copy now: its pixels may
+  // differ though the list says the same.
+  const eng::FrameRecord f = Frame({Box("a", 10, 10, 20, 20), Box("b", 100, 60, 120, 80)});
+  std::vector<IRect> lastBounds, nextBounds;
+  for (const eng::DrawItem& d : f.items) lastBounds.push_back(eng::sdl::ItemBounds(d, kH));
+  const auto bounds = [&](std::size_t j) { return eng::sdl::ItemBounds(f.items[j], kH); };
+  const eng::sdl::Damage d = eng::sdl::FindDamage(f, lastBounds, {0, 0}, f, {0, 7}, bounds, nextBounds);
+  EXPECT_TRUE(Covers(d, {100, 20, 120, 40}));
+  for (const IRect& q : d.rects) EXPECT_TRUE((q & IRect{10, 80, 20, 90}).empty());
+}
