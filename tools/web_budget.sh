@@ -7,6 +7,10 @@
 # Exits 1 when any is over.
 #
 # usage: tools/web_budget.sh [BUILD_DIR]   (default build/web)
+# WEB_BUDGET_SCALE=2 times the frames at 720 x 1280 instead (device pixels per
+# point on a 360 x 640 page); WEB_BUDGET_CORES=2-14 pins chromium. Headless
+# chromium draws WebGL on the CPU (SwiftShader): the frame interval there is
+# mostly its fill rate, the draw time ours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/web}
@@ -69,7 +73,8 @@ try:
 
     with Browser(os.path.join(work, "frames"), cores) as b:
         # A 1080 x 1920 canvas: a phone's page at three device pixels per point.
-        page = b.open(base + "index.html?seed=1&script=budget.txt&bench=300", width=360, height=640, scale=3)
+        scale = float(os.environ.get("WEB_BUDGET_SCALE", "3"))
+        page = b.open(base + "index.html?seed=1&script=budget.txt&bench=300", width=360, height=640, scale=scale)
         done = page.wait("document.title == 'cascade: bench done' && document.getElementById('bench-output').textContent", 120)
     if not done:
         verdict("full-board frames (no result)", float("inf"), 0, "")
