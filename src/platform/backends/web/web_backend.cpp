@@ -233,7 +233,8 @@ bool WebBackend::OnKey(bool down, const char* key, bool repeat, bool ctrl, bool 
     engine_->input().Queue({InputEvent::KeyUp, 0, {}, k});
   }
   engine_->input().Queue({InputEvent::KeyDown, 0, {}, k});
-  return true;
+  // F5 still reloads the page: the developer keys must not take the browser's.
+  return k != Key::F5;
 }
 
 void WebBackend::OnHidden(bool hidden) {
