@@ -1,0 +1,158 @@
+#pragma once
+// Draws a frame's draw list with WebGL 2 onto a page's canvas, looking as the
+// SDL renderer draws it: the same shapes (render/quad_geometry), tints,
+// straight-alpha blending, linear filtering and clips. The list is scaled from
+// its screen size to the canvas's drawable size.
+//
+// One vertex buffer is filled per frame; consecutive triangles of one texture
+// and one clip go in one draw call. Sprites become textures by name (uploaded
+// again when their pixels change), text pieces by their cache key, both kept
+// within a byte budget, the least recently drawn going first: on a phone the
+// textures share the phone's memory. Plain rects draw with a one-pixel
+// white texture.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/render/draw_list.hpp"
+#include "platform/render/gradient.hpp"
+#include "platform/render/quad_geometry.hpp"
+
+namespace eng {
+
+class Engine;
+struct SpriteImage;
+
+namespace web {
+
+class WebRenderer {
+ public:
+  // The texture budget unless set: this, or a couple of screens of the
+  // canvas when that is more.
+  static constexpr std::size_t kDefaultCacheBytes = std::size_t{16} << 20;
+  static constexpr std::size_t kCacheScreens = 3;
+
+  WebRenderer() = default;
+  ~WebRenderer();
+  WebRenderer(const WebRenderer&) = delete;
+  WebRenderer& operator=(const WebRenderer&) = delete;
+
+  // A WebGL 2 context on the canvas (a CSS selector, "#canvas"); false,
+  // logged once, when none can be made.
+  bool Init(const char* canvasSelector);
+  bool ok() const { return context_ != 0; }
+
+  // Builds the engine's frame and draws it at the canvas's drawable size,
+  // unless it is the frame drawn last over the same sprites and size: true
+  // when it drew.
+  bool DrawFrame(Engine& e);
+  void Execute(const FrameRecord& frame);
+  // The next DrawFrame draws even an unchanged frame (the canvas was lost).
+  void Invalidate() { drawnValid_ = false; }
+  const FrameRecord& lastFrame() const { return frame_; }
+
+  // Texture bytes kept between frames. 0: the default budget for the canvas.
+  void SetCacheBytes(std::size_t cap) { cacheCap_ = cap; }
+  std::size_t cacheBytes() const;
+  std::size_t cachedBytes() const { return cachedBytes_; }
+  std::uint64_t evictions() const { return evictions_; }
+  std::size_t textureCount() const { return sprites_.size() + texts_.size(); }
+
+  // Where the last DrawFrame's time went: building the list, filling and
+  // issuing its draws, and the textures it uploaded.
+  struct FrameCost {
+    double buildMs = 0, drawMs = 0;
+    int uploads = 0;
+    std::size_t uploadBytes = 0;
+    int drawCalls = 0;
+  };
+  const FrameCost& lastCost() const { return cost_; }
+
+ private:
+  struct Tex {
+    unsigned id = 0;
+    int w = 0, h = 0;
+    std::uint64_t version = 0;
+    std::uint64_t used = 0;
+    const SpriteImage* image = nullptr;
+    bool counted = true;  // in the budget's bytes
+  };
+  struct Vertex {
+    float x, y;  // output pixels, origin bottom left
+    float s, t;  // texture, t = 0 the top row
+    std::uint8_t rgba[4];
+  };
+  struct Scissor {
+    bool on = false;
+    int x = 0, y = 0, w = 0, h = 0;  // GL's: origin bottom left
+    bool operator==(const Scissor&) const = default;
+  };
+  struct Batch {
+    unsigned tex = 0;
+    Scissor scissor;
+    int first = 0, count = 0;
+  };
+
+  void CanvasSize(int& w, int& h) const;
+  void Upload(Tex& t, const void* rgba, int w, int h);
+  void Drop(Tex& t);
+  const Tex* SpriteTexture(const std::string& name);
+  const Tex* TextTexture(const DrawItem& d);
+  void EvictTextures();
+
+  void SetClip(const DrawItem& d);
+  Vertex* Reserve(unsigned tex, int n);
+  void Corner(Vertex& v, Vec2 screen, float s, float t, const std::uint8_t* rgba) const;
+  // A textured rect (local, y up) through an affine map; uv y up, as the
+  // draw list has it.
+  void Quad(const Tex& t, const Affine& a, const Rect2& r, const Rect2& uv, Color c);
+  void AddSprite(const DrawItem& d);
+  void AddText(const DrawItem& d);
+  void AddGradient(const Gradient& g, Vec2 screen);
+  void Flush(int outW, int outH);
+
+  int context_ = 0;
+  std::string selector_;
+  unsigned program_ = 0, vao_ = 0, vbo_ = 0;
+  int scaleLoc_ = -1;
+  std::size_t vboBytes_ = 0;
+  Tex white_;
+  Tex gradient_;
+  Gradient gradientKey_;
+  int gradientW_ = 0, gradientH_ = 0;
+  std::vector<std::uint8_t> gradientPixels_;
+  std::vector<Color> gradientGrid_;
+
+  OutputMap map_;
+  int outW_ = 0, outH_ = 0;
+  Scissor scissor_;
+  std::vector<Vertex> verts_;
+  std::vector<Batch> batches_;
+
+  std::map<std::string, Tex, std::less<>> sprites_;
+  std::map<std::string, Tex, std::less<>> texts_;
+  std::string key_;  // reused for text lookups
+  struct Victim {
+    std::uint64_t used;
+    std::map<std::string, Tex, std::less<>>* cache;
+    const std::string* key;
+  };
+  std::vector<Victim> victims_;
+  std::size_t cacheCap_ = 0;
+  std::size_t cachedBytes_ = 0;
+  std::uint64_t evictions_ = 0;
+  std::uint64_t frameCount_ = 0;
+
+  bool drawnValid_ = false;
+  std::uint64_t drawnGeneration_ = 0;
+  int drawnW_ = 0, drawnH_ = 0;
+  FrameRecord drawn_;
+  FrameRecord frame_;
+  FrameCost cost_;
+};
+
+}  // namespace web
+}  // namespace eng
