@@ -49,6 +49,16 @@ void main() {
 }
 )";
 
+constexpr const char* kPlainShader = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 outColor;
+void main() {
+  outColor = vColor;
+}
+)";
+
 GLuint Compile(GLenum kind, const char* src) {
   GLuint s = glCreateShader(kind);
   glShaderSource(s, 1, &src, nullptr);
@@ -65,6 +75,36 @@ GLuint Compile(GLenum kind, const char* src) {
   return s;
 }
 
+GLuint Link(const char* vsSrc, const char* fsSrc) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vsSrc), fs = Compile(GL_FRAGMENT_SHADER, fsSrc);
+  GLuint p = 0;
+  if (vs && fs) {
+    p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    GLint linked = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      glDeleteProgram(p);
+      p = 0;
+    }
+  }
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  return p;
+}
+
+template <class V>
+void VertexLayout() {
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, s)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(offsetof(V, rgba)));
+}
+
 bool OpaqueGradient(const DrawItem& d) {
   return d.kind == DrawKind::Gradient && d.gradient && !d.clipped &&
          std::all_of(d.gradient->colors.begin(), d.gradient->colors.end(), [](const Color& c) { return c.a >= 1; });
@@ -77,11 +117,12 @@ WebRenderer::~WebRenderer() {
   emscripten_webgl_make_context_current(context_);
   for (auto* m : {&sprites_, &texts_})
     for (auto& [k, t] : *m) Drop(t);
-  Drop(white_);
-  Drop(gradient_);
-  if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
-  if (program_) glDeleteProgram(program_);
+  for (unsigned b : {vbo_, gradientVbo_})
+    if (b) glDeleteBuffers(1, &b);
+  for (unsigned a : {vao_, gradientVao_})
+    if (a) glDeleteVertexArrays(1, &a);
+  for (unsigned p : {program_, plainProgram_})
+    if (p) glDeleteProgram(p);
   emscripten_webgl_destroy_context(context_);
 }
 
@@ -113,31 +154,24 @@ bool WebRenderer::Init(const char* canvasSelector) {
   }
   emscripten_webgl_make_context_current(context_);
 
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !fs) return fail("shaders failed");
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-  if (!linked) return fail("shader program does not link");
+  program_ = Link(kVertexShader, kFragmentShader);
+  plainProgram_ = Link(kVertexShader, kPlainShader);
+  if (!program_ || !plainProgram_) return fail("the shaders do not build");
   glUseProgram(program_);
   scaleLoc_ = glGetUniformLocation(program_, "uScale");
   glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+  plainScaleLoc_ = glGetUniformLocation(plainProgram_, "uScale");
 
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, s)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, rgba)));
+  VertexLayout<Vertex>();
+  glGenVertexArrays(1, &gradientVao_);
+  glBindVertexArray(gradientVao_);
+  glGenBuffers(1, &gradientVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, gradientVbo_);
+  VertexLayout<Vertex>();
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -145,10 +179,6 @@ bool WebRenderer::Init(const char* canvasSelector) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glActiveTexture(GL_TEXTURE0);
-
-  const std::uint8_t white[4] = {255, 255, 255, 255};
-  white_.counted = gradient_.counted = false;  // kept for good, outside the budget
-  Upload(white_, white, 1, 1);
   return true;
 }
 
@@ -275,9 +305,10 @@ void WebRenderer::SetClip(const DrawItem& d) {
   scissor_ = {true, x, outH_ - (top + h), w, h};
 }
 
-WebRenderer::Vertex* WebRenderer::Reserve(unsigned tex, int n) {
-  if (batches_.empty() || batches_.back().tex != tex || !(batches_.back().scissor == scissor_))
-    batches_.push_back({tex, scissor_, static_cast<int>(verts_.size()), 0});
+WebRenderer::Vertex* WebRenderer::Reserve(unsigned tex, int n, bool gradient) {
+  if (gradient || batches_.empty() || batches_.back().tex != tex || batches_.back().gradient ||
+      !(batches_.back().scissor == scissor_))
+    batches_.push_back({tex, gradient, scissor_, static_cast<int>(verts_.size()), 0});
   batches_.back().count += n;
   verts_.resize(verts_.size() + static_cast<std::size_t>(n));
   return verts_.data() + verts_.size() - n;
@@ -322,10 +353,9 @@ void WebRenderer::Quad(const Tex& t, const Affine& a, const Rect2& r, const Rect
 
 void WebRenderer::AddSprite(const DrawItem& d) {
   if (d.color.a <= 0) return;
-  // Plain rects are the one-pixel white texture; the white sprite would only
-  // cost a texture switch.
-  const bool plain = d.kind == DrawKind::Rect;
-  const Tex* tex = plain ? &white_ : SpriteTexture(d.sprite);
+  // Plain rects are their colour alone (texture 0): no texel to read.
+  static const Tex kPlain{0, 1, 1};
+  const Tex* tex = d.kind == DrawKind::Rect ? &kPlain : SpriteTexture(d.sprite);
   if (!tex) return;
   const Affine& a = d.transform;
   const Rect2 shown = ShownRect(d, tex->w, tex->h);
@@ -374,44 +404,42 @@ void WebRenderer::AddText(const DrawItem& d) {
   Quad(*tex, d.transform, TextRect(d.rect, tex->w, tex->h), {{0, 0}, {1, 1}}, d.color);
 }
 
-void WebRenderer::AddGradient(const Gradient& g, Vec2 screen) {
-  const int w = static_cast<int>(screen.x), h = static_cast<int>(screen.y);
-  if (w < 1 || h < 1) return;
-  // The SDL renderer samples every fourth pixel and interpolates the rest;
-  // here the samples are the texture and the filtering interpolates.
-  const int gw = std::max(2, w / 4 + 1), gh = std::max(2, h / 4 + 1);
-  if (!gradient_.id || !(g == gradientKey_) || w != gradientW_ || h != gradientH_) {
+void WebRenderer::AddGradient(const DrawItem& d, Vec2 screen) {
+  const Gradient& g = *d.gradient;
+  if (!gradientVerts_ || !(g == gradientKey_) || screen.x != gradientScreen_.x || screen.y != gradientScreen_.y ||
+      outW_ != gradientW_ || outH_ != gradientH_) {
+    // Colours at the corners of cells of kCell screen pixels, linear across
+    // each. The SDL renderer samples every fourth pixel and interpolates; a
+    // gradient is smooth enough for the coarser mesh.
+    constexpr float kCell = 16;
+    const int cols = std::max(1, static_cast<int>(std::ceil(screen.x / kCell)));
+    const int rows = std::max(1, static_cast<int>(std::ceil(screen.y / kCell)));
     const float aspect = screen.x / screen.y;
-    gradientPixels_.resize(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh) * 4);
-    for (int y = 0; y < gh; ++y)
-      for (int x = 0; x < gw; ++x) {
-        const Color c = g.ColorAt({std::min(1.0f, (static_cast<float>(x) * 4 + 0.5f) / static_cast<float>(w)),
-                                   std::max(0.0f, 1 - (static_cast<float>(y) * 4 + 0.5f) / static_cast<float>(h))},
-                                  aspect);
-        std::uint8_t* p = &gradientPixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(gw) + static_cast<std::size_t>(x)) * 4];
-        p[0] = Byte(c.r);
-        p[1] = Byte(c.g);
-        p[2] = Byte(c.b);
-        p[3] = Byte(c.a);
+    gradientMesh_.clear();
+    gradientMesh_.reserve(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) * 6);
+    auto at = [&](int i, int j) {
+      const float x = std::min(screen.x, static_cast<float>(i) * kCell);
+      const float y = std::min(screen.y, static_cast<float>(j) * kCell);
+      const Color c = g.ColorAt({x / screen.x, y / screen.y}, aspect);
+      return Vertex{x * map_.scale.x, y * map_.scale.y, 0, 0, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}};
+    };
+    for (int j = 0; j < rows; ++j)
+      for (int i = 0; i < cols; ++i) {
+        const Vertex v00 = at(i, j), v10 = at(i + 1, j), v11 = at(i + 1, j + 1), v01 = at(i, j + 1);
+        gradientMesh_.insert(gradientMesh_.end(), {v00, v10, v11, v00, v11, v01});
       }
-    Upload(gradient_, gradientPixels_.data(), gw, gh);
+    glBindBuffer(GL_ARRAY_BUFFER, gradientVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gradientMesh_.size() * sizeof(Vertex)), gradientMesh_.data(),
+                 GL_STATIC_DRAW);
+    gradientVerts_ = static_cast<int>(gradientMesh_.size());
     gradientKey_ = g;
-    gradientW_ = w;
-    gradientH_ = h;
+    gradientScreen_ = screen;
+    gradientW_ = outW_;
+    gradientH_ = outH_;
   }
-  // Sample i is the colour at the centre of screen pixel 4i (rows from the
-  // top): texel centre i + 0.5 there.
-  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-  const float s0 = 0.375f / static_cast<float>(gw), s1 = ((fw - 0.5f) / 4 + 0.5f) / static_cast<float>(gw);
-  const float t0 = 0.375f / static_cast<float>(gh), t1 = ((fh - 0.5f) / 4 + 0.5f) / static_cast<float>(gh);
-  const std::uint8_t col[4] = {255, 255, 255, 255};
-  Vertex* v = Reserve(gradient_.id, 6);
-  Corner(v[0], {0, 0}, s0, t1, col);
-  Corner(v[1], {screen.x, 0}, s1, t1, col);
-  Corner(v[2], {screen.x, screen.y}, s1, t0, col);
-  v[3] = v[0];
-  v[4] = v[2];
-  Corner(v[5], {0, screen.y}, s0, t0, col);
+  // Colours with alpha let the camera's background show through.
+  gradientOpaque_ = OpaqueGradient(d);
+  Reserve(0, 0, true);
 }
 
 // ------------------------------------------------------------ frame
@@ -455,7 +483,7 @@ void WebRenderer::Execute(const FrameRecord& f) {
     SetClip(d);
     switch (d.kind) {
       case DrawKind::Gradient:
-        if (d.gradient) AddGradient(*d.gradient, f.screenSize);
+        if (d.gradient) AddGradient(d, f.screenSize);
         break;
       case DrawKind::Sprite:
       case DrawKind::Rect:
@@ -476,8 +504,7 @@ void WebRenderer::Execute(const FrameRecord& f) {
 }
 
 void WebRenderer::Flush(int outW, int outH) {
-  if (verts_.empty()) return;
-  glUseProgram(program_);
+  if (batches_.empty()) return;
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   const std::size_t bytes = verts_.size() * sizeof(Vertex);
@@ -485,8 +512,13 @@ void WebRenderer::Flush(int outW, int outH) {
     vboBytes_ = std::max(bytes, vboBytes_ * 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts_.data());
-  glUniform2f(scaleLoc_, 2.0f / static_cast<float>(outW), 2.0f / static_cast<float>(outH));
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts_.data());
+  const float sx = 2.0f / static_cast<float>(outW), sy = 2.0f / static_cast<float>(outH);
+  glUseProgram(plainProgram_);
+  glUniform2f(plainScaleLoc_, sx, sy);
+  glUseProgram(program_);
+  glUniform2f(scaleLoc_, sx, sy);
+  unsigned program = program_;
   Scissor on;
   unsigned bound = 0;
   for (const Batch& b : batches_) {
@@ -496,11 +528,21 @@ void WebRenderer::Flush(int outW, int outH) {
       if (b.scissor.on) glScissor(b.scissor.x, b.scissor.y, b.scissor.w, b.scissor.h);
       on = b.scissor;
     }
-    if (b.tex != bound) {
+    const unsigned want = b.tex ? program_ : plainProgram_;
+    if (want != program) glUseProgram(program = want);
+    if (b.tex && b.tex != bound) {
       glBindTexture(GL_TEXTURE_2D, b.tex);
       bound = b.tex;
     }
-    glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    if (b.gradient) {
+      glBindVertexArray(gradientVao_);
+      if (gradientOpaque_) glDisable(GL_BLEND);
+      glDrawArrays(GL_TRIANGLES, 0, gradientVerts_);
+      if (gradientOpaque_) glEnable(GL_BLEND);
+      glBindVertexArray(vao_);
+    } else {
+      glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    }
     ++cost_.drawCalls;
   }
   glDisable(GL_SCISSOR_TEST);

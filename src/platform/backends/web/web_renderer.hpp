@@ -8,8 +8,13 @@
 // and one clip go in one draw call. Sprites become textures by name (uploaded
 // again when their pixels change), text pieces by their cache key, both kept
 // within a byte budget, the least recently drawn going first: on a phone the
-// textures share the phone's memory. Plain rects draw with a one-pixel
-// white texture.
+// textures share the phone's memory.
+//
+// A phone's GPU, and a browser drawing on the CPU, is bound by the pixels it
+// fills, and reading a texture costs most of a pixel: plain rects (a popup's
+// full-screen shade) and the gradient are drawn from vertex colours alone.
+// The gradient is a mesh of its colours, kept in its own buffer until it
+// changes, and an opaque one is not blended.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -91,7 +96,8 @@ class WebRenderer {
     bool operator==(const Scissor&) const = default;
   };
   struct Batch {
-    unsigned tex = 0;
+    unsigned tex = 0;  // 0: vertex colour only
+    bool gradient = false;  // the gradient's own mesh
     Scissor scissor;
     int first = 0, count = 0;
   };
@@ -104,27 +110,29 @@ class WebRenderer {
   void EvictTextures();
 
   void SetClip(const DrawItem& d);
-  Vertex* Reserve(unsigned tex, int n);
+  Vertex* Reserve(unsigned tex, int n, bool gradient = false);
   void Corner(Vertex& v, Vec2 screen, float s, float t, const std::uint8_t* rgba) const;
   // A textured rect (local, y up) through an affine map; uv y up, as the
   // draw list has it.
   void Quad(const Tex& t, const Affine& a, const Rect2& r, const Rect2& uv, Color c);
   void AddSprite(const DrawItem& d);
   void AddText(const DrawItem& d);
-  void AddGradient(const Gradient& g, Vec2 screen);
+  void AddGradient(const DrawItem& d, Vec2 screen);
   void Flush(int outW, int outH);
 
   int context_ = 0;
   std::string selector_;
-  unsigned program_ = 0, vao_ = 0, vbo_ = 0;
-  int scaleLoc_ = -1;
+  unsigned program_ = 0, plainProgram_ = 0, vao_ = 0, vbo_ = 0;
+  int scaleLoc_ = -1, plainScaleLoc_ = -1;
   std::size_t vboBytes_ = 0;
-  Tex white_;
-  Tex gradient_;
+  // The gradient's mesh: output pixels, built for one gradient and size.
+  unsigned gradientVao_ = 0, gradientVbo_ = 0;
+  int gradientVerts_ = 0;
+  bool gradientOpaque_ = false;
   Gradient gradientKey_;
-  int gradientW_ = 0, gradientH_ = 0;
-  std::vector<std::uint8_t> gradientPixels_;
-  std::vector<Color> gradientGrid_;
+  Vec2 gradientScreen_;
+  int gradientW_ = 0, gradientH_ = 0;  // the output it was built for
+  std::vector<Vertex> gradientMesh_;
 
   OutputMap map_;
   int outW_ = 0, outH_ = 0;
