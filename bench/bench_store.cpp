@@ -34,8 +34,10 @@ BENCHMARK(BM_PreferenceStoreSetGetInt);
 
 // A thousand turns' writes (score, multiplier, the board and the deal as
 // text), each followed by its frame, on a real disk: the longest frame shows
-// whether a commit or a checkpoint ever stalls the game thread.
+// whether a commit or a checkpoint ever stalls the game thread. Arg 1: the
+// file store, which rewrites its whole file at each frame's commit.
 static void BM_PreferenceStoreThousandTurns(benchmark::State& state) {
+  const auto format = state.range(0) ? eng::PreferenceStore::Format::File : eng::PreferenceStore::Format::Sqlite;
   std::string dir = (std::filesystem::temp_directory_path() / "cascade_bench_XXXXXX").string();
   if (!::mkdtemp(dir.data())) {
     state.SkipWithError("no temp folder");
@@ -45,7 +47,7 @@ static void BM_PreferenceStoreThousandTurns(benchmark::State& state) {
   {
     eng::Engine engine;
     eng::PreferenceStore store;
-    store.Open(eng::files::Join(dir, "prefs.db"));
+    store.Open(eng::files::Join(dir, eng::PreferenceStore::FileName(format)), format);
     const std::string board(600, '7');
     int turn = 0;
     for (auto _ : state) {
@@ -70,4 +72,4 @@ static void BM_PreferenceStoreThousandTurns(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_PreferenceStoreThousandTurns)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PreferenceStoreThousandTurns)->ArgName("file")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

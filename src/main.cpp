@@ -172,17 +172,21 @@ int CheckData(const std::string& dir) {
       ++failed;
     }
   }
-  const std::string prefs = eng::files::Join(dir, "prefs.db");
-  if (!eng::files::Exists(prefs)) {
-    std::printf("prefs.db: absent\n");
-  } else {
+  // Either store's file; the one this build would open is reported when absent.
+  for (auto format : {eng::PreferenceStore::Format::Sqlite, eng::PreferenceStore::Format::File}) {
+    const char* name = eng::PreferenceStore::FileName(format);
+    const std::string prefs = eng::files::Join(dir, name);
+    if (!eng::files::Exists(prefs)) {
+      if (format == eng::PreferenceStore::DefaultFormat()) std::printf("%s: absent\n", name);
+      continue;
+    }
     eng::LogCapture log;
     eng::PreferenceStore store;
-    bool opened = store.Open(prefs);
+    bool opened = store.Open(prefs, format);
     if (opened && !log.Contains("Preference store unreadable")) {
-      std::printf("prefs.db: ok\n");
+      std::printf("%s: ok\n", name);
     } else {
-      std::printf("prefs.db: FAILED, %s\n", log.lines().empty() ? "could not be opened" : log.lines().front().text.c_str());
+      std::printf("%s: FAILED, %s\n", name, log.lines().empty() ? "could not be opened" : log.lines().front().text.c_str());
       ++failed;
     }
   }

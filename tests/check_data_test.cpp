@@ -9,8 +9,10 @@
 namespace cascade {
 namespace {
 
-int Cascade(const std::string& args, std::string& out) {
-  return testsupport::RunCommand(std::string("'") + CASCADE_BINARY + "' " + args + " 2>&1", out);
+// prefs: the store CASCADE_PREFS picks; empty leaves the environment's.
+int Cascade(const std::string& args, std::string& out, const std::string& prefs = "") {
+  const std::string env = prefs.empty() ? "" : "CASCADE_PREFS=" + prefs + " ";
+  return testsupport::RunCommand(env + "'" + CASCADE_BINARY + "' " + args + " 2>&1", out);
 }
 
 TEST(CheckData, PassesWhatAGameSavedAndFailsAnythingCutShort) {
@@ -38,6 +40,28 @@ TEST(CheckData, PassesWhatAGameSavedAndFailsAnythingCutShort) {
   out.clear();
   EXPECT_EQ(Cascade("--check-data '" + (dir / "nowhere") + "'", out), 1);
   EXPECT_NE(out.find("not a folder"), std::string::npos) << out;
+}
+
+// The file store (CASCADE_PREFS=file, as the web build keeps its preferences)
+// is checked as prefs.db is.
+TEST(CheckData, ReadsTheFileStoreToo) {
+  testsupport::TempDir dir{"cascade-check-file"};
+  const std::string data = dir / "data";
+  dir.Write("script.txt", "start\ndrag 0\nsettle\npause\nquit\n");
+  std::string out;
+  ASSERT_EQ(Cascade("--headless --data '" + data + "' --script '" + (dir / "script.txt") + "'", out, "file"), 0) << out;
+  EXPECT_TRUE(eng::files::Exists(data + "/prefs.json"));
+  EXPECT_FALSE(eng::files::Exists(data + "/prefs.db"));
+
+  out.clear();
+  EXPECT_EQ(Cascade("--check-data '" + data + "'", out), 0) << out;
+  EXPECT_NE(out.find("prefs.json: ok"), std::string::npos) << out;
+  EXPECT_NE(out.find("MainSave.sav: ok"), std::string::npos) << out;
+
+  ASSERT_TRUE(eng::files::AtomicWrite(data + "/prefs.json", "{\"prefs\": ["));
+  out.clear();
+  EXPECT_EQ(Cascade("--check-data '" + data + "'", out), 1) << out;
+  EXPECT_NE(out.find("prefs.json: FAILED, Preference store unreadable"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The rolling score's digit sheet: numbers composed from per-glyph textures
 // must look like the whole string would, and its advance cache stays bounded.
-#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -84,7 +83,7 @@ TEST_F(DigitSheetTest, TheAdvanceCacheStaysUnderItsCapAndStillMeasuresRight) {
     ASSERT_EQ(glyphs.size(), 4u);
     peak = std::max(peak, sheet.cachedBytes());
     int w = 0, h = 0;
-    TTF_SizeUTF8(FontCache::Instance().Font(file, px, style), "2048", &w, &h);
+    FontCache::Instance().Font(file, px, style)->Measure("2048", &w, &h);
     EXPECT_NEAR(glyphs.back().x + glyphs.back().w, static_cast<float>(w), 1.0f) << px;
   }
   EXPECT_LE(peak, std::size_t{64 * 1024});

@@ -371,3 +371,33 @@ TEST_F(AudioTest, ABackgroundClipIsMadeOffTheGameThreadAndStartsWhenReady) {
   EXPECT_EQ(audible->Count("pad"), 1);
   EXPECT_FALSE(bgm->isPlaying());
 }
+
+// Where there are no threads the clip is made on the game thread, but not in
+// the frame that first draws the scene asking for it.
+TEST_F(AudioTest, WithoutThreadsABackgroundClipIsMadeAfterTheFirstFrame) {
+  cascade::testsupport::NoThreads noThreads;
+  Audio::Set(std::make_unique<AudibleTestDevice>());
+  auto* audible = dynamic_cast<AudibleTestDevice*>(&Audio::Get());
+  int made = 0;
+  bool onGameThread = false;
+  const auto game = std::this_thread::get_id();
+  ClipLibrary::Instance().Register("pad", ClipLibrary::Synth([&] {
+                                     ++made;
+                                     onGameThread = std::this_thread::get_id() == game;
+                                     return AudioClip::FromFloat("pad", Tone(1.0f, 2), 2);
+                                   }),
+                                   {.seconds = 1.0f, .background = true});
+  bgm->clip = "pad";
+  bgm->Play();  // as a scene being built asks, before the frame that draws it
+  e.Frame(0.02f);
+  EXPECT_EQ(made, 0) << "the first frame is not held up";
+  EXPECT_TRUE(bgm->isPlaying()) << "on its way";
+  e.Frame(0.02f);
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(onGameThread);
+  EXPECT_EQ(audible->Count("pad"), 1);
+  EXPECT_TRUE(audible->played().back().loop);
+  for (int i = 0; i < 3; ++i) e.Frame(0.02f);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(audible->Count("pad"), 1);
+}

@@ -74,9 +74,13 @@ TEST_F(FilesTest, AtomicWriteThatCannotFinishKeepsTheOldFile) {
   EXPECT_TRUE(log.Contains("Could not write " + path));
 }
 
+// A failed write is also not persisted: the hook runs only for what landed.
 TEST_F(FilesTest, AtomicWriteFailsCleanlyOnBadTargets) {
+  int persisted = 0;
+  files::SetPersistHook([&] { ++persisted; });
   files::MakeDirs(dir / "folder/inner");
   ASSERT_TRUE(files::AtomicWrite(dir / "plain", "x"));
+  EXPECT_EQ(persisted, 1);
   const std::string targets[] = {
       dir / "folder",         // the target is a folder
       dir / "missing/a.sav",  // no such folder
@@ -89,6 +93,10 @@ TEST_F(FilesTest, AtomicWriteFailsCleanlyOnBadTargets) {
   }
   EXPECT_TRUE(fs::is_directory(dir / "folder/inner"));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder", "plain"}));
+  EXPECT_EQ(persisted, 1);
+  files::SetPersistHook(nullptr);
+  EXPECT_TRUE(files::AtomicWrite(dir / "plain", "y"));
+  EXPECT_EQ(persisted, 1);
 }
 
 TEST_F(FilesTest, ReadExistsAndRemove) {

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
@@ -19,23 +21,37 @@ using namespace eng;
 
 namespace {
 
-class PreferenceStoreTest : public ::testing::Test {
+using Format = PreferenceStore::Format;
+
+std::string FormatName(const ::testing::TestParamInfo<Format>& info) {
+  return info.param == Format::Sqlite ? "Sqlite" : "File";
+}
+
+// Every store behaviour holds for both formats: the desktop's SQLite file
+// and the web build's JSON file.
+class PreferenceStoreTest : public ::testing::TestWithParam<Format> {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "cascade_store_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
-    path = files::Join(dir, "prefs.db");
+    path = files::Join(dir, PreferenceStore::FileName(GetParam()));
+    PreferenceStore::SetFormat(GetParam());
   }
   void TearDown() override {
+    files::SetPersistHook(nullptr);
+    PreferenceStore::ClearFormat();
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
   std::string dir, path;
+  cascade::testsupport::QuietLog quiet;
   LogCapture log;
 };
 
-TEST_F(PreferenceStoreTest, SecondRunSeesWhatTheFirstSetEvenAfterACrash) {
+INSTANTIATE_TEST_SUITE_P(Formats, PreferenceStoreTest, ::testing::Values(Format::Sqlite, Format::File), FormatName);
+
+TEST_P(PreferenceStoreTest, SecondRunSeesWhatTheFirstSetEvenAfterACrash) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -61,7 +77,7 @@ TEST_F(PreferenceStoreTest, SecondRunSeesWhatTheFirstSetEvenAfterACrash) {
   EXPECT_EQ(log.lines().size(), 0u);
 }
 
-TEST_F(PreferenceStoreTest, AbsentKeysAndOtherTypesReadAsTheDefault) {
+TEST_P(PreferenceStoreTest, AbsentKeysAndOtherTypesReadAsTheDefault) {
   PreferenceStore store;
   ASSERT_TRUE(store.Open(path));
   EXPECT_EQ(store.GetInt("Level", 1), 1);
@@ -89,13 +105,14 @@ TEST_F(PreferenceStoreTest, AbsentKeysAndOtherTypesReadAsTheDefault) {
   EXPECT_EQ(store.GetString("asInt", "d"), "d");
 }
 
-TEST_F(PreferenceStoreTest, FloatsAndAwkwardStringsSurviveAReopen) {
+TEST_P(PreferenceStoreTest, FloatsAndAwkwardStringsSurviveAReopen) {
   const float floats[] = {0.1f, -0.0f, 1.0f / 3.0f, std::numeric_limits<float>::max(),
                           std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::infinity(),
                           std::numeric_limits<float>::quiet_NaN()};
   const std::string strings[] = {
       "'; DROP TABLE prefs; --", "Robert\"); DELETE FROM prefs; --", "%_\\*?[]", "it's \"quoted\"",
       std::string("nul\0inside", 10), "ünïcödé ✓", "", "?1 :a @b $c",
+      "\xff\xfe not UTF-8 \xc0\x80", "\xed\xa0\x80 a lone surrogate", "cut short \xe2\x9c",
   };
   {
     PreferenceStore store;
@@ -116,7 +133,7 @@ TEST_F(PreferenceStoreTest, FloatsAndAwkwardStringsSurviveAReopen) {
   EXPECT_EQ(store.GetString("nul"), "");  // the key with a NUL is not cut short
 }
 
-TEST_F(PreferenceStoreTest, DeleteKeyAndDeleteAllLastAcrossRuns) {
+TEST_P(PreferenceStoreTest, DeleteKeyAndDeleteAllLastAcrossRuns) {
   {
     PreferenceStore store;
     ASSERT_TRUE(store.Open(path));
@@ -143,7 +160,7 @@ TEST_F(PreferenceStoreTest, DeleteKeyAndDeleteAllLastAcrossRuns) {
   EXPECT_EQ(store.GetInt("Level"), 3);
 }
 
-TEST_F(PreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreStarts) {
+TEST_P(PreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreStarts) {
   // Plain junk, then a file whose header claims to be a database.
   const std::string garbage[] = {std::string(4096, 'Z'),
                                  std::string("SQLite format 3\0", 16) + std::string(8192, '\1')};
@@ -162,7 +179,7 @@ TEST_F(PreferenceStoreTest, UnreadableFileIsKeptAsideAndAFreshStoreStarts) {
   }
 }
 
-TEST_F(PreferenceStoreTest, UnusableLocationOrNoOpenKeepsPlayGoingInMemory) {
+TEST_P(PreferenceStoreTest, UnusableLocationOrNoOpenKeepsPlayGoingInMemory) {
   files::MakeDirs(files::Join(dir, "folder"));
   const std::string paths[] = {files::Join(dir, "missing/prefs.db"), files::Join(dir, "folder")};
   for (auto& bad : paths) {
@@ -182,39 +199,19 @@ TEST_F(PreferenceStoreTest, UnusableLocationOrNoOpenKeepsPlayGoingInMemory) {
   never.Save();
 }
 
-}  // namespace
-
-// Checkpoints run on the store's worker: a journal grown past the checkpoint
-// size while Save is asked for again and again loses nothing, and Close
-// leaves the main file whole with no journal beside it.
-TEST(PreferenceStoreCheckpoints, AGrownJournalIsFoldedInWithoutLosingAWrite) {
-  cascade::testsupport::TempDir dir("cascade-ckpt");
-  const std::string path = dir / "prefs.db";
-  const std::string big(2000, 'x');
-  {
-    PreferenceStore store;
-    ASSERT_TRUE(store.Open(path));
-    for (int i = 0; i < 3000; ++i) {
-      store.SetString("k" + std::to_string(i % 500), big + std::to_string(i));
-      if (i % 100 == 0) store.Save();
-    }
-  }
-  EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
-  PreferenceStore again;
-  ASSERT_TRUE(again.Open(path));
-  for (int k = 0; k < 500; ++k) EXPECT_EQ(again.GetString("k" + std::to_string(k)), big + std::to_string(2500 + k));
-}
-
 // With an engine running, a frame's writes land together at its end: another
-// reader (the next launch after a crash) sees all of them or none.
-TEST(PreferenceStoreCheckpoints, AFramesWritesCommitTogetherAtItsEnd) {
-  Log::SetConsole(false);
-  cascade::testsupport::TempDir dir("cascade-batch");
-  const std::string path = dir / "prefs.db";
-  Engine engine;
+// reader (the next launch after a crash) sees all of them or none, and the
+// persist hook runs once for them, not once per write.
+TEST_P(PreferenceStoreTest, AFramesWritesLandTogetherAtItsEnd) {
+  int persisted = 0;
+  files::SetPersistHook([&] { ++persisted; });
+  auto engine = std::make_unique<Engine>();
   PreferenceStore store;
   ASSERT_TRUE(store.Open(path));
+  persisted = 0;
   store.SetInt("Score", 10);
+  store.SetString("Board", "2,4,8");
+  store.DeleteKey("Board");
   store.SetString("Board", "2,4,8");
   EXPECT_EQ(store.GetInt("Score"), 10) << "the writer reads its own writes at once";
   {
@@ -222,7 +219,9 @@ TEST(PreferenceStoreCheckpoints, AFramesWritesCommitTogetherAtItsEnd) {
     ASSERT_TRUE(reader.Open(path));
     EXPECT_FALSE(reader.HasKey("Score"));
   }
-  engine.Frame(1.0f / 60);
+  EXPECT_EQ(persisted, 0);
+  engine->Frame(1.0f / 60);
+  EXPECT_EQ(persisted, 1);
   {
     PreferenceStore reader;
     ASSERT_TRUE(reader.Open(path));
@@ -232,8 +231,104 @@ TEST(PreferenceStoreCheckpoints, AFramesWritesCommitTogetherAtItsEnd) {
   // Writes the frame never ended on still land when the store closes.
   store.SetInt("Score", 20);
   store.Close();
-  PreferenceStore reader;
-  ASSERT_TRUE(reader.Open(path));
-  EXPECT_EQ(reader.GetInt("Score"), 20);
-  Log::SetConsole(true);
+  EXPECT_EQ(persisted, 2);
+  {
+    PreferenceStore reader;
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_EQ(reader.GetInt("Score"), 20);
+  }
+  // With no engine each write lands, and is persisted, by itself.
+  engine.reset();
+  ASSERT_TRUE(store.Open(path));
+  persisted = 0;
+  store.SetInt("Score", 30);
+  store.SetInt("Level", 2);
+  EXPECT_EQ(persisted, 2);
+}
+
+// ":memory:" keeps everything for the run and leaves nothing on disk.
+TEST_P(PreferenceStoreTest, MemoryStoreLastsTheRunOnly) {
+  PreferenceStore store;
+  ASSERT_TRUE(store.Open(":memory:"));
+  store.SetInt("Level", 4);
+  store.SetString("Theme", "Neon");
+  store.Save();
+  EXPECT_EQ(store.GetInt("Level"), 4);
+  store.Close();
+  ASSERT_TRUE(store.Open(":memory:"));
+  EXPECT_FALSE(store.HasKey("Level"));
+  EXPECT_FALSE(files::Exists(":memory:"));
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// The file store's own format: a person can read and edit it, and anything
+// not a whole store is set aside as a damaged database is.
+TEST(PreferenceFileStore, AHandWrittenFileLoadsAndAMalformedOneIsSetAside) {
+  cascade::testsupport::TempDir dir("cascade-prefs-file");
+  const std::string path = dir / "prefs.json";
+  ASSERT_TRUE(files::AtomicWrite(path, R"({"prefs": [
+      {"key": "HighScore", "type": "int", "value": 8192},
+      {"key": "Volume", "type": "float", "value": 0.7},
+      {"key": "Odd", "type": "float", "value": {"bits": 2143289344}},
+      {"key": {"hex": "ff00"}, "type": "string", "value": "Neon"}]})"));
+  {
+    PreferenceStore store;
+    ASSERT_TRUE(store.Open(path, PreferenceStore::Format::File));
+    EXPECT_EQ(store.GetInt("HighScore"), 8192);
+    EXPECT_EQ(store.GetFloat("Volume"), 0.7f);
+    EXPECT_TRUE(std::isnan(store.GetFloat("Odd")));
+    EXPECT_EQ(store.GetString(std::string("\xff\0", 2)), "Neon");
+  }
+  const std::string malformed[] = {
+      "",
+      R"({"prefs": [{"key": "Level", "type": "int", "value": 3})",
+      R"({"prefs": [{"key": "Level", "type": "int", "value": 1.5}]})",
+      R"({"prefs": [{"key": "Level", "type": "int", "value": 4294967296}]})",
+      R"({"prefs": [{"key": "Level", "type": "colour", "value": 3}]})",
+      R"({"prefs": [{"key": "Level", "type": "string", "value": {"hex": "f"}}]})",
+      R"({"prefs": [{"key": "Level", "type": "int"}]})",
+      R"({"preferences": []})",
+      R"([1, 2, 3])",
+  };
+  for (const std::string& text : malformed) {
+    ASSERT_TRUE(files::AtomicWrite(path, text));
+    files::Remove(path + ".broken");
+    LogCapture log;
+    PreferenceStore store;
+    EXPECT_TRUE(store.Open(path, PreferenceStore::Format::File)) << text;
+    ASSERT_EQ(log.lines().size(), 1u) << text;
+    EXPECT_NE(log.lines()[0].text.find("Preference store unreadable, starting fresh: " + path), std::string::npos);
+    EXPECT_NE(log.lines()[0].text.find("kept as " + path + ".broken"), std::string::npos);
+    EXPECT_EQ(files::ReadAll(path + ".broken"), text);
+    EXPECT_FALSE(store.HasKey("Level")) << text;
+  }
+}
+
+}  // namespace
+
+// Checkpoints run on the store's worker, or inside SQLite's commits where
+// there are no threads: a journal grown past the checkpoint size while Save is
+// asked for again and again loses nothing, and Close leaves the main file
+// whole with no journal beside it.
+TEST(PreferenceStoreCheckpoints, AGrownJournalIsFoldedInWithoutLosingAWrite) {
+  for (bool threads : {true, false}) {
+    SCOPED_TRACE(threads ? "worker" : "no threads");
+    std::optional<cascade::testsupport::NoThreads> noThreads;
+    if (!threads) noThreads.emplace();
+    cascade::testsupport::TempDir dir("cascade-ckpt");
+    const std::string path = dir / "prefs.db";
+    const std::string big(2000, 'x');
+    {
+      PreferenceStore store;
+      ASSERT_TRUE(store.Open(path, PreferenceStore::Format::Sqlite));
+      for (int i = 0; i < 3000; ++i) {
+        store.SetString("k" + std::to_string(i % 500), big + std::to_string(i));
+        if (i % 100 == 0) store.Save();
+      }
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    PreferenceStore again;
+    ASSERT_TRUE(again.Open(path, PreferenceStore::Format::Sqlite));
+    for (int k = 0; k < 500; ++k) EXPECT_EQ(again.GetString("k" + std::to_string(k)), big + std::to_string(2500 + k));
+  }
 }

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 
 #include "platform/core/log.hpp"
+#include "platform/core/target.hpp"
 #include "platform/files/files.hpp"
 
 namespace cascade::testsupport {
@@ -54,6 +55,14 @@ struct EnvVar {
     value ? ::setenv(name.c_str(), value, 1) : ::unsetenv(name.c_str());
   }
   ~EnvVar() { old ? ::setenv(name.c_str(), old->c_str(), 1) : ::unsetenv(name.c_str()); }
+};
+
+// The web build's thread-free paths for one scope.
+struct NoThreads {
+  NoThreads() { eng::SetThreadsAllowed(false); }
+  ~NoThreads() { eng::SetThreadsAllowed(true); }
+  NoThreads(const NoThreads&) = delete;
+  NoThreads& operator=(const NoThreads&) = delete;
 };
 
 // Keeps the console quiet for the test's lifetime.

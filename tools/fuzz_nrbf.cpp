@@ -1,4 +1,4 @@
-// Build: clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tools/fuzz_nrbf.cpp src/platform/store/nrbf.cpp src/platform/core/log.cpp -o fuzz_nrbf
+// Build: clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tools/fuzz_nrbf.cpp src/platform/store/nrbf.cpp src/platform/store/nrbf_read.cpp src/platform/core/log.cpp -o fuzz_nrbf
 // Any input must be read or rejected without a fault; whatever reads must
 // survive our own writer unchanged.
 #include <cstdint>

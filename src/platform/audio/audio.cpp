@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/core/target.hpp"
 
 namespace eng {
 
@@ -186,17 +187,37 @@ ClipPtr ClipLibrary::Get(const std::string& name) {
   return e->clip;
 }
 
+namespace {
+// Without threads a background clip is made on the game thread, by a deferred
+// future run once the frame that first asked for it is on screen: the frame
+// after the asking one draws first (a scene that asks while being built is
+// drawn in the next frame). The frame each name was asked in:
+std::map<std::string, std::uint64_t>& DeferredSince() {
+  static std::map<std::string, std::uint64_t> asked;
+  return asked;
+}
+std::uint64_t FrameNow() { return Engine::Exists() ? Engine::Get().time().frameCount : 0; }
+}  // namespace
+
 ClipPtr ClipLibrary::TryGet(const std::string& name, bool* pending) {
   *pending = false;
   Entry* e = Find(name);
   if (!e) return nullptr;
   if (e->clip || !e->synth || !e->options.background) return Get(name);
-  if (!e->making.valid())
-    e->making = std::async(std::launch::async, [name, synth = e->synth] { return Make(name, synth); }).share();
-  if (e->making.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+  if (!e->making.valid()) {
+    const auto policy = ThreadsAllowed() ? std::launch::async : std::launch::deferred;
+    e->making = std::async(policy, [name, synth = e->synth] { return Make(name, synth); }).share();
+    DeferredSince()[name] = FrameNow();
+  }
+  auto status = e->making.wait_for(std::chrono::seconds(0));
+  // With no engine there is no frame to keep free: it is made at once.
+  if (status == std::future_status::deferred && Engine::Exists() && FrameNow() < DeferredSince()[name] + 2)
+    status = std::future_status::timeout;
+  if (status == std::future_status::timeout) {
     *pending = true;
     return nullptr;
   }
+  DeferredSince().erase(name);
   return Get(name);
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/core/log.hpp"
@@ -20,6 +21,11 @@ namespace fs = std::filesystem;
 namespace eng::files {
 
 namespace {
+
+std::function<void()>& PersistHook() {
+  static std::function<void()> hook;
+  return hook;
+}
 
 std::string& DataOverride() {
   static std::string dir;
@@ -218,7 +224,14 @@ bool AtomicWrite(const std::string& path, std::string_view bytes) {
     Log::Warning(Str("Could not sync the folder of ", path, ": ", std::strerror(errno)));
   }
   if (dfd >= 0) ::close(dfd);
+  Persisted();
   return true;
+}
+
+void SetPersistHook(std::function<void()> hook) { PersistHook() = std::move(hook); }
+
+void Persisted() {
+  if (PersistHook()) PersistHook()();
 }
 
 bool Remove(const std::string& path) {

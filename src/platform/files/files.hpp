@@ -1,5 +1,6 @@
 #pragma once
 // Small file helpers: the user's data folder, whole-file reads and crash-safe writes.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,15 @@ std::optional<std::string> ReadAll(const std::string& path);
 // write never leaves a half-written file. False (logged) leaves the old file whole.
 // The temporary is ".<name>.tmp<pid>-<n>" in the target's folder; one a kill
 // left in the data folder goes at the folder's next first hand-out.
+// Calls the persist hook when it succeeds.
 bool AtomicWrite(const std::string& path, std::string_view bytes);
+
+// Called after every successful AtomicWrite and whenever the preference store
+// lands writes on disk: where the file system is only a cache (the browser's),
+// this is when to flush it. None by default; an empty function clears it.
+void SetPersistHook(std::function<void()> hook);
+// Runs the hook, if any.
+void Persisted();
 // True when nothing is at path afterwards.
 bool Remove(const std::string& path);
 // mkdir -p; true when path is a folder afterwards.

@@ -1,7 +1,5 @@
 #include "platform/render/digit_sheet.hpp"
 
-#include <SDL_ttf.h>
-
 namespace eng {
 
 DigitSheet& DigitSheet::Instance() {
@@ -32,10 +30,9 @@ std::vector<TextPiece> DigitSheet::Split(FontCache& fonts, const TextPiece& piec
   for (char c : piece.text) {
     auto i = static_cast<std::size_t>(static_cast<unsigned char>(c));
     if (adv[i] < 0) {
-      TTF_Font* f = fonts.Font(piece.font, piece.px, piece.style);
+      FontFace* f = fonts.Font(piece.font, piece.px, piece.style);
       int w = 0, h = 0;
-      const char s[2] = {c, 0};
-      if (!f || TTF_SizeUTF8(f, s, &w, &h) != 0) return {piece};
+      if (!f || !f->Measure(std::string(1, c), &w, &h)) return {piece};
       adv[i] = static_cast<float>(w);
     }
     TextPiece g = piece;

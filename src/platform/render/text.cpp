@@ -1,8 +1,5 @@
 #include "platform/render/text.hpp"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -19,24 +16,20 @@ constexpr const char* kFallbackFont = "DroidSansFallback";
 // Rasterised strings and layouts kept between frames, in bytes. A frame
 // draws well under a megabyte of text; the rest is past scores and labels,
 // and a window keeps a texture of each string drawn besides.
-constexpr std::size_t kMaxSurfaceBytes = std::size_t{4} << 20;
+constexpr std::size_t kMaxBitmapBytes = std::size_t{4} << 20;
 constexpr std::size_t kMaxLayoutBytes = std::size_t{2} << 20;
 
 // The UTF-8 text cut where the font starts or stops having the glyphs, each
 // stretch with whether the font lacks them. Spaces go with what they follow.
-std::vector<std::pair<std::string, bool>> SplitByCover(TTF_Font* font, const std::string& text) {
+std::vector<std::pair<std::string, bool>> SplitByCover(const FontFace& font, const std::string& text) {
   std::vector<std::pair<std::string, bool>> out;
   for (std::size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    Uint32 cp = n == 1 ? c : c & (0x3F >> (n - 1));
-    for (std::size_t k = 1; k < n && i + k < text.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    bool missing = cp > 0x20 && !TTF_GlyphIsProvided32(font, cp);
+    const std::size_t start = i;
+    const std::uint32_t cp = NextCodepoint(text, &i);
+    bool missing = cp > 0x20 && !font.HasGlyph(cp);
     if (cp <= 0x20 && !out.empty()) missing = out.back().second;
     if (out.empty() || out.back().second != missing) out.emplace_back("", missing);
-    out.back().first += text.substr(i, n);
-    i += n;
+    out.back().first += text.substr(start, i - start);
   }
   if (out.empty()) out.emplace_back("", false);
   return out;
@@ -57,8 +50,7 @@ std::string FontPath(const std::string& name) {
 // Oldest first down to three quarters of the cap; what the last two frames
 // used stays.
 template <class Map>
-void Evict(Map& m, std::size_t& bytes, std::size_t cap, std::uint64_t frame,
-           void (*release)(typename Map::mapped_type&)) {
+void Evict(Map& m, std::size_t& bytes, std::size_t cap, std::uint64_t frame) {
   if (bytes <= cap) return;
   std::vector<std::pair<std::uint64_t, typename Map::iterator>> old;
   for (auto it = m.begin(); it != m.end(); ++it)
@@ -67,7 +59,6 @@ void Evict(Map& m, std::size_t& bytes, std::size_t cap, std::uint64_t frame,
   std::size_t target = cap * 3 / 4;
   for (auto& [used, it] : old) {
     if (bytes <= target) break;
-    if (release) release(it->second);
     bytes -= it->second.bytes;
     m.erase(it);
   }
@@ -79,23 +70,17 @@ std::string TextPiece::Key(const std::string& font, int px, int style, const std
 }
 
 FontCache& FontCache::Instance() {
-  static FontCache cache;
+  static FontCache cache(MakeDefaultFonts());
   return cache;
 }
 
-FontCache::FontCache() {
-  ok_ = TTF_WasInit() || TTF_Init() == 0;
-  if (!ok_) Log::Error(Str("Text: SDL_ttf failed to start: ", TTF_GetError()));
+FontCache::FontCache(std::unique_ptr<FontBackend> backend) : backend_(std::move(backend)) {
+  ok_ = backend_ && backend_->ok();
+  if (!ok_) Log::Error(Str("Text: ", backend_ ? backend_->name() : "no font library", " failed to start: ",
+                           backend_ ? backend_->error() : ""));
 }
 
-FontCache::~FontCache() {
-  // Static teardown: SDL_ttf may already be gone with the process, so only
-  // free what we own while it is still up.
-  if (!TTF_WasInit()) return;
-  for (auto& [k, s] : surfaces_) SDL_FreeSurface(s.surface);
-  for (auto& [k, f] : fonts_)
-    if (f) TTF_CloseFont(f);
-}
+FontCache::~FontCache() = default;
 
 int FontCache::Quantize(float px) {
   if (!(px > 1)) return 1;
@@ -124,26 +109,22 @@ std::string FontCache::Resolve(const std::string& name, bool bold, bool italic, 
       if (std::string b = FontPath(want + "-Bold"); !b.empty())
         r.file = b;
       else
-        r.style = TTF_STYLE_BOLD;
+        r.style = kFontBold;
     }
     it = files_.emplace(key, r).first;
   }
-  *style = it->second.style | (italic ? TTF_STYLE_ITALIC : 0);
+  *style = it->second.style | (italic ? kFontItalic : 0);
   return it->second.file;
 }
 
-TTF_Font* FontCache::Font(const std::string& file, int px, int style) {
+FontFace* FontCache::Font(const std::string& file, int px, int style) {
   if (!ok_ || file.empty()) return nullptr;
   std::string key = Str(file, '|', px, '|', style);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(file.c_str(), px);
-  if (!f) {
-    if (warned_.insert(file).second) Log::Error(Str("Text: cannot open ", file, ": ", TTF_GetError()));
-  } else {
-    TTF_SetFontStyle(f, style);
-  }
-  fonts_[key] = f;
-  return f;
+  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+  std::string error;
+  std::unique_ptr<FontFace> f = backend_->Open(file, px, style, &error);
+  if (!f && warned_.insert(file).second) Log::Error(Str("Text: cannot open ", file, ": ", error));
+  return (fonts_[key] = std::move(f)).get();
 }
 
 const TextLayout& FontCache::Layout(const TextRequest& req) {
@@ -171,7 +152,7 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
   struct Style {
     std::string file;
     int px, style;
-    TTF_Font* font;
+    FontFace* font;
   };
   std::vector<Style> styles;
   // Stretches the chosen font cannot show (Chinese in a Latin font) are set in
@@ -180,7 +161,7 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
   std::vector<bool> fallback;
   {
     int style = 0;
-    TTF_Font* chosen = Font(Resolve(req.font, false, false, &style), base, style);
+    FontFace* chosen = Font(Resolve(req.font, false, false, &style), base, style);
     const bool canFallBack = chosen && !FontPath(kFallbackFont).empty();
     for (const TextRun& r : req.runs) {
       if (!canFallBack) {
@@ -188,7 +169,7 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
         fallback.push_back(false);
         continue;
       }
-      for (auto& [text, missing] : SplitByCover(chosen, r.text)) {
+      for (auto& [text, missing] : SplitByCover(*chosen, r.text)) {
         TextRun part = r;
         part.text = text;
         runs.push_back(part);
@@ -205,11 +186,11 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
     styles.push_back(s);
   }
   int baseStyle = 0;
-  TTF_Font* baseFont = Font(Resolve(req.font, false, false, &baseStyle), base, baseStyle);
+  FontFace* baseFont = Font(Resolve(req.font, false, false, &baseStyle), base, baseStyle);
   if (!baseFont) return KeepLayout(key, std::move(out));
-  auto width = [](TTF_Font* f, const std::string& s) {
+  auto width = [](FontFace* f, const std::string& s) {
     int w = 0, h = 0;
-    if (!s.empty()) TTF_SizeUTF8(f, s.c_str(), &w, &h);
+    if (!s.empty()) f->Measure(s, &w, &h);
     return static_cast<float>(w);
   };
 
@@ -268,21 +249,23 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
   float top = 0;
   for (std::size_t li = 0; li < lines.size(); ++li) {
     auto& line = lines[li];
-    int ascent = TTF_FontAscent(baseFont), skip = TTF_FontLineSkip(baseFont), height = TTF_FontHeight(baseFont);
+    const LineMetrics bm = baseFont->Metrics();
+    int ascent = bm.ascent, skip = bm.lineSkip, height = bm.height;
     if (!line.empty()) ascent = skip = height = 0;
     for (std::size_t pi = 0; pi < line.size(); ++pi) {
-      TTF_Font* f = styles[static_cast<std::size_t>(pieceStyle[li][pi])].font;
-      ascent = std::max(ascent, TTF_FontAscent(f));
-      skip = std::max(skip, TTF_FontLineSkip(f));
-      height = std::max(height, TTF_FontHeight(f));
+      const LineMetrics m = styles[static_cast<std::size_t>(pieceStyle[li][pi])].font->Metrics();
+      ascent = std::max(ascent, m.ascent);
+      skip = std::max(skip, m.lineSkip);
+      height = std::max(height, m.height);
     }
     for (std::size_t pi = 0; pi < line.size(); ++pi) {
       TextPiece& p = line[pi];
-      TTF_Font* f = styles[static_cast<std::size_t>(pieceStyle[li][pi])].font;
+      FontFace* f = styles[static_cast<std::size_t>(pieceStyle[li][pi])].font;
+      const LineMetrics m = f->Metrics();
       p.line = static_cast<int>(li);
       p.w = width(f, p.text);
-      p.h = static_cast<float>(TTF_FontHeight(f));
-      p.y = top + static_cast<float>(ascent - TTF_FontAscent(f));
+      p.h = static_cast<float>(m.height);
+      p.y = top + static_cast<float>(ascent - m.ascent);
       out.pieces.push_back(p);
     }
     out.lineWidths.push_back(widths[li]);
@@ -303,28 +286,25 @@ const TextLayout& FontCache::KeepLayout(const std::string& key, TextLayout layou
   return e.layout;
 }
 
-SDL_Surface* FontCache::Surface(const TextPiece& piece) {
+const TextBitmap* FontCache::Bitmap(const TextPiece& piece) {
   std::string text = piece.text;
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.empty()) return nullptr;
   std::string key = piece.key();
-  if (auto it = surfaces_.find(key); it != surfaces_.end()) {
+  if (auto it = bitmaps_.find(key); it != bitmaps_.end()) {
     it->second.used = frame_;
-    return it->second.surface;
+    return it->second.bitmap.w > 0 ? &it->second.bitmap : nullptr;
   }
-  SDL_Surface* out = nullptr;
-  if (TTF_Font* f = Font(piece.font, piece.px, piece.style)) {
-    if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, piece.text.c_str(), SDL_Color{255, 255, 255, 255})) {
-      out = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-      SDL_FreeSurface(s);
-      ++rasterised_;
-    }
+  TextBitmap out;
+  if (FontFace* f = Font(piece.font, piece.px, piece.style)) {
+    if (f->Render(piece.text, out)) ++rasterised_;
   }
-  const std::size_t bytes = sizeof(SurfaceEntry) + 2 * key.size() +
-                            (out ? static_cast<std::size_t>(out->pitch) * static_cast<std::size_t>(out->h) : 0);
-  surfaces_[key] = {out, frame_, bytes};
-  surfaceBytes_ += bytes;
-  return out;
+  if (out.w <= 0 || out.h <= 0) out = {};
+  const std::size_t bytes = sizeof(BitmapEntry) + 2 * key.size() + out.rgba.size();
+  BitmapEntry& e = bitmaps_[key];
+  e = {std::move(out), frame_, bytes};
+  bitmapBytes_ += bytes;
+  return e.bitmap.w > 0 ? &e.bitmap : nullptr;
 }
 
 float FontCache::FitSize(TextRequest req, Vec2 box, float minPx, float maxPx) {
@@ -345,8 +325,8 @@ float FontCache::FitSize(TextRequest req, Vec2 box, float minPx, float maxPx) {
 
 void FontCache::EndFrame() {
   ++frame_;
-  Evict(surfaces_, surfaceBytes_, kMaxSurfaceBytes, frame_, +[](SurfaceEntry& e) { SDL_FreeSurface(e.surface); });
-  Evict(layouts_, layoutBytes_, kMaxLayoutBytes, frame_, static_cast<void (*)(LayoutEntry&)>(nullptr));
+  Evict(bitmaps_, bitmapBytes_, kMaxBitmapBytes, frame_);
+  Evict(layouts_, layoutBytes_, kMaxLayoutBytes, frame_);
 }
 
 }  // namespace eng

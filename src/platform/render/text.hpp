@@ -1,12 +1,12 @@
 #pragma once
-// Text through SDL2_ttf with the fonts in assets/fonts. Strings are rasterised
-// once per (font, pixel size, style, text) as white coverage and tinted when
-// drawn; layouts (line breaks, measured widths) are cached too, so unchanged
-// text costs no rasterising or measuring per frame.
+// Text with the fonts in assets/fonts, through a FontBackend (font_face.hpp).
+// Strings are rasterised once per (font, pixel size, style, text) as white
+// coverage and tinted when drawn; layouts (line breaks, measured widths) are
+// cached too, so unchanged text costs no rasterising or measuring per frame.
 //
-// Font sizes are the em size in pixels (the ttf point size at 72 dpi). Sizes
-// are rounded to a small set of steps and the result is scaled to the exact
-// size, so a text that grows or shrinks rasterises a handful of times.
+// Font sizes are the em size in pixels (a point size at 72 dpi). Sizes are
+// rounded to a small set of steps and the result is scaled to the exact size,
+// so a text that grows or shrinks rasterises a handful of times.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,10 +16,8 @@
 #include <vector>
 
 #include "platform/core/math.hpp"
+#include "platform/render/font_face.hpp"
 #include "platform/ui/rich_text.hpp"
-
-struct _TTF_Font;
-struct SDL_Surface;
 
 namespace eng {
 
@@ -27,12 +25,12 @@ struct TextPiece {
   std::string text;  // UTF-8, one style, no line break
   std::string font;  // resolved font file
   int px = 0;        // rasterised size
-  int style = 0;     // TTF style bits applied on top of the file
+  int style = 0;     // kFontBold / kFontItalic applied on top of the file
   std::optional<Color> color;  // the run's colour; none: the base colour
   int line = 0;
   float x = 0, y = 0;  // top left within the line / block, layout pixels, y down
   float w = 0, h = 0;
-  std::string key() const { return Key(font, px, style, text); }  // the surface cache key
+  std::string key() const { return Key(font, px, style, text); }  // the bitmap cache key
   static std::string Key(const std::string& font, int px, int style, const std::string& text);
 };
 
@@ -54,20 +52,25 @@ struct TextRequest {
 class FontCache {
  public:
   static FontCache& Instance();
+  // A cache of its own on the given fonts (tests set one back-end beside the other).
+  explicit FontCache(std::unique_ptr<FontBackend> backend);
   ~FontCache();
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
 
   bool ok() const { return ok_; }
   // The size actually rasterised for a wanted size.
   static int Quantize(float px);
   // The font file for a name, bold variant when there is one ("" when none);
-  // sets *style to the TTF style to add.
+  // sets *style to the style bits to add.
   std::string Resolve(const std::string& name, bool bold, bool italic, int* style);
-  _TTF_Font* Font(const std::string& file, int px, int style);
+  // Opened once per file, size and style; null when it cannot be.
+  FontFace* Font(const std::string& file, int px, int style);
 
   // Layout in layout pixels (scale = px / quantised px). Empty when no font.
   const TextLayout& Layout(const TextRequest& req);
-  // White on transparent, RGBA32; null for empty text or a failing font.
-  SDL_Surface* Surface(const TextPiece& piece);
+  // White coverage on transparent; null for empty text or a failing font.
+  const TextBitmap* Bitmap(const TextPiece& piece);
 
   // Size in screen pixels of a text laid out as asked.
   Vec2 Measure(const TextRequest& req) { const TextLayout& l = Layout(req); return {l.width * l.scale, l.height * l.scale}; }
@@ -79,12 +82,11 @@ class FontCache {
   int layoutsBuilt() const { return layoutsBuilt_; }
   // Drops entries not used for a while once the caches pass their bytes.
   void EndFrame();
-  std::size_t cachedBytes() const { return surfaceBytes_ + layoutBytes_; }
+  std::size_t cachedBytes() const { return bitmapBytes_ + layoutBytes_; }
 
  private:
-  FontCache();
-  struct SurfaceEntry {
-    SDL_Surface* surface = nullptr;
+  struct BitmapEntry {
+    TextBitmap bitmap;  // w == 0: nothing drawn
     std::uint64_t used = 0;
     std::size_t bytes = 0;
   };
@@ -94,9 +96,10 @@ class FontCache {
     std::size_t bytes = 0;
   };
   const TextLayout& KeepLayout(const std::string& key, TextLayout layout);
+  std::unique_ptr<FontBackend> backend_;
   bool ok_ = false;
-  std::map<std::string, _TTF_Font*> fonts_;
-  std::map<std::string, SurfaceEntry> surfaces_;
+  std::map<std::string, std::unique_ptr<FontFace>> fonts_;
+  std::map<std::string, BitmapEntry> bitmaps_;
   std::map<std::string, LayoutEntry> layouts_;
   struct ResolvedFont {
     std::string file;
@@ -105,7 +108,7 @@ class FontCache {
   std::map<std::string, ResolvedFont> files_;
   std::set<std::string> warned_;
   std::uint64_t frame_ = 1;
-  std::size_t surfaceBytes_ = 0, layoutBytes_ = 0;
+  std::size_t bitmapBytes_ = 0, layoutBytes_ = 0;
   int rasterised_ = 0;
   int layoutsBuilt_ = 0;
   TextLayout empty_;

@@ -13,7 +13,7 @@ std::unique_ptr<PreferenceStore> g_store;
 PreferenceStore& PlayerPrefs::Store() {
   if (!g_store) {
     g_store = std::make_unique<PreferenceStore>();
-    g_store->Open(files::Join(files::DataFolder(), "prefs.db"));
+    g_store->Open(files::Join(files::DataFolder(), PreferenceStore::FileName()));
   }
   return *g_store;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The app's one preference store, in the data folder ("prefs.db"), opened on
+// The app's one preference store, in the data folder ("prefs.db", or
+// "prefs.json" for the file store), opened on
 // first use. Tests and the driver reopen it to act as a next launch.
 #include <string>
 

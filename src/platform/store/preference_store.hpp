@@ -1,17 +1,28 @@
 #pragma once
 // The persistent key-to-value store for everything the game remembers between
-// runs apart from the saved board: ints, floats and strings, in one SQLite file.
+// runs apart from the saved board: ints, floats and strings, in one file of
+// the data folder: an SQLite database on the desktop, a JSON file on the web
+// (which has no SQLite).
 #include <memory>
 #include <string>
 #include <string_view>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace eng {
+
+class PreferenceBackend;
 
 class PreferenceStore {
  public:
+  enum class Format { Sqlite, File };
+  // What Open uses: SetFormat's choice, else $CASCADE_PREFS ("sqlite" or
+  // "file"), else SQLite where the build has it.
+  static Format DefaultFormat();
+  // Where the build has no SQLite, asking for it gives the file store.
+  static void SetFormat(Format format);
+  static void ClearFormat();  // back to the environment and the build's default
+  // The store's file name in the data folder: "prefs.db" or "prefs.json".
+  static const char* FileName(Format format = DefaultFormat());
+
   PreferenceStore();
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;
@@ -23,18 +34,20 @@ class PreferenceStore {
   // run. An unreadable file is moved aside to <path>.broken and a fresh store
   // started. False when the file could not be used at all; the store then keeps
   // its values in memory for this run. Using a store never opened does the same.
-  bool Open(const std::string& path);
+  bool Open(const std::string& path) { return Open(path, DefaultFormat()); }
+  bool Open(const std::string& path, Format format);
   void Close();
   // While an engine runs, the writes of one frame (a turn's) go in one
   // transaction, committed at that frame's end; without one each write
   // commits at once. Commit lands pending writes now.
   void Commit();
-  // Commits, and asks for the journal to be folded into the main file, which
-  // a worker thread does: the caller never waits on a disk sync. Close folds
-  // what is left before it returns.
+  // Commits, and for SQLite asks for the journal to be folded into the main
+  // file, which a worker thread does where there are threads: the caller
+  // never waits on a disk sync. Close folds what is left before it returns.
   void Save();
   // The file in use; empty when the store fell back to memory.
   const std::string& path() const { return path_; }
+  Format format() const { return format_; }
 
   // A missing key, or one holding another type, reads as the default.
   int GetInt(const std::string& key, int def = 0) const;
@@ -51,31 +64,17 @@ class PreferenceStore {
   void DeleteAll();
 
  private:
-  enum class Kind { Int = 0, Float = 1, String = 2 };
-  struct Statements {
-    sqlite3_stmt* get = nullptr;
-    sqlite3_stmt* set = nullptr;
-    sqlite3_stmt* del = nullptr;
-    sqlite3_stmt* clear = nullptr;
-  };
-
   bool Ready() const;  // opens an in-memory store if none is open
   bool OpenMemory() const;
-  bool Prepare(std::string& reason) const;
-  void Finalize() const;
-  void Set(const std::string& key, Kind kind, long long number, std::string_view text);
-  void StartCheckpoints();
-  // Before a write: joins the frame's transaction, opening it if need be.
+  // Before a write: joins the frame's batch, opening it if need be.
   void BeginWrite();
 
-  class Checkpointer;
   struct Batch;
 
   // Mutable so the const reads can open the in-memory fallback on first use.
-  mutable sqlite3* db_ = nullptr;
-  mutable Statements st_;
+  mutable std::unique_ptr<PreferenceBackend> backend_;  // keeps the keys
+  mutable Format format_ = DefaultFormat();
   std::string path_;
-  std::unique_ptr<Checkpointer> checkpointer_;  // files only, not memory
   std::shared_ptr<Batch> batch_;  // shared with the engine's end-of-frame commit
 };
 

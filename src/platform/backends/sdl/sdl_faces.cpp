@@ -40,9 +40,9 @@ const Renderer::Tex* Renderer::FaceTexture(const std::string& key, const std::ve
         piece.font = d.font;
         piece.px = d.px;
         piece.style = d.style;
-        SDL_Surface* s = FontCache::Instance().Surface(piece);
-        if (!s) return nullptr;
-        part = TextPixels(*s, c.w, c.h, Unpack(c.tint));
+        const TextBitmap* b = FontCache::Instance().Bitmap(piece);
+        if (!b) return nullptr;
+        part = TextPixels(*b, c.w, c.h, Unpack(c.tint));
       }
       if (px.empty())
         px = std::move(part);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/render/font_face.hpp"
 #include "platform/render/sprites.hpp"
 
 namespace eng::sdl::pixels {
@@ -83,16 +84,12 @@ std::vector<std::uint8_t> ScaledPixels(const SpriteImage& img, int w, int h, std
   return Stretched(tint == 0xffffffffu ? img.rgba : TintedPixels(img, Unpack(tint)), img.w, img.h, w, h);
 }
 
-// Text coverage (white, RGBA32) tinted, then scaled to w x h.
-std::vector<std::uint8_t> TextPixels(const SDL_Surface& s, int w, int h, SDL_Color k) {
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h) * 4);
+// Text coverage (white) tinted, then scaled to w x h.
+std::vector<std::uint8_t> TextPixels(const TextBitmap& b, int w, int h, SDL_Color k) {
+  std::vector<std::uint8_t> px(b.rgba.size());
   const int mul[4] = {k.r, k.g, k.b, k.a};
-  for (int y = 0; y < s.h; ++y) {
-    const auto* row = static_cast<const std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch;
-    std::uint8_t* out = &px[static_cast<std::size_t>(y) * static_cast<std::size_t>(s.w) * 4];
-    for (int i = 0; i < s.w * 4; ++i) out[i] = static_cast<std::uint8_t>((row[i] * mul[i % 4] + 127) / 255);
-  }
-  return Stretched(std::move(px), s.w, s.h, w, h);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((b.rgba[i] * mul[i % 4] + 127) / 255);
+  return Stretched(std::move(px), b.w, b.h, w, h);
 }
 
 // src (sw x sh) laid over dst (dw x dh) with its top left at (x, y): the

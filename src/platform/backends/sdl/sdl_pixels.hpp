@@ -1,6 +1,6 @@
 #pragma once
 // Pixel work done on the CPU for the SDL renderer: tints, prescaled copies,
-// opaque middles, text surfaces as RGBA, a face composed from its parts.
+// opaque middles, text bitmaps tinted, a face composed from its parts.
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 namespace eng {
 struct SpriteImage;
+struct TextBitmap;
 }
 
 namespace eng::sdl::pixels {
@@ -46,7 +47,7 @@ void CutCovered(IRect& v, const IRect& o);
 IRect MiddleOf(const std::vector<std::uint8_t>& px, int w, int h, std::uint8_t want);
 std::vector<std::uint8_t> Stretched(std::vector<std::uint8_t> src, int sw, int sh, int w, int h);
 std::vector<std::uint8_t> ScaledPixels(const SpriteImage& img, int w, int h, std::uint32_t tint);
-std::vector<std::uint8_t> TextPixels(const SDL_Surface& s, int w, int h, SDL_Color k);
+std::vector<std::uint8_t> TextPixels(const TextBitmap& b, int w, int h, SDL_Color k);
 // src drawn over dst at (x, y), as blending the two in turn would.
 void Over(std::vector<std::uint8_t>& dst, int dw, int dh, const std::vector<std::uint8_t>& src, int sw, int sh, int x,
           int y);

@@ -171,7 +171,7 @@ const Renderer::Tex* Renderer::TextTexture(const DrawItem& d) {
     piece.font = d.font;
     piece.px = d.px;
     piece.style = d.style;
-    if (SDL_Surface* s = FontCache::Instance().Surface(piece)) t = Make(s->pixels, s->w, s->h);
+    if (const TextBitmap* b = FontCache::Instance().Bitmap(piece)) t = Make(b->rgba.data(), b->w, b->h);
     it = texts_.emplace(std::move(key), t).first;
   }
   it->second.used = frameCount_;

@@ -1,0 +1,82 @@
+// Fonts through SDL2_ttf (FreeType, HarfBuzz): the desktop's text.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstring>
+
+#include "platform/render/font_face.hpp"
+
+namespace eng {
+
+namespace {
+
+static_assert(kFontBold == TTF_STYLE_BOLD && kFontItalic == TTF_STYLE_ITALIC);
+
+class TtfFace : public FontFace {
+ public:
+  explicit TtfFace(TTF_Font* f) : f_(f) {}
+  // Static teardown: SDL_ttf may already be gone with the process.
+  ~TtfFace() override {
+    if (TTF_WasInit()) TTF_CloseFont(f_);
+  }
+  bool HasGlyph(std::uint32_t cp) const override { return TTF_GlyphIsProvided32(f_, cp) != 0; }
+  LineMetrics Metrics() const override {
+    return {TTF_FontAscent(f_), TTF_FontDescent(f_), TTF_FontHeight(f_), TTF_FontLineSkip(f_)};
+  }
+  bool Measure(const std::string& utf8, int* w, int* h) override {
+    return TTF_SizeUTF8(f_, utf8.c_str(), w, h) == 0;
+  }
+  bool Render(const std::string& utf8, TextBitmap& out) override {
+    out = {};
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f_, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!s) return false;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!c) return false;
+    out.w = c->w;
+    out.h = c->h;
+    const std::size_t row = static_cast<std::size_t>(c->w) * 4;
+    out.rgba.resize(row * static_cast<std::size_t>(c->h));
+    for (int y = 0; y < c->h; ++y)
+      std::memcpy(&out.rgba[static_cast<std::size_t>(y) * row],
+                  static_cast<const std::uint8_t*>(c->pixels) + static_cast<std::ptrdiff_t>(y) * c->pitch, row);
+    SDL_FreeSurface(c);
+    return true;
+  }
+
+ private:
+  TTF_Font* f_;
+};
+
+class TtfFonts : public FontBackend {
+ public:
+  TtfFonts() : ok_(TTF_WasInit() || TTF_Init() == 0) {
+    if (!ok_) error_ = TTF_GetError();
+  }
+  const char* name() const override { return "SDL_ttf"; }
+  bool ok() const override { return ok_; }
+  std::string error() const override { return error_; }
+  std::unique_ptr<FontFace> Open(const std::string& file, int px, int style, std::string* error) override {
+    if (!ok_) {
+      if (error) *error = error_;
+      return nullptr;
+    }
+    TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+    if (!f) {
+      if (error) *error = TTF_GetError();
+      return nullptr;
+    }
+    TTF_SetFontStyle(f, style);
+    return std::make_unique<TtfFace>(f);
+  }
+
+ private:
+  bool ok_;
+  std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<FontBackend> MakeTtfFonts() { return std::make_unique<TtfFonts>(); }
+
+}  // namespace eng

@@ -1,0 +1,223 @@
+// The preference store as one JSON file, for the build without SQLite: loaded
+// whole at open, rewritten whole (atomically) when a batch of writes lands.
+//
+//   {"prefs": [
+//   {"key":"HighScore","type":"int","value":8192},
+//   {"key":"Theme","type":"string","value":"Neon"},
+//   {"key":"Volume","type":"float","value":0.699999988079071}
+//   ]}
+//
+// A float that is not finite keeps its bit pattern ({"bits": N}); a key or
+// string that is not UTF-8 is kept as {"hex": "..."}, since JSON text must be.
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.hpp"
+#include "platform/files/files.hpp"
+#include "platform/store/preference_store_backend.hpp"
+
+namespace eng {
+
+namespace {
+
+using nlohmann::json;
+using Kind = PreferenceBackend::Kind;
+
+constexpr const char* kTypeNames[] = {"int", "float", "string"};  // by Kind
+
+// Strict UTF-8, as the JSON writer checks it: no overlong forms, surrogates
+// or code points past U+10FFFF.
+bool IsUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (n == 0 || c > 0xF4 || i + n >= s.size()) return false;
+    std::uint32_t cp = c & (0x3F >> n);
+    for (size_t k = 1; k <= n; ++k) {
+      auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+json TextToJson(std::string_view s) {
+  if (IsUtf8(s)) return std::string(s);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : s) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return json{{"hex", hex}};
+}
+
+std::string TextFromJson(const json& j) {
+  if (j.is_string()) return j.get<std::string>();
+  const std::string hex = j.at("hex").get<std::string>();
+  if (hex.size() % 2) throw std::runtime_error("odd hex text");
+  auto nibble = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    throw std::runtime_error("bad hex digit");
+  };
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2) out += static_cast<char>(nibble(hex[i]) * 16 + nibble(hex[i + 1]));
+  return out;
+}
+
+class FileBackend : public PreferenceBackend {
+ public:
+  explicit FileBackend(std::string path) : path_(std::move(path)) {}
+
+  std::optional<Value> Get(const std::string& key) const override {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+  }
+  void Set(const std::string& key, Kind kind, long long number, std::string_view text) override {
+    values_[key] = Value{kind, number, std::string(text)};
+    Changed();
+  }
+  void Delete(const std::string& key) override {
+    if (values_.erase(key)) Changed();
+  }
+  void DeleteAll() override {
+    values_.clear();
+    Changed();
+  }
+  bool Begin() override { return batching_ = true; }
+  void Commit() override {
+    batching_ = false;
+    Write();
+  }
+
+  // Fills the store from the file's text; false (with why) when it is not a
+  // whole store, and nothing is kept.
+  bool Load(const std::string& text, std::string& why) {
+    try {
+      const json doc = json::parse(text);
+      for (const json& e : doc.at("prefs")) {
+        std::string key = TextFromJson(e.at("key"));
+        const std::string type = e.at("type").get<std::string>();
+        const json& value = e.at("value");
+        Value v;
+        if (type == "int") {
+          v.kind = Kind::Int;
+          if (!value.is_number_integer()) throw std::runtime_error(Str("not an int: ", key));
+          v.number = value.get<int>();
+          if (value.get<long long>() != v.number) throw std::runtime_error(Str("out of range: ", key));
+        } else if (type == "float") {
+          v.kind = Kind::Float;
+          float f = value.is_object() ? FloatFromBits(value.at("bits").get<std::uint32_t>())
+                                      : static_cast<float>(value.get<double>());
+          v.number = FloatBits(f);
+        } else if (type == "string") {
+          v.kind = Kind::String;
+          v.text = TextFromJson(value);
+        } else {
+          throw std::runtime_error(Str("unknown type \"", type, "\" of ", key));
+        }
+        values_[std::move(key)] = std::move(v);
+      }
+      return true;
+    } catch (const std::exception& e) {
+      values_.clear();
+      why = e.what();
+      return false;
+    }
+  }
+
+  // Lands what changed since the last write; false when the file could not
+  // be written (logged; the changes are tried again at the next commit).
+  bool Write() {
+    if (!dirty_ || path_ == ":memory:") return true;
+    if (!files::AtomicWrite(path_, Serialize())) return false;
+    dirty_ = false;
+    return true;
+  }
+  void MarkChanged() { dirty_ = true; }
+
+ private:
+  void Changed() {
+    dirty_ = true;
+    if (!batching_) Write();
+  }
+
+  std::string Serialize() const {
+    // One entry a line: a file a person can read and diff.
+    std::string out = "{\"prefs\": [";
+    const char* separator = "\n";
+    for (const auto& [key, v] : values_) {
+      json value;
+      if (v.kind == Kind::String) {
+        value = TextToJson(v.text);
+      } else if (v.kind == Kind::Int) {
+        value = static_cast<int>(v.number);
+      } else {
+        auto bits = static_cast<std::uint32_t>(v.number);
+        float f = FloatFromBits(bits);
+        // Shortest text that reads back as the same double, so the same float.
+        value = std::isfinite(f) ? json(static_cast<double>(f)) : json{{"bits", bits}};
+      }
+      json entry{{"key", TextToJson(key)}, {"type", kTypeNames[static_cast<int>(v.kind)]},
+                 {"value", std::move(value)}};
+      out += std::exchange(separator, ",\n");
+      out += entry.dump();
+    }
+    return out + "\n]}\n";
+  }
+
+  std::string path_;
+  std::map<std::string, Value> values_;
+  bool batching_ = false;
+  bool dirty_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<PreferenceBackend> OpenFileBackend(const std::string& path, std::string& reason) {
+  auto store = std::make_unique<FileBackend>(path);
+  if (path == ":memory:") return store;
+  if (files::Exists(path)) {
+    auto text = files::ReadAll(path);
+    if (!text) {
+      reason = "not a readable file";
+      return nullptr;
+    }
+    std::string why;
+    if (store->Load(*text, why)) return store;
+    const std::string moved = BrokenName(path);
+    if (std::rename(path.c_str(), moved.c_str()) != 0) {
+      reason = Str("unreadable (", why, ") and could not be moved aside: ", std::strerror(errno));
+      return nullptr;
+    }
+    Log::Error(Str("Preference store unreadable, starting fresh: ", path, ": ", why, "; the file was kept as ", moved));
+  }
+  // Written now, so a folder that cannot take it is found at open, not at the
+  // first commit.
+  store->MarkChanged();
+  if (!store->Write()) {
+    reason = "could not be written";
+    return nullptr;
+  }
+  return store;
+}
+
+}  // namespace eng
