@@ -20,6 +20,8 @@ namespace eng::web {
 
 namespace {
 
+bool Unturned(const Affine& a) { return a.m01 == 0 && a.m10 == 0 && a.m00 > 0 && a.m11 > 0; }
+
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
 constexpr const char* kVertexShader = R"(#version 300 es
@@ -230,6 +232,7 @@ const WebRenderer::Tex* WebRenderer::SpriteTexture(const std::string& name) {
   Tex& t = it->second;
   if (!t.id || t.version != img->version || t.image != img) {
     Upload(t, img->rgba.data(), img->w, img->h);
+    FindOpaque(t, img->rgba.data());
     t.version = img->version;
     t.image = img;
   }
@@ -314,6 +317,36 @@ WebRenderer::Vertex* WebRenderer::Reserve(unsigned tex, int n, bool gradient) {
   return verts_.data() + verts_.size() - n;
 }
 
+void WebRenderer::FindOpaque(Tex& t, const std::uint8_t* rgba) {
+  t.os0 = t.ot0 = t.os1 = t.ot1 = 0;
+  // The centre row's run of full alpha, as tall as the rows that hold it all along.
+  auto opaque = [&](int x, int y) {
+    return rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(t.w) + static_cast<std::size_t>(x)) * 4 + 3] == 255;
+  };
+  const int cx = t.w / 2, cy = t.h / 2;
+  if (t.w <= 0 || t.h <= 0 || !opaque(cx, cy)) return;
+  int x0 = cx, x1 = cx + 1, y0 = cy, y1 = cy + 1;
+  while (x0 > 0 && opaque(x0 - 1, cy)) --x0;
+  while (x1 < t.w && opaque(x1, cy)) ++x1;
+  auto row = [&](int y) {
+    for (int x = x0; x < x1; ++x)
+      if (!opaque(x, y)) return false;
+    return true;
+  };
+  while (y0 > 0 && row(y0 - 1)) --y0;
+  while (y1 < t.h && row(y1)) ++y1;
+  // A texel in from every side the filter would read past (the edges clamp).
+  if (x0 > 0) ++x0;
+  if (y0 > 0) ++y0;
+  if (x1 < t.w) --x1;
+  if (y1 < t.h) --y1;
+  if (x1 <= x0 || y1 <= y0) return;
+  t.os0 = static_cast<float>(x0) / static_cast<float>(t.w);
+  t.os1 = static_cast<float>(x1) / static_cast<float>(t.w);
+  t.ot0 = static_cast<float>(y0) / static_cast<float>(t.h);
+  t.ot1 = static_cast<float>(y1) / static_cast<float>(t.h);
+}
+
 void WebRenderer::Corner(Vertex& v, Vec2 p, float s, float t, const std::uint8_t* rgba) const {
   v.x = p.x * map_.scale.x;
   v.y = p.y * map_.scale.y;
@@ -341,7 +374,26 @@ void WebRenderer::Quad(const Tex& t, const Affine& a, const Rect2& r, const Rect
     tTop = static_cast<float>(sy) / th;
     tBottom = static_cast<float>(sy + sh) / th;
   }
-  const Vec2 p00 = a.Apply({x0, y0}), p10 = a.Apply({x1, y0}), p11 = a.Apply({x1, y1}), p01 = a.Apply({x0, y1});
+  Rect2 l{{x0, y0}, {x1, y1}};
+  if (Unturned(a)) {
+    // Only what no later opaque part covers; texture coordinates follow the
+    // cut, so the pixels kept are the ones the whole quad would give.
+    const Rect2 whole{a.Apply(l.min), a.Apply(l.max)};
+    Rect2 v = whole;
+    if (!Uncovered(v)) return;
+    if (!(v == whole)) {
+      l = {{(v.min.x - a.origin.x) / a.m00, (v.min.y - a.origin.y) / a.m11},
+           {(v.max.x - a.origin.x) / a.m00, (v.max.y - a.origin.y) / a.m11}};
+      const float ds = (s1 - s0) / (x1 - x0), dt = (tTop - tBottom) / (y1 - y0);
+      const float ns0 = s0 + (l.min.x - x0) * ds, ns1 = s0 + (l.max.x - x0) * ds;
+      const float nb = tBottom + (l.min.y - y0) * dt, nt = tBottom + (l.max.y - y0) * dt;
+      s0 = ns0;
+      s1 = ns1;
+      tBottom = nb;
+      tTop = nt;
+    }
+  }
+  const Vec2 p00 = a.Apply(l.min), p10 = a.Apply({l.max.x, l.min.y}), p11 = a.Apply(l.max), p01 = a.Apply({l.min.x, l.max.y});
   Vertex* v = Reserve(t.id, 6);
   Corner(v[0], p00, s0, tBottom, col);
   Corner(v[1], p10, s1, tBottom, col);
@@ -349,6 +401,64 @@ void WebRenderer::Quad(const Tex& t, const Affine& a, const Rect2& r, const Rect
   v[3] = v[0];
   v[4] = v[2];
   Corner(v[5], p01, s0, tTop, col);
+}
+
+bool WebRenderer::Uncovered(Rect2& v) const {
+  for (auto o = std::upper_bound(occluders_.begin(), occluders_.end(), item_,
+                                 [](std::size_t i, const Occluder& x) { return i < x.item; });
+       o != occluders_.end(); ++o) {
+    const Rect2& r = o->rect;
+    if (r.max.x <= v.min.x || r.min.x >= v.max.x || r.max.y <= v.min.y || r.min.y >= v.max.y) continue;
+    const bool across = r.min.x <= v.min.x && r.max.x >= v.max.x, along = r.min.y <= v.min.y && r.max.y >= v.max.y;
+    if (across && along) return false;
+    // A band off one side keeps the rest a rect.
+    if (across) {
+      if (r.min.y <= v.min.y) v.min.y = r.max.y;
+      else if (r.max.y >= v.max.y) v.max.y = r.min.y;
+    } else if (along) {
+      if (r.min.x <= v.min.x) v.min.x = r.max.x;
+      else if (r.max.x >= v.max.x) v.max.x = r.min.x;
+    }
+  }
+  return true;
+}
+
+void WebRenderer::FindOccluders(const FrameRecord& f) {
+  occluders_.clear();
+  static const Tex kPlain{0, 1, 1, 0, 0, nullptr, false, 0, 0, 1, 1};
+  for (std::size_t i = 0; i < f.items.size(); ++i) {
+    const DrawItem& d = f.items[i];
+    if ((d.kind != DrawKind::Sprite && d.kind != DrawKind::Rect) || d.fill != FillMethod::None ||
+        Byte(d.color.a) < 255 || !Unturned(d.transform))
+      continue;
+    const Tex* t = d.kind == DrawKind::Rect ? &kPlain : SpriteTexture(d.sprite);
+    if (!t || t->os1 <= t->os0 || t->ot1 <= t->ot0) continue;
+    const Rect2 shown = ShownRect(d, t->w, t->h);
+    Affine a = d.transform;
+    Rect2 local = shown;
+    Rect2 uv{{0, 0}, {1, 1}};
+    if (d.sliced && t->image && t->image->slice.any()) {
+      // The middle patch, when the texture is opaque all over it.
+      SlicePatches nine;
+      if (!SliceNine(shown, t->image->slice, t->w, t->h, d.sliceScale, a, nine)) continue;
+      local = nine.patch[4].rect;
+      uv = nine.patch[4].uv;
+    }
+    // The texture's opaque window within uv (t counts from the top).
+    const float w = local.max.x - local.min.x, h = local.max.y - local.min.y;
+    const float us = uv.max.x - uv.min.x, vs = uv.max.y - uv.min.y;
+    if (w <= 0 || h <= 0 || us <= 0 || vs <= 0) continue;
+    const float u0 = std::max(uv.min.x, t->os0), u1 = std::min(uv.max.x, t->os1);
+    const float v0 = std::max(uv.min.y, 1 - t->ot1), v1 = std::min(uv.max.y, 1 - t->ot0);
+    if (u1 <= u0 || v1 <= v0) continue;
+    const Rect2 o{{local.min.x + (u0 - uv.min.x) / us * w, local.min.y + (v0 - uv.min.y) / vs * h},
+                  {local.min.x + (u1 - uv.min.x) / us * w, local.min.y + (v1 - uv.min.y) / vs * h}};
+    // A pixel in from each side: edges filtered or rounded stay drawn beneath.
+    const Vec2 px{1 / map_.scale.x, 1 / map_.scale.y};
+    Rect2 r{a.Apply(o.min) + px, a.Apply(o.max) - px};
+    if (d.clipped) r = Rect2::Intersect(r, d.clip);
+    if (r.max.x > r.min.x && r.max.y > r.min.y) occluders_.push_back({i, r});
+  }
 }
 
 void WebRenderer::AddSprite(const DrawItem& d) {
@@ -479,7 +589,9 @@ void WebRenderer::Execute(const FrameRecord& f) {
   cost_.drawCalls = 0;
   verts_.clear();
   batches_.clear();
-  for (const DrawItem& d : f.items) {
+  FindOccluders(f);
+  for (item_ = 0; item_ < f.items.size(); ++item_) {
+    const DrawItem& d = f.items[item_];
     SetClip(d);
     switch (d.kind) {
       case DrawKind::Gradient:

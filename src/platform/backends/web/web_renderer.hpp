@@ -84,6 +84,9 @@ class WebRenderer {
     std::uint64_t used = 0;
     const SpriteImage* image = nullptr;
     bool counted = true;  // in the budget's bytes
+    // Where every texel a filter reads is opaque (s, t; t = 0 the top row);
+    // empty when nowhere.
+    float os0 = 0, ot0 = 0, os1 = 0, ot1 = 0;
   };
   struct Vertex {
     float x, y;  // output pixels, origin bottom left
@@ -109,6 +112,18 @@ class WebRenderer {
   const Tex* TextTexture(const DrawItem& d);
   void EvictTextures();
 
+  // A phone's GPU, and a browser drawing on the CPU, is bound by the pixels
+  // it fills, and the board stacks cards: the opaque middles of unturned
+  // sprites and rects, in screen pixels, and what they hide is not drawn.
+  struct Occluder {
+    std::size_t item;
+    Rect2 rect;
+  };
+  void FindOccluders(const FrameRecord& f);
+  // Cuts v (screen, unturned) by the opaque parts drawn after the current
+  // item, a band at a time; false when it is hidden whole.
+  bool Uncovered(Rect2& v) const;
+  static void FindOpaque(Tex& t, const std::uint8_t* rgba);
   void SetClip(const DrawItem& d);
   Vertex* Reserve(unsigned tex, int n, bool gradient = false);
   void Corner(Vertex& v, Vec2 screen, float s, float t, const std::uint8_t* rgba) const;
@@ -137,6 +152,8 @@ class WebRenderer {
   OutputMap map_;
   int outW_ = 0, outH_ = 0;
   Scissor scissor_;
+  std::size_t item_ = 0;  // the item being added
+  std::vector<Occluder> occluders_;
   std::vector<Vertex> verts_;
   std::vector<Batch> batches_;
 
