@@ -518,24 +518,44 @@ void WebRenderer::AddGradient(const DrawItem& d, Vec2 screen) {
   const Gradient& g = *d.gradient;
   if (!gradientVerts_ || !(g == gradientKey_) || screen.x != gradientScreen_.x || screen.y != gradientScreen_.y ||
       outW_ != gradientW_ || outH_ != gradientH_) {
-    // Colours at the corners of cells of kCell screen pixels, linear across
-    // each. The SDL renderer samples every fourth pixel and interpolates; a
-    // gradient is smooth enough for the coarser mesh.
-    constexpr float kCell = 16;
-    const int cols = std::max(1, static_cast<int>(std::ceil(screen.x / kCell)));
-    const int rows = std::max(1, static_cast<int>(std::ceil(screen.y / kCell)));
+    // Colours at the corners of a grid, linear across each cell. A linear
+    // gradient is linear between its keys: strips between them are exact.
+    // A radial one is smooth enough for cells of kCell screen pixels (the
+    // SDL renderer samples every fourth pixel and interpolates); every
+    // triangle costs a software rasteriser, so no finer.
+    constexpr float kCell = 32;
+    gridX_.assign({0, screen.x});
+    gridY_.assign({0, screen.y});
+    if (g.type == GradientType::Horizontal || g.type == GradientType::Vertical) {
+      std::vector<float>& axis = g.type == GradientType::Horizontal ? gridX_ : gridY_;
+      const float len = g.type == GradientType::Horizontal ? screen.x : screen.y;
+      const int n = std::min(static_cast<int>(g.colors.size()), Gradient::kMaxColors);
+      for (int k = 0; k < n; ++k) {
+        float t = static_cast<int>(g.times.size()) >= n ? g.times[static_cast<std::size_t>(k)]
+                  : n > 1                               ? static_cast<float>(k) / static_cast<float>(n - 1)
+                                                        : 0;
+        t = std::clamp(t, 0.0f, 1.0f);
+        axis.push_back(t * len);  // either way round, inverted or not
+        axis.push_back((1 - t) * len);
+      }
+    } else {
+      for (float x = kCell; x < screen.x; x += kCell) gridX_.push_back(x);
+      for (float y = kCell; y < screen.y; y += kCell) gridY_.push_back(y);
+    }
+    for (std::vector<float>* axis : {&gridX_, &gridY_}) {
+      std::sort(axis->begin(), axis->end());
+      axis->erase(std::unique(axis->begin(), axis->end()), axis->end());
+    }
     const float aspect = screen.x / screen.y;
     gradientMesh_.clear();
-    gradientMesh_.reserve(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows) * 6);
-    auto at = [&](int i, int j) {
-      const float x = std::min(screen.x, static_cast<float>(i) * kCell);
-      const float y = std::min(screen.y, static_cast<float>(j) * kCell);
+    auto at = [&](float x, float y) {
       const Color c = g.ColorAt({x / screen.x, y / screen.y}, aspect);
       return Vertex{x * map_.scale.x, y * map_.scale.y, 0, 0, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}};
     };
-    for (int j = 0; j < rows; ++j)
-      for (int i = 0; i < cols; ++i) {
-        const Vertex v00 = at(i, j), v10 = at(i + 1, j), v11 = at(i + 1, j + 1), v01 = at(i, j + 1);
+    for (std::size_t j = 0; j + 1 < gridY_.size(); ++j)
+      for (std::size_t i = 0; i + 1 < gridX_.size(); ++i) {
+        const float x0 = gridX_[i], x1 = gridX_[i + 1], y0 = gridY_[j], y1 = gridY_[j + 1];
+        const Vertex v00 = at(x0, y0), v10 = at(x1, y0), v11 = at(x1, y1), v01 = at(x0, y1);
         gradientMesh_.insert(gradientMesh_.end(), {v00, v10, v11, v00, v11, v01});
       }
     glBindBuffer(GL_ARRAY_BUFFER, gradientVbo_);

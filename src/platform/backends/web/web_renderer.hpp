@@ -148,6 +148,7 @@ class WebRenderer {
   Vec2 gradientScreen_;
   int gradientW_ = 0, gradientH_ = 0;  // the output it was built for
   std::vector<Vertex> gradientMesh_;
+  std::vector<float> gridX_, gridY_;
 
   OutputMap map_;
   int outW_ = 0, outH_ = 0;
