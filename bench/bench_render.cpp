@@ -1,8 +1,11 @@
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "platform/backends/sdl/offscreen.hpp"
+#include "platform/backends/sdl/sdl_backend.hpp"
+#include "platform/backends/sdl/sdl_damage.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/camera.hpp"
@@ -104,5 +107,56 @@ void BM_RenderBoardFrameMoving(benchmark::State& state) { RenderBoardMoving(stat
 void BM_RenderBoardFrameMovingDirect(benchmark::State& state) { RenderBoardMoving(state, eng::sdl::DrawPath::Direct); }
 BENCHMARK(BM_RenderBoardFrameMoving)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderBoardFrameMovingDirect)->Unit(benchmark::kMillisecond);
+
+// One card sliding over the busy board in a hidden window at the size a
+// player gets, presented each frame: drawn whole, or only what changed into
+// the kept frame. Needs a display (xvfb-run).
+void RenderWindowOneMoving(benchmark::State& state, bool partial) {
+  if (!eng::sdl::SdlBackend::DisplayAvailable()) return state.SkipWithError("no display");
+  Board b;
+  eng::sdl::SdlBackend window;
+  eng::sdl::SdlBackend::Options o;
+  o.width = 540;
+  o.height = 960;
+  o.hidden = true;
+  o.vsync = false;
+  if (!window.Open(o)) return state.SkipWithError("no window");
+  eng::sdl::Renderer& r = *window.renderer();
+  r.SetPartialRedraw(partial);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r.target(), &w, &h);
+  b.e.screenSize = {static_cast<float>(w), static_cast<float>(h)};
+  int frame = 0;
+  double redrawn = 0;
+  for (auto _ : state) {
+    b.cards[20]->visual.offset = {0.02f * static_cast<float>(++frame % 100), 0, 0};
+    r.DrawFrame(b.e);
+    SDL_RenderPresent(r.target());
+    redrawn += r.lastCost().redrawn;
+  }
+  state.counters["redrawn"] = redrawn / static_cast<double>(std::max(1, frame));
+}
+void BM_RenderWindowOneMovingWhole(benchmark::State& state) { RenderWindowOneMoving(state, false); }
+void BM_RenderWindowOneMovingPartial(benchmark::State& state) { RenderWindowOneMoving(state, true); }
+BENCHMARK(BM_RenderWindowOneMovingWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderWindowOneMovingPartial)->Unit(benchmark::kMillisecond);
+
+// Matching a frame's list against the last one's, one card moved: the
+// partial redraw's own cost on the CPU.
+void BM_FindDamageOneMoved(benchmark::State& state) {
+  Board b;
+  b.e.screenSize = {1080, 1920};
+  eng::FrameRecord last, next;
+  eng::BuildFrame(b.e, last);
+  b.cards[20]->visual.offset = {0.3f, 0, 0};
+  eng::BuildFrame(b.e, next);
+  std::vector<eng::sdl::IRect> lastBounds, nextBounds;
+  for (const eng::DrawItem& d : last.items) lastBounds.push_back(eng::sdl::ItemBounds(d, 1920));
+  const auto bounds = [&](std::size_t j) { return eng::sdl::ItemBounds(next.items[j], 1920); };
+  for (auto _ : state)
+    benchmark::DoNotOptimize(eng::sdl::FindDamage(last, lastBounds, {}, next, {}, bounds, nextBounds));
+  state.counters["items"] = static_cast<double>(next.items.size());
+}
+BENCHMARK(BM_FindDamageOneMoved)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

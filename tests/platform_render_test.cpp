@@ -94,6 +94,29 @@ TEST_F(RenderTest, GlyphsTheFontLacksComeFromTheFallbackFont) {
   EXPECT_EQ(FontCache::Instance().Layout(req).pieces.size(), 1u);
 }
 
+// Text that grows through every size (a popup's title, the score pulse) opens
+// a face per size; the ones not used lately close, and a size met again
+// measures as it did.
+TEST_F(RenderTest, FacesForSizesNoLongerUsedClose) {
+  FontCache& fonts = FontCache::Instance();
+  TextRequest req;
+  req.runs = {TextRun{"Level up 12"}};
+  req.px = 30;
+  const Vec2 first = fonts.Measure(req);
+  for (int px = 10; px < 400; px += 3) {
+    req.px = static_cast<float>(px);
+    fonts.Measure(req);
+    fonts.EndFrame();
+  }
+  fonts.EndFrame();
+  fonts.EndFrame();
+  EXPECT_LE(fonts.openFonts(), 24u);
+  // A string not laid out before, so the face is opened again; digits share one advance.
+  req.runs = {TextRun{"Level up 13"}};
+  req.px = 30;
+  EXPECT_EQ(fonts.Measure(req).x, first.x);
+}
+
 TEST_F(RenderTest, SpritesAppearWhereTheCameraPlacesThem) {
   cam->transform().SetPosition({1, 2, -10});  // the view follows the camera
   Sprite({-2, 3, 0}, kRed);

@@ -1,6 +1,8 @@
 // The prescaled drawing path (with its composed card faces) against the
-// direct one it replaces, on the real game's full board: what a player sees
-// must not change.
+// direct one it replaces, and redrawing only what changed against redrawing
+// every frame whole, on the real game's full board: what a player sees must
+// not change.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "devtools/driver.hpp"
 #include "platform/backends/sdl/offscreen.hpp"
+#include "platform/backends/sdl/sdl_backend.hpp"
 #include "test_support.hpp"
 
 using namespace cascade;
@@ -38,6 +41,20 @@ std::vector<std::uint8_t> DrawSettled(eng::sdl::OffscreenTarget& target, eng::En
   target.Redraw(e);
   target.Redraw(e);
   return target.Pixels();
+}
+
+// Pixels that differ by more than a rounding step: a part left unredrawn
+// shows here even where the mean hides it.
+std::size_t DifferingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size()) return a.size() + b.size();
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size(); i += 4)
+    for (std::size_t c = 0; c < 3; ++c)
+      if (std::abs(a[i + c] - b[i + c]) > 24) {
+        ++n;
+        break;
+      }
+  return n;
 }
 
 class RenderPaths : public ::testing::Test {
@@ -159,4 +176,76 @@ TEST_F(RenderPaths, AnUnchangedFrameIsNotDrawnAgainButAMoveIs) {
   ASSERT_TRUE(d->SetBoard({",1", "", "", ""}, {",-1", "", "", ""}, ",3,2", ",-1,-1"));
   EXPECT_TRUE(target.renderer()->DrawFrame(d->engine()));
   EXPECT_GT(MeanDifference(before, target.Pixels()), 0.0);
+}
+
+// In the window a player gets: one renderer redraws what changed into the
+// frame it keeps, the other draws every frame whole; both on the window's
+// renderer, read back after each.
+TEST_F(RenderPaths, RedrawingWhatChangedMatchesAWholeRedrawThroughAChainAndAPopup) {
+  if (!eng::sdl::SdlBackend::DisplayAvailable()) GTEST_SKIP() << "no display";
+  constexpr int w = 540, h = 960;
+  eng::sdl::SdlBackend window;
+  eng::sdl::SdlBackend::Options o;
+  o.width = w;
+  o.height = h;
+  o.hidden = true;
+  o.vsync = false;
+  ASSERT_TRUE(window.Open(o));
+  SDL_Renderer* sdl = window.renderer()->target();
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(sdl, &ow, &oh);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(sdl, &info);
+  if ((info.flags & SDL_RENDERER_SOFTWARE) || ow != w || oh != h) GTEST_SKIP() << "no accelerated " << w << "x" << h;
+  eng::sdl::Renderer partial(sdl), whole(sdl);
+  partial.SetPartialRedraw(true);
+  auto pixels = [&] {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4);
+    return px;
+  };
+  d->SetScreenSize(w, h);
+  for (const std::string uid : {"1d9f3c0a2b4e6f80", "8dc3aa17ecc5807", "8dca431df957507"}) {
+    ASSERT_TRUE(d->Start());
+    ASSERT_TRUE(d->SelectTheme(uid));
+    // Three full columns; on the fourth an 8 dealt onto 8 chains up to 2048.
+    const std::string plain = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
+    ASSERT_TRUE(d->SetBoard({",10,9,8,7,6,5,4,3", ",1,2,3,4,5,6,7,8,9,10", ",5,6,4,7,3,8,2,9,1,10",
+                             ",9,1,10,2,9,3,8,4,7,5"},
+                            {",-1,-1,-1,-1,-1,-1,-1,-1", plain, plain, plain}, ",3,2", ",-1,-1"));
+    d->Seconds(1);
+    int inPart = 0, steps = 0;
+    auto compare = [&](const std::string& when) {
+      d->engine().screenSize = {static_cast<float>(w), static_cast<float>(h)};
+      whole.Invalidate();
+      whole.DrawFrame(d->engine());
+      const std::vector<std::uint8_t> expected = pixels();
+      partial.Execute(whole.lastFrame());
+      const std::vector<std::uint8_t> got = pixels();
+      inPart += partial.lastCost().redrawn < 0.5;
+      ++steps;
+      EXPECT_LT(MeanDifference(got, expected), 1.0) << uid << ", " << when;
+      EXPECT_LT(DifferingPixels(got, expected), 50u) << uid << ", " << when;
+    };
+    compare("at rest");
+    ASSERT_TRUE(d->Drag(0));
+    for (int i = 0; i < 40 && !d->AtRest(); ++i) {
+      d->Frames(5);
+      compare("chain, step " + std::to_string(i));
+    }
+    // A level's popup pops in over the board and celebrates; then it closes.
+    ASSERT_TRUE(d->AddExperience(100000));
+    for (int i = 0; i < 30; ++i) {
+      d->Frames(5);
+      compare("popup, step " + std::to_string(i));
+    }
+    ASSERT_TRUE(d->PopupOnScreen());
+    for (int i = 0; i < 8 && d->PopupOnScreen(); ++i) ASSERT_TRUE(d->ClosePopup());
+    for (int i = 0; i < 10; ++i) {
+      d->Frames(5);
+      compare("closing, step " + std::to_string(i));
+    }
+    // Most frames change a part of the screen: the partial path was tried.
+    EXPECT_GT(inPart, steps / 3) << uid;
+  }
 }

@@ -3,13 +3,15 @@
 // sees it, unpaced, then its percentiles and its phases (the game's tick,
 // building the draw list, issuing it, presenting) and the textures uploaded.
 // The window is the one a player gets unless --size says otherwise.
-// tools/frame_times.sh runs it under Xvfb; CASCADE_RENDERER=software|gpu
+// --out writes a line a frame: its milliseconds, those of its phases, the
+// textures it uploaded and the share of the window it redrew. tools/frame_times.sh runs it under Xvfb; CASCADE_RENDERER=software|gpu
 // picks the renderer to measure.
 #include <SDL.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +30,41 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Milliseconds in steps of 10 us up to 200 ms, beyond that each kept: a run of
+// any length keeps its figures in a fixed size, so the memory the tool reports
+// is the game's and not the tool's own record.
+class Times {
+ public:
+  void Add(double ms) {
+    ++count_;
+    sum_ += ms;
+    max_ = std::max(max_, ms);
+    const auto step = static_cast<std::size_t>(std::max(0.0, ms) * 100);
+    if (step < steps_.size()) ++steps_[step];
+    else slow_.push_back(ms);
+  }
+  std::size_t count() const { return count_; }
+  double Mean() const { return count_ ? sum_ / static_cast<double>(count_) : 0; }
+  double Max() const { return max_; }
+  // The nearest-rank percentile, to the step.
+  double Percentile(double p) const {
+    if (!count_) return 0;
+    const auto rank = static_cast<std::size_t>(p / 100 * static_cast<double>(count_ - 1) + 0.5);
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < steps_.size(); ++i)
+      if ((seen += steps_[i]) > rank) return static_cast<double>(i) / 100;
+    std::vector<double> slow = slow_;
+    std::sort(slow.begin(), slow.end());
+    return slow[std::min(rank - seen, slow.size() - 1)];
+  }
+
+ private:
+  std::vector<std::uint32_t> steps_ = std::vector<std::uint32_t>(20000);
+  std::vector<double> slow_;
+  std::size_t count_ = 0;
+  double sum_ = 0, max_ = 0;
+};
+
 // The driver's frames, drawn in the window and timed from one present to the next.
 class TimedWindow : public eng::Backend {
  public:
@@ -42,13 +79,15 @@ class TimedWindow : public eng::Backend {
       const eng::sdl::Renderer::FrameCost& c = window_.renderer()->lastCost();
       const double total = std::chrono::duration<double, std::milli>(now - last_).count();
       const double present = window_.lastPresentMs();
-      times.push_back(total);
-      phases[0].push_back(total - c.buildMs - c.drawMs - present);
-      phases[1].push_back(c.buildMs);
-      phases[2].push_back(c.drawMs);
-      phases[3].push_back(present);
+      const double phase[4] = {total - c.buildMs - c.drawMs - present, c.buildMs, c.drawMs, present};
+      times.Add(total);
+      for (int p = 0; p < 4; ++p) phases[p].Add(phase[p]);
       uploads += c.uploads;
       uploadBytes += c.uploadBytes;
+      redrawn += c.redrawn;
+      if (out)
+        *out << total << ' ' << phase[0] << ' ' << phase[1] << ' ' << phase[2] << ' ' << phase[3] << ' ' << c.uploads
+             << ' ' << c.redrawn << "\n";
     }
     last_ = now;
   }
@@ -57,23 +96,19 @@ class TimedWindow : public eng::Backend {
     last_ = Clock::now();
   }
   bool recording = false;
-  std::vector<double> times;  // ms
+  std::ofstream* out = nullptr;  // a line a frame, when asked for
+  Times times;
   // The game's tick (and events), building the draw list, issuing its
   // draws, presenting: where a frame's time goes.
-  std::vector<double> phases[4];
+  Times phases[4];
   long long uploads = 0;
   std::size_t uploadBytes = 0;
+  double redrawn = 0;  // summed share of the window drawn again
 
  private:
   eng::sdl::SdlBackend& window_;
   Clock::time_point last_;
 };
-
-double Percentile(const std::vector<double>& sorted, double p) {
-  if (sorted.empty()) return 0;
-  const auto i = static_cast<std::size_t>(p / 100 * static_cast<double>(sorted.size() - 1) + 0.5);
-  return sorted[std::min(i, sorted.size() - 1)];
-}
 
 long RssKb() {
   std::ifstream f("/proc/self/status");
@@ -94,18 +129,13 @@ void PrintMemory(double at, const eng::sdl::Renderer& r) {
   std::fflush(stdout);
 }
 
-double Mean(const std::vector<double>& t) {
-  double sum = 0;
-  for (double ms : t) sum += ms;
-  return t.empty() ? 0 : sum / static_cast<double>(t.size());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   double seconds = 10;
   double rssEvery = 0;  // seconds between memory lines; 0: none
   double cacheMb = 0;   // the renderer's texture budget; 0: its own
+  bool fullRedraw = false;  // every frame drawn whole, to weigh the partial redraw
   int w = 0, h = 0;  // the window a player gets
   std::string out;
   for (int i = 1; i < argc; ++i) {
@@ -116,8 +146,9 @@ int main(int argc, char** argv) {
     else if (a == "--out" && more) out = argv[++i];
     else if (a == "--rss" && more) rssEvery = std::atof(argv[++i]);
     else if (a == "--cache-mb" && more) cacheMb = std::atof(argv[++i]);
+    else if (a == "--full-redraw") fullRedraw = true;
     else {
-      std::fprintf(stderr, "usage: cascade_frame_times [--seconds N] [--size WxH] [--out FILE] [--rss SECONDS] [--cache-mb N]\n");
+      std::fprintf(stderr, "usage: cascade_frame_times [--seconds N] [--size WxH] [--out FILE] [--rss SECONDS] [--cache-mb N] [--full-redraw]\n");
       return 2;
     }
   }
@@ -140,6 +171,7 @@ int main(int argc, char** argv) {
     o.vsync = false;  // the work of a frame, not the display's pace
     if (!window.Open(o)) return 1;
     if (cacheMb > 0) window.renderer()->SetCacheBytes(static_cast<std::size_t>(cacheMb * 1048576));
+    if (fullRedraw) window.renderer()->SetPartialRedraw(false);
     eng::Log::SetConsole(false);
     cascade::Driver driver(data.string(), 1);
     auto policy = cascade::AutoplayPolicyNamed("simple");
@@ -153,6 +185,11 @@ int main(int argc, char** argv) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(window.renderer()->target(), &info);
+    std::ofstream outFile;
+    if (!out.empty()) {
+      outFile.open(out);
+      timed.out = &outFile;
+    }
     timed.Start();
     const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     int moves = 0, games = 1;
@@ -186,26 +223,18 @@ int main(int argc, char** argv) {
       ++moves;
     }
     if (rssEvery > 0) PrintMemory(std::chrono::duration<double>(Clock::now() - begin).count(), *window.renderer());
-    std::vector<double> t = timed.times;
-    if (!out.empty()) {
-      std::ofstream f(out);
-      for (double ms : t) f << ms << "\n";
-    }
-    std::sort(t.begin(), t.end());
-    std::printf("renderer %s, %dx%d, %zu frames, %d moves, %d games\n", info.name, w, h, t.size(), moves, games);
-    std::printf("frame ms: mean %.2f  p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", Mean(t), Percentile(t, 50),
-                Percentile(t, 90), Percentile(t, 99), t.empty() ? 0 : t.back());
+    const Times& t = timed.times;
+    std::printf("renderer %s, %dx%d, %zu frames, %d moves, %d games\n", info.name, w, h, t.count(), moves, games);
+    std::printf("frame ms: mean %.2f  p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", t.Mean(), t.Percentile(50),
+                t.Percentile(90), t.Percentile(99), t.Max());
     const char* names[4] = {"tick", "build", "draw", "present"};
     std::printf("phases ms (mean / p99):");
-    for (int p = 0; p < 4; ++p) {
-      std::vector<double> ph = timed.phases[p];
-      std::sort(ph.begin(), ph.end());
-      std::printf("  %s %.2f / %.2f", names[p], Mean(ph), Percentile(ph, 99));
-    }
-    std::printf("\nuploads: %.2f textures, %.1f KB a frame\n",
-                t.empty() ? 0 : static_cast<double>(timed.uploads) / static_cast<double>(t.size()),
-                t.empty() ? 0 : static_cast<double>(timed.uploadBytes) / 1024 / static_cast<double>(t.size()));
-    rc = t.empty() ? 1 : 0;
+    for (int p = 0; p < 4; ++p) std::printf("  %s %.2f / %.2f", names[p], timed.phases[p].Mean(), timed.phases[p].Percentile(99));
+    const double frames = t.count() ? static_cast<double>(t.count()) : 1;
+    std::printf("\nuploads: %.2f textures, %.1f KB a frame; redrawn %.0f %% of the window a frame\n",
+                static_cast<double>(timed.uploads) / frames, static_cast<double>(timed.uploadBytes) / 1024 / frames,
+                100 * timed.redrawn / frames);
+    rc = t.count() ? 0 : 1;
   }
   std::error_code ec;
   std::filesystem::remove_all(data, ec);

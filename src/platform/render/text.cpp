@@ -18,6 +18,9 @@ constexpr const char* kFallbackFont = "DroidSansFallback";
 // and a window keeps a texture of each string drawn besides.
 constexpr std::size_t kMaxBitmapBytes = std::size_t{4} << 20;
 constexpr std::size_t kMaxLayoutBytes = std::size_t{2} << 20;
+// Open faces: text that grows or shrinks meets a new size every few frames,
+// and each face keeps its own glyph caches, so the ones not used lately close.
+constexpr std::size_t kMaxOpenFonts = 24;
 
 // The UTF-8 text cut where the font starts or stops having the glyphs, each
 // stretch with whether the font lacks them. Spaces go with what they follow.
@@ -120,11 +123,18 @@ std::string FontCache::Resolve(const std::string& name, bool bold, bool italic, 
 FontFace* FontCache::Font(const std::string& file, int px, int style) {
   if (!ok_ || file.empty()) return nullptr;
   std::string key = Str(file, '|', px, '|', style);
-  if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+  if (auto it = fonts_.find(key); it != fonts_.end()) {
+    it->second.used = frame_;
+    return it->second.face.get();
+  }
   std::string error;
   std::unique_ptr<FontFace> f = backend_->Open(file, px, style, &error);
   if (!f && warned_.insert(file).second) Log::Error(Str("Text: cannot open ", file, ": ", error));
-  return (fonts_[key] = std::move(f)).get();
+  FontEntry& e = fonts_[key];
+  e.face = std::move(f);
+  e.used = frame_;
+  ++fontCount_;
+  return e.face.get();
 }
 
 const TextLayout& FontCache::Layout(const TextRequest& req) {
@@ -327,6 +337,7 @@ void FontCache::EndFrame() {
   ++frame_;
   Evict(bitmaps_, bitmapBytes_, kMaxBitmapBytes, frame_);
   Evict(layouts_, layoutBytes_, kMaxLayoutBytes, frame_);
+  Evict(fonts_, fontCount_, kMaxOpenFonts, frame_);
 }
 
 }  // namespace eng

@@ -83,6 +83,7 @@ class FontCache {
   // Drops entries not used for a while once the caches pass their bytes.
   void EndFrame();
   std::size_t cachedBytes() const { return bitmapBytes_ + layoutBytes_; }
+  std::size_t openFonts() const { return fonts_.size(); }
 
  private:
   struct BitmapEntry {
@@ -95,10 +96,18 @@ class FontCache {
     std::uint64_t used = 0;
     std::size_t bytes = 0;
   };
+  // An open face per file, size and style; bytes counts faces, not memory
+  // (the font library's own caches are what each one costs).
+  struct FontEntry {
+    std::unique_ptr<FontFace> face;
+    std::uint64_t used = 0;
+    std::size_t bytes = 1;
+  };
   const TextLayout& KeepLayout(const std::string& key, TextLayout layout);
   std::unique_ptr<FontBackend> backend_;
   bool ok_ = false;
-  std::map<std::string, std::unique_ptr<FontFace>> fonts_;
+  std::map<std::string, FontEntry> fonts_;
+  std::size_t fontCount_ = 0;
   std::map<std::string, BitmapEntry> bitmaps_;
   std::map<std::string, LayoutEntry> layouts_;
   struct ResolvedFont {

@@ -216,6 +216,7 @@ bool SdlBackend::Open(const Options& o) {
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refreshRate_ = mode.refresh_rate;
   renderer_ = std::make_unique<Renderer>(sdl_);
+  renderer_->SetPartialRedraw(true);
   lastTick_ = SDL_GetPerformanceCounter();
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/sdl/sdl_damage.hpp"
 #include "platform/core/math.hpp"
 
 namespace eng {
@@ -32,13 +33,7 @@ std::uint32_t SteppedTint(SDL_Color k);
 SDL_Color Unpack(std::uint32_t tint);
 std::vector<std::uint8_t> TintedPixels(const SpriteImage& img, SDL_Color k);
 
-struct IRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x1 <= x0 || y1 <= y0; }
-  IRect operator&(const IRect& o) const {
-    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-  }
-};
+using sdl::IRect;
 
 // Cuts from v what o covers when o spans v across (a band off its top or
 // bottom) or down (off its left or right).

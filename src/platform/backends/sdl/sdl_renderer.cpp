@@ -95,6 +95,7 @@ Renderer::~Renderer() {
   for (auto& [k, t] : scaled_) Drop(t);
   for (auto& [k, t] : faces_) Drop(t);
   if (gradient_) SDL_DestroyTexture(gradient_);
+  if (kept_) SDL_DestroyTexture(kept_);
 }
 
 Renderer::Tex Renderer::Make(const void* rgba, int w, int h) {
@@ -332,14 +333,7 @@ bool Renderer::DrawFrame(Engine& e) {
   if (!same) Execute(frame_);
   FontCache::Instance().EndFrame();
   cost_.drawMs = ms(Clock::now() - built);
-  if (same) return false;
-  // Read after drawing: sprites are painted when first drawn.
-  drawnGeneration_ = SpriteLibrary::Instance().generation();
-  drawnW_ = ow;
-  drawnH_ = oh;
-  drawn_ = frame_;
-  drawnValid_ = true;
-  return true;
+  return !same;
 }
 
 void Renderer::Execute(const FrameRecord& f) {
@@ -350,9 +344,73 @@ void Renderer::Execute(const FrameRecord& f) {
   SDL_GetRendererOutputSize(sdl_, &ow, &oh);
   const OutputMap map = OutputMap::Of(screen, ow, oh);
   height_ = map.height;
+  const bool oneToOne = static_cast<float>(ow) == screen.x && static_cast<float>(oh) == screen.y;
+  // Kept in a texture of ours, copied out after. The software renderer
+  // cuts the source of a clipped scaled copy in whole pixels, so a clipped
+  // redraw would not match a whole one: it draws every frame whole.
+  bool keep = partial_ && oneToOne && !software_ && KeepTexture(ow, oh);
+  // Planned first: how each item is drawn is part of what it looks like.
+  copies_.clear();
+  if (path_ == DrawPath::Prescaled && oneToOne) PlanFrame(f);
+  nextWay_.assign(copies_.size(), 0);
+  for (std::size_t i = 0; i < copies_.size(); ++i)
+    nextWay_[i] = copies_[i].hidden ? 1 : copies_[i].prescaled ? reinterpret_cast<std::uintptr_t>(copies_[i].tex) : 0;
+  Damage damage;
+  damage.full = true;
+  const auto reach = [&](std::size_t j) { return Reach(f.items[j]); };
+  if (keep && keptValid_ && drawnValid_ && ow == drawnW_ && oh == drawnH_ &&
+      SpriteLibrary::Instance().generation() == drawnGeneration_) {
+    damage = FindDamage(drawn_, drawnBounds_, drawnWay_, f, nextWay_, reach, nextBounds_);
+    // A whole frame goes straight to the window: copying the kept one out
+    // costs as much again. The next frame that changes less is drawn whole
+    // into the kept texture.
+    if (damage.full) keep = false;
+  } else if (keep) {
+    nextBounds_.resize(f.items.size());
+    for (std::size_t j = 0; j < f.items.size(); ++j) nextBounds_[j] = reach(j);
+  }
+  if (keep) SDL_SetRenderTarget(sdl_, kept_);
   SDL_RenderSetScale(sdl_, map.scale.x, map.scale.y);
+
+  if (damage.full) {
+    DrawItems(f, nullptr);
+    cost_.redrawn = 1;
+  } else {
+    double area = 0;
+    for (const IRect& r : damage.rects) {
+      DrawItems(f, &r);
+      area += static_cast<double>(r.x1 - r.x0) * static_cast<double>(r.y1 - r.y0);
+    }
+    cost_.redrawn = area / (static_cast<double>(ow) * static_cast<double>(oh));
+  }
+  region_ = nullptr;
+  clipOn_ = false;
   SDL_RenderSetClipRect(sdl_, nullptr);
-  clipped_ = false;
+  if (keep) {
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_RenderCopy(sdl_, kept_, nullptr, nullptr);
+  }
+  keptValid_ = keep;
+  if (keep) {
+    drawnBounds_.swap(nextBounds_);
+    drawnWay_.swap(nextWay_);
+  }
+  EvictTextures();
+  TrimHeap();
+  // Read after drawing: sprites are painted when first drawn.
+  drawnGeneration_ = SpriteLibrary::Instance().generation();
+  drawnW_ = ow;
+  drawnH_ = oh;
+  if (&f != &drawn_) drawn_ = f;
+  drawnValid_ = true;
+}
+
+void Renderer::DrawItems(const FrameRecord& f, const IRect* region) {
+  const Vec2 screen = f.screenSize;
+  region_ = region;
+  clipOn_ = true;  // forces the first ApplyClip to set it
+  clipSet_ = {-1, -1, -1, -1};
+  ApplyClip(DrawItem{});
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl_, Byte(f.background.r), Byte(f.background.g), Byte(f.background.b), 255);
   // An opaque gradient first covers every pixel the clear would.
@@ -360,14 +418,18 @@ void Renderer::Execute(const FrameRecord& f) {
   const bool covered = first && first->kind == DrawKind::Gradient && first->gradient && !first->clipped &&
                        std::all_of(first->gradient->colors.begin(), first->gradient->colors.end(),
                                    [](const Color& c) { return c.a >= 1; });
-  if (!covered) SDL_RenderClear(sdl_);
-
-  const bool oneToOne = path_ == DrawPath::Prescaled && static_cast<float>(ow) == screen.x &&
-                        static_cast<float>(oh) == screen.y;
-  copies_.clear();
-  if (oneToOne) PlanFrame(f);
+  if (!covered) {
+    // A clear ignores the clip: a region is filled instead.
+    if (region) {
+      const SDL_Rect r{region->x0, region->y0, region->x1 - region->x0, region->y1 - region->y0};
+      SDL_RenderFillRect(sdl_, &r);
+    } else {
+      SDL_RenderClear(sdl_);
+    }
+  }
   for (std::size_t i = 0; i < f.items.size(); ++i) {
     const DrawItem& d = f.items[i];
+    if (region && (nextBounds_[i] & *region).empty()) continue;
     if (!copies_.empty()) {
       const Copy& c = copies_[i];
       if (c.hidden) continue;
@@ -388,9 +450,34 @@ void Renderer::Execute(const FrameRecord& f) {
       case DrawKind::Text: DrawText(d); break;
     }
   }
-  SDL_RenderSetClipRect(sdl_, nullptr);
-  EvictTextures();
-  TrimHeap();
+}
+
+IRect Renderer::Reach(const DrawItem& d) {
+  if (d.kind != DrawKind::Text) return ItemBounds(d, height_);
+  const Tex* tex = TextTexture(d);
+  if (!tex) return ItemBounds(d, height_);
+  const Rect2 piece = d.transform.Bounds({{d.rect.min.x, d.rect.max.y - static_cast<float>(tex->h)},
+                                          {d.rect.min.x + static_cast<float>(tex->w), d.rect.max.y}});
+  return ItemBounds(d, height_, &piece);
+}
+
+bool Renderer::KeepTexture(int w, int h) {
+  if (kept_ && keptW_ == w && keptH_ == h) return true;
+  if (kept_) SDL_DestroyTexture(kept_);
+  kept_ = nullptr;
+  keptValid_ = false;
+  if (keepFailed_) return false;
+  if (SDL_RenderTargetSupported(sdl_))
+    kept_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!kept_) {
+    keepFailed_ = true;
+    Log::Warning(Str("Renderer: cannot keep the last frame (", SDL_GetError(), "); every frame is drawn whole"));
+    return false;
+  }
+  SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+  keptW_ = w;
+  keptH_ = h;
+  return true;
 }
 
 Renderer::Copy Renderer::PlaceCopy(const DrawItem& d) {
@@ -440,12 +527,22 @@ Renderer::Copy Renderer::PlaceCopy(const DrawItem& d) {
 
 void Renderer::BindCopy(Copy& c) {
   if (!c.img || c.prescaled || c.w * c.h > (c.col[3] == 255 ? kMaxScaledPixels : kMaxFadingPixels)) return;
+  // A size first asked for after the first frame waits for a second frame:
+  // an item growing or fading asks for a new one every frame, and making
+  // and uploading each costs more than drawing it scaled.
+  const ScaledKey key{c.img, c.img->version, c.w, c.h, c.tint};
+  if (frameCount_ > 1 && !scaled_.count(key) && !scaledAskedBefore_.count(key)) {
+    scaledAsked_.insert(key);
+    return;
+  }
   c.tex = ScaledTexture(*c.img, c.w, c.h, c.tint);
   if (!c.tex) return;
   c.prescaled = true;
 }
 
 void Renderer::PlanFrame(const FrameRecord& f) {
+  scaledAskedBefore_.swap(scaledAsked_);
+  scaledAsked_.clear();
   const int n = static_cast<int>(f.items.size());
   copies_.assign(f.items.size(), {});
   std::vector<IRect> shown(f.items.size()), opaque(f.items.size());
@@ -528,15 +625,27 @@ void Renderer::DrawCopy(const Copy& c) {
 }
 
 void Renderer::ApplyClip(const DrawItem& d) {
-  if (d.clipped == clipped_ && (!d.clipped || (d.clip.min == clip_.min && d.clip.max == clip_.max))) return;
-  clipped_ = d.clipped;
-  clip_ = d.clip;
-  if (!d.clipped) {
+  IRect want{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+  bool on = false;
+  if (d.clipped) {
+    const PixelRect p = ClipPixels(d.clip, height_);
+    want = {p.x, p.y, p.x + p.w, p.y + p.h};
+    on = true;
+  }
+  if (region_) {
+    want = want & *region_;
+    on = true;
+  }
+  if (on == clipOn_ && (!on || (want.x0 == clipSet_.x0 && want.y0 == clipSet_.y0 && want.x1 == clipSet_.x1 &&
+                                want.y1 == clipSet_.y1)))
+    return;
+  clipOn_ = on;
+  clipSet_ = want;
+  if (!on) {
     SDL_RenderSetClipRect(sdl_, nullptr);
     return;
   }
-  const PixelRect p = ClipPixels(d.clip, height_);
-  SDL_Rect r{p.x, p.y, p.w, p.h};
+  const SDL_Rect r{want.x0, want.y0, std::max(0, want.x1 - want.x0), std::max(0, want.y1 - want.y0)};
   SDL_RenderSetClipRect(sdl_, &r);
 }
 

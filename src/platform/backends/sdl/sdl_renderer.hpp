@@ -14,6 +14,10 @@
 // composed once into one texture, keyed by what it looks like, and copied 1:1
 // as a whole. The direct path (every sprite scaled as it is drawn) stays for
 // comparison.
+//
+// With partial redraws on (accelerated renderers), the last frame is kept in
+// a texture of the output's size and only what changed since is drawn again,
+// clipped (sdl_damage.hpp); the kept frame is then copied out whole.
 #include <cstdint>
 #include <map>
 #include <set>
@@ -22,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/backends/sdl/sdl_damage.hpp"
 #include "platform/core/math.hpp"
 #include "platform/render/draw_list.hpp"
 
@@ -61,8 +66,12 @@ class Renderer {
   // frame drawn last over the same sprites and output: true when it drew.
   bool DrawFrame(Engine& e);
   void Execute(const FrameRecord& frame);
-  // The next DrawFrame draws even an unchanged frame (the output was lost).
+  // The next DrawFrame draws even an unchanged frame, whole (the output was lost).
   void Invalidate() { drawnValid_ = false; }
+  // Redraw only what changed since the last frame (1:1 output on an
+  // accelerated renderer only; else whole).
+  void SetPartialRedraw(bool on) { partial_ = on; }
+  bool partialRedraw() const { return partial_; }
 
   // What DrawFrame built last.
   const FrameRecord& lastFrame() const { return frame_; }
@@ -91,6 +100,7 @@ class Renderer {
     double buildMs = 0, drawMs = 0;
     int uploads = 0;
     std::size_t uploadBytes = 0;
+    double redrawn = 0;  // share of the output drawn again (1: whole)
   };
   const FrameCost& lastCost() const { return cost_; }
 
@@ -159,6 +169,13 @@ class Renderer {
   const Tex* FaceTexture(const std::string& key, const std::vector<std::size_t>& parts, const FrameRecord& f);
   void DrawCopy(const Copy& c);
   void PlanFrame(const FrameRecord& f);
+  // The frame's items over region (null: everything), in order.
+  void DrawItems(const FrameRecord& f, const IRect* region);
+  // Where an item may touch on the output (text as far as its piece reaches).
+  IRect Reach(const DrawItem& d);
+  // The texture the last frame is kept in, made at the output's size; null
+  // when the target keeps it itself or none can be made.
+  bool KeepTexture(int w, int h);
   Tex Make(const void* rgba, int w, int h);
   void Drop(Tex& t);
   void EvictTextures();
@@ -169,12 +186,15 @@ class Renderer {
   SDL_Renderer* sdl_;
   DrawPath path_;
   float height_ = 0;  // screen height, for the y flip
-  bool clipped_ = false;
-  Rect2 clip_;
+  // The clip last set on SDL: an item's, cut to the region being redrawn.
+  bool clipOn_ = false;
+  IRect clipSet_;
+  const IRect* region_ = nullptr;
   std::map<std::string, Tex> sprites_;
   std::map<std::string, Tex> texts_;
   std::map<std::pair<const SpriteImage*, std::uint32_t>, Tex> tinted_;
   std::map<ScaledKey, Tex> scaled_;
+  std::set<ScaledKey> scaledAsked_, scaledAskedBefore_;  // not yet made: this frame's and the last's
   std::map<std::string, Tex> faces_;
   std::set<std::string> facesAsked_, facesAskedBefore_;  // this frame's and the last's
   std::uint64_t facesComposed_ = 0;
@@ -189,6 +209,13 @@ class Renderer {
   std::uint64_t drawnGeneration_ = 0;
   int drawnW_ = 0, drawnH_ = 0;
   FrameRecord drawn_;
+  std::vector<IRect> drawnBounds_, nextBounds_;  // per item of drawn_ and of the frame being drawn
+  DrawnAs drawnWay_, nextWay_;
+  bool partial_ = false;
+  bool keptValid_ = false;  // the kept frame is drawn_
+  SDL_Texture* kept_ = nullptr;
+  int keptW_ = 0, keptH_ = 0;
+  bool keepFailed_ = false;
   SDL_Texture* gradient_ = nullptr;
   std::string gradientKey_;
   std::uint64_t frameCount_ = 0;

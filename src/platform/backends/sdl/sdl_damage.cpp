@@ -1,0 +1,143 @@
+#include "platform/backends/sdl/sdl_damage.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+namespace eng::sdl {
+
+namespace {
+
+// How far ahead a resync is looked for: an inserted or removed run of items
+// (a burst's particles, a popup) is usually shorter.
+constexpr std::size_t kLookAhead = 96;
+// Past this many clusters, merging them pairwise costs more than it saves.
+constexpr std::size_t kManyRects = 40;
+
+IRect Union(const IRect& a, const IRect& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+std::int64_t Area(const IRect& r) {
+  return r.empty() ? 0 : static_cast<std::int64_t>(r.x1 - r.x0) * static_cast<std::int64_t>(r.y1 - r.y0);
+}
+
+// Two rects are drawn as one when that redraws at most this many pixels
+// more: a pass over the list and its clip changes cost about as much.
+constexpr std::int64_t kSlackPixels = 48 * 48;
+
+std::int64_t Growth(const IRect& a, const IRect& b) {
+  return Area(Union(a, b)) - Area(a) - Area(b) + Area(a & b);
+}
+
+// Gathers rects into clusters in one pass (a burst's particles become one),
+// then merges clusters until they are few and apart: the pair whose union
+// adds least goes first.
+void Merge(std::vector<IRect>& rs) {
+  std::vector<IRect> cs;
+  for (const IRect& r : rs) {
+    auto near = std::find_if(cs.begin(), cs.end(), [&](const IRect& c) { return Growth(c, r) <= kSlackPixels; });
+    if (near != cs.end()) *near = Union(*near, r);
+    else cs.push_back(r);
+  }
+  // Too scattered to keep apart: one rect around them all.
+  if (cs.size() > kManyRects) {
+    IRect all;
+    for (const IRect& c : cs) all = Union(all, c);
+    cs.assign(1, all);
+  }
+  for (;;) {
+    std::size_t bi = 0, bj = 0;
+    std::int64_t best = INT64_MAX;
+    for (std::size_t i = 0; i < cs.size(); ++i)
+      for (std::size_t j = i + 1; j < cs.size(); ++j) {
+        // Overlapping rects always merge: the overlap would be drawn twice.
+        const std::int64_t grow = (cs[i] & cs[j]).empty() ? Growth(cs[i], cs[j]) : INT64_MIN;
+        if (grow < best) {
+          best = grow;
+          bi = i;
+          bj = j;
+        }
+      }
+    if (best == INT64_MAX || (best > kSlackPixels && cs.size() <= kMaxDamageRects)) break;
+    cs[bi] = Union(cs[bi], cs[bj]);
+    cs.erase(cs.begin() + static_cast<std::ptrdiff_t>(bj));
+  }
+  rs = std::move(cs);
+}
+
+}  // namespace
+
+IRect ItemBounds(const DrawItem& d, float height, const Rect2* drawn) {
+  Rect2 s = d.screen;
+  if (drawn)
+    s = {{std::min(s.min.x, drawn->min.x), std::min(s.min.y, drawn->min.y)},
+         {std::max(s.max.x, drawn->max.x), std::max(s.max.y, drawn->max.y)}};
+  IRect r{static_cast<int>(std::floor(s.min.x)) - 2, static_cast<int>(std::floor(height - s.max.y)) - 2,
+          static_cast<int>(std::ceil(s.max.x)) + 2, static_cast<int>(std::ceil(height - s.min.y)) + 2};
+  if (d.kind == DrawKind::Gradient) r = {INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+  if (d.clipped)
+    r = r & IRect{static_cast<int>(std::floor(d.clip.min.x)), static_cast<int>(std::floor(height - d.clip.max.y)),
+                  static_cast<int>(std::ceil(d.clip.max.x)), static_cast<int>(std::ceil(height - d.clip.min.y))};
+  return r;
+}
+
+Damage FindDamage(const FrameRecord& last, const std::vector<IRect>& lastBounds, const DrawnAs& lastWay,
+                  const FrameRecord& next, const DrawnAs& nextWay, const std::function<IRect(std::size_t)>& bounds,
+                  std::vector<IRect>& nextBounds) {
+  Damage out;
+  nextBounds.resize(next.items.size());
+  const IRect screen{0, 0, static_cast<int>(next.screenSize.x), static_cast<int>(next.screenSize.y)};
+  if (last.screenSize != next.screenSize || !(last.background == next.background) ||
+      lastBounds.size() != last.items.size()) {
+    out.full = true;
+    for (std::size_t j = 0; j < next.items.size(); ++j) nextBounds[j] = bounds(j);
+    return out;
+  }
+  std::vector<IRect> rs;
+  auto add = [&](const IRect& r) {
+    const IRect c = r & screen;
+    if (!c.empty()) rs.push_back(c);
+  };
+  const std::vector<DrawItem>& a = last.items;
+  const std::vector<DrawItem>& b = next.items;
+  const bool ways = lastWay.size() == a.size() && nextWay.size() == b.size();
+  const auto same = [&](std::size_t i, std::size_t j) { return a[i] == b[j] && (!ways || lastWay[i] == nextWay[j]); };
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (same(i, j)) {
+      nextBounds[j++] = lastBounds[i++];
+      continue;
+    }
+    std::size_t skipA = 0, skipB = 0;
+    for (std::size_t k = 1; k <= kLookAhead; ++k) {
+      if (i + k < a.size() && same(i + k, j)) {
+        skipA = k;
+        break;
+      }
+      if (j + k < b.size() && same(i, j + k)) {
+        skipB = k;
+        break;
+      }
+    }
+    if (skipA == 0 && skipB == 0) skipA = skipB = 1;  // changed in place
+    for (; skipA > 0; --skipA) add(lastBounds[i++]);
+    for (; skipB > 0; --skipB, ++j) add(nextBounds[j] = bounds(j));
+  }
+  for (; i < a.size(); ++i) add(lastBounds[i]);
+  for (; j < b.size(); ++j) add(nextBounds[j] = bounds(j));
+  Merge(rs);
+  std::int64_t area = 0;
+  for (const IRect& r : rs) area += Area(r);
+  if (static_cast<double>(area) > kFullDamageShare * static_cast<double>(Area(screen))) {
+    out.full = true;
+    return out;
+  }
+  out.rects = std::move(rs);
+  return out;
+}
+
+}  // namespace eng::sdl

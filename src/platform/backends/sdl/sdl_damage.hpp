@@ -1,0 +1,51 @@
+#pragma once
+// What changed between the frame on screen and the next one, as a few output
+// rects (pixels, y down) to redraw, clipped, over the kept last frame.
+//
+// The two draw lists are matched in order: an item equal to one of the last
+// frame's, in the same order relative to the other matched items, draws the
+// same pixels. A pixel no unmatched item touches (in either frame) is drawn by
+// the same items in the same order, so it is left as it is.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/render/draw_list.hpp"
+
+namespace eng::sdl {
+
+// Output pixels, y down, ends excluded.
+struct IRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  IRect operator&(const IRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+};
+
+// Where an item may touch, output pixels: its bounds (and drawn, where it
+// reaches past them) with a margin for filtering, within its clip.
+IRect ItemBounds(const DrawItem& d, float height, const Rect2* drawn = nullptr);
+
+struct Damage {
+  bool full = false;          // redraw everything
+  std::vector<IRect> rects;   // otherwise these, disjoint enough to draw apart
+};
+
+// Beyond this share of the screen, one full redraw costs less than the parts.
+inline constexpr double kFullDamageShare = 0.6;
+// Rects kept apart at most; more are merged into their neighbours.
+inline constexpr std::size_t kMaxDamageRects = 6;
+
+// How each item was drawn (a copy's texture, a face's part): an equal item
+// drawn another way may not draw the same pixels. Empty: all the same way.
+using DrawnAs = std::vector<std::uintptr_t>;
+
+// last.items[i]'s bounds are lastBounds[i]; bounds(j) gives next.items[j]'s,
+// asked only of items that changed. nextBounds gets every next item's.
+Damage FindDamage(const FrameRecord& last, const std::vector<IRect>& lastBounds, const DrawnAs& lastWay,
+                  const FrameRecord& next, const DrawnAs& nextWay, const std::function<IRect(std::size_t)>& bounds,
+                  std::vector<IRect>& nextBounds);
+
+}  // namespace eng::sdl
