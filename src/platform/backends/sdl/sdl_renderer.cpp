@@ -20,6 +20,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/render/frame_builder.hpp"
+#include "platform/render/quad_geometry.hpp"
 #include "platform/render/sprites.hpp"
 #include "platform/render/text.hpp"
 
@@ -286,16 +287,9 @@ void Renderer::DrawQuad(const Tex& base, const Affine& a, float x0, float y0, fl
 void Renderer::DrawRadial(const Tex& base, const Affine& a, float x0, float y0, float x1, float y1, Color c,
                           float startDeg, float sweepDeg) {
   if (c.a <= 0 || sweepDeg == 0) return;
-  if (std::abs(sweepDeg) >= 360) return DrawQuad(base, a, x0, y0, x1, y1, c);
+  const RadialFan fan = RadialFill(startDeg, sweepDeg);
+  if (fan.whole) return DrawQuad(base, a, x0, y0, x1, y1, c);
   const Tex& t = Tinted(base, c);
-  // Angles where the sweep meets the rect's corners, so each triangle of the
-  // fan ends on one straight edge.
-  float lo = std::min(startDeg, startDeg + sweepDeg), hi = std::max(startDeg, startDeg + sweepDeg);
-  std::vector<float> angles{lo};
-  for (float k = std::ceil((lo - 45) / 90) * 90 + 45; k < hi; k += 90)
-    if (k > lo) angles.push_back(k);
-  angles.push_back(hi);
-
   SDL_SetTextureColorMod(t.tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(t.tex, 255);
   SDL_Color col = ToSdl(c);
@@ -303,12 +297,8 @@ void Renderer::DrawRadial(const Tex& base, const Affine& a, float x0, float y0, 
     Vec2 p = a.Apply({x0 + uv.x * (x1 - x0), y0 + uv.y * (y1 - y0)});
     return SDL_Vertex{{p.x, height_ - p.y}, col, {uv.x, 1 - uv.y}};
   };
-  std::vector<SDL_Vertex> verts{vertex({0.5f, 0.5f})};
-  for (float deg : angles) {
-    float cs = std::cos(deg * kDeg), sn = std::sin(deg * kDeg);
-    float k = 1 / std::max(std::abs(cs), std::abs(sn));
-    verts.push_back(vertex({0.5f + 0.5f * cs * k, 0.5f + 0.5f * sn * k}));
-  }
+  std::vector<SDL_Vertex> verts;
+  for (int i = 0; i < fan.count; ++i) verts.push_back(vertex(fan.point[i]));
   std::vector<int> idx;
   for (int i = 1; i + 1 < static_cast<int>(verts.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
   SDL_RenderGeometry(sdl_, t.tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
@@ -317,32 +307,13 @@ void Renderer::DrawRadial(const Tex& base, const Affine& a, float x0, float y0, 
 
 void Renderer::DrawSliced(const Tex& t, const SpriteImage& img, const Affine& a, float x0, float y0, float x1,
                           float y1, Vec2 scale, Color c) {
-  const SliceBorder& b = img.slice;
-  const float w = x1 - x0, h = y1 - y0;
-  if (c.a <= 0 || w <= 0 || h <= 0 || t.w <= 0 || t.h <= 0) return;
-  float l = static_cast<float>(b.left) * scale.x, r = static_cast<float>(b.right) * scale.x;
-  float bo = static_cast<float>(b.bottom) * scale.y, tp = static_cast<float>(b.top) * scale.y;
-  // One factor for both axes, so a thin bar still gets round (not squashed) ends.
-  float k = 1;
-  if (l + r > w) k = std::min(k, w / (l + r));
-  if (bo + tp > h) k = std::min(k, h / (bo + tp));
-  float xs[4] = {x0, x0 + l * k, x1 - r * k, x1};
-  float ys[4] = {y0, y0 + bo * k, y1 - tp * k, y1};
+  if (c.a <= 0) return;
   Affine at = a;
-  if (a.m01 == 0 && a.m10 == 0 && a.m00 == 1 && a.m11 == 1) {
-    // Unturned: patch edges on whole pixels, or the software renderer's
-    // rounding leaves hairline gaps (or double-blended seams) between them.
-    for (float& x : xs) x = std::round(x + a.origin.x);
-    for (float& y : ys) y = std::round(y + a.origin.y);
-    at.origin = {};
-  }
-  const float us[4] = {0, static_cast<float>(b.left) / static_cast<float>(t.w),
-                       1 - static_cast<float>(b.right) / static_cast<float>(t.w), 1};
-  const float vs[4] = {0, static_cast<float>(b.bottom) / static_cast<float>(t.h),
-                       1 - static_cast<float>(b.top) / static_cast<float>(t.h), 1};
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i)
-      DrawQuad(t, at, xs[i], ys[j], xs[i + 1], ys[j + 1], c, us[i], vs[j], us[i + 1], vs[j + 1]);
+  SlicePatches nine;
+  if (!SliceNine({{x0, y0}, {x1, y1}}, img.slice, t.w, t.h, scale, at, nine)) return;
+  for (const QuadPatch& p : nine.patch)
+    DrawQuad(t, at, p.rect.min.x, p.rect.min.y, p.rect.max.x, p.rect.max.y, c, p.uv.min.x, p.uv.min.y, p.uv.max.x,
+             p.uv.max.y);
 }
 
 // ------------------------------------------------------------ frame
@@ -369,9 +340,10 @@ void Renderer::Execute(const FrameRecord& f) {
   ++frameCount_;
   const Vec2 screen = f.screenSize;
   if (screen.x < 1 || screen.y < 1) return;
-  height_ = screen.y;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+  const OutputMap map = OutputMap::Of(screen, ow, oh);
+  height_ = map.height;
   const bool oneToOne = static_cast<float>(ow) == screen.x && static_cast<float>(oh) == screen.y;
   // Kept in a texture of ours, copied out after. The software renderer
   // cuts the source of a clipped scaled copy in whole pixels, so a clipped
@@ -398,7 +370,7 @@ void Renderer::Execute(const FrameRecord& f) {
     for (std::size_t j = 0; j < f.items.size(); ++j) nextBounds_[j] = reach(j);
   }
   if (keep) SDL_SetRenderTarget(sdl_, kept_);
-  SDL_RenderSetScale(sdl_, ow / screen.x, oh / screen.y);
+  SDL_RenderSetScale(sdl_, map.scale.x, map.scale.y);
 
   if (damage.full) {
     DrawItems(f, nullptr);
@@ -656,9 +628,8 @@ void Renderer::ApplyClip(const DrawItem& d) {
   IRect want{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
   bool on = false;
   if (d.clipped) {
-    const int x = static_cast<int>(std::floor(d.clip.min.x)), y = static_cast<int>(std::floor(height_ - d.clip.max.y));
-    want = {x, y, x + static_cast<int>(std::ceil(d.clip.max.x - d.clip.min.x)),
-            y + static_cast<int>(std::ceil(d.clip.max.y - d.clip.min.y))};
+    const PixelRect p = ClipPixels(d.clip, height_);
+    want = {p.x, p.y, p.x + p.w, p.y + p.h};
     on = true;
   }
   if (region_) {
@@ -682,8 +653,7 @@ void Renderer::DrawSprite(const DrawItem& d) {
   const Tex* tex = SpriteTexture(d.sprite);
   if (!tex) return;
   const Affine& a = d.transform;
-  Rect2 shown = d.rect;
-  if (d.preserveAspect) shown = FitAspect(d.rect, static_cast<float>(tex->w) / static_cast<float>(tex->h));
+  const Rect2 shown = ShownRect(d, tex->w, tex->h);
   switch (d.fill) {
     case FillMethod::None:
       if (d.sliced && tex->image && tex->image->slice.any())
@@ -693,11 +663,10 @@ void Renderer::DrawSprite(const DrawItem& d) {
       break;
     case FillMethod::Horizontal:
     case FillMethod::Vertical: {
-      const float w = shown.max.x - shown.min.x, h = shown.max.y - shown.min.y;
-      if (w <= 0 || h <= 0) return;
-      Rect2 f = FillRect(shown, d.fill, d.fillAmount, d.fillOrigin);
-      DrawQuad(*tex, a, f.min.x, f.min.y, f.max.x, f.max.y, d.color, (f.min.x - shown.min.x) / w,
-               (f.min.y - shown.min.y) / h, (f.max.x - shown.min.x) / w, (f.max.y - shown.min.y) / h);
+      QuadPatch f;
+      if (!FillPatch(shown, d.fill, d.fillAmount, d.fillOrigin, f)) return;
+      DrawQuad(*tex, a, f.rect.min.x, f.rect.min.y, f.rect.max.x, f.rect.max.y, d.color, f.uv.min.x, f.uv.min.y,
+               f.uv.max.x, f.uv.max.y);
       break;
     }
     case FillMethod::Radial360:
@@ -709,9 +678,8 @@ void Renderer::DrawSprite(const DrawItem& d) {
 void Renderer::DrawText(const DrawItem& d) {
   const Tex* tex = TextTexture(d);
   if (!tex) return;
-  // From the piece's top left at the size it was rasterised.
-  const float x0 = d.rect.min.x, y1 = d.rect.max.y;
-  DrawQuad(*tex, d.transform, x0, y1 - static_cast<float>(tex->h), x0 + static_cast<float>(tex->w), y1, d.color);
+  const Rect2 r = TextRect(d.rect, tex->w, tex->h);
+  DrawQuad(*tex, d.transform, r.min.x, r.min.y, r.max.x, r.max.y, d.color);
 }
 
 void Renderer::DrawGradient(const Gradient& g, Vec2 screen) {

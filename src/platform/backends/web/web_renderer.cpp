@@ -1,0 +1,685 @@
+// Only the web build has WebGL; the desktop build's source glob sees this file too.
+#if defined(__EMSCRIPTEN__)
+
+#include "platform/backends/web/web_renderer.hpp"
+
+#include <GLES3/gl3.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/core/log.hpp"
+#include "platform/render/frame_builder.hpp"
+#include "platform/render/sprites.hpp"
+#include "platform/render/text.hpp"
+
+namespace eng::web {
+
+namespace {
+
+bool Unturned(const Affine& a) { return a.m01 == 0 && a.m10 == 0 && a.m00 > 0 && a.m11 > 0; }
+
+std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+constexpr const char* kVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScale;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos * uScale - 1.0, 0.0, 1.0);
+}
+)";
+
+// Straight alpha throughout: the texture times the tint, blended as SDL's
+// BLEND mode does.
+constexpr const char* kFragmentShader = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTex;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 outColor;
+void main() {
+  outColor = texture(uTex, vUv) * vColor;
+}
+)";
+
+constexpr const char* kPlainShader = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 outColor;
+void main() {
+  outColor = vColor;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* src) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[512] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Log::Error(Str("WebGL: shader does not compile: ", log));
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint Link(const char* vsSrc, const char* fsSrc) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vsSrc), fs = Compile(GL_FRAGMENT_SHADER, fsSrc);
+  GLuint p = 0;
+  if (vs && fs) {
+    p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    GLint linked = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      glDeleteProgram(p);
+      p = 0;
+    }
+  }
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  return p;
+}
+
+template <class V>
+void VertexLayout() {
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, s)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(offsetof(V, rgba)));
+}
+
+bool OpaqueGradient(const DrawItem& d) {
+  return d.kind == DrawKind::Gradient && d.gradient && !d.clipped &&
+         std::all_of(d.gradient->colors.begin(), d.gradient->colors.end(), [](const Color& c) { return c.a >= 1; });
+}
+
+}  // namespace
+
+WebRenderer::~WebRenderer() {
+  if (!context_) return;
+  emscripten_webgl_make_context_current(context_);
+  for (auto* m : {&sprites_, &texts_})
+    for (auto& [k, t] : *m) Drop(t);
+  for (unsigned b : {vbo_, gradientVbo_})
+    if (b) glDeleteBuffers(1, &b);
+  for (unsigned a : {vao_, gradientVao_})
+    if (a) glDeleteVertexArrays(1, &a);
+  for (unsigned p : {program_, plainProgram_})
+    if (p) glDeleteProgram(p);
+  emscripten_webgl_destroy_context(context_);
+}
+
+bool WebRenderer::Init(const char* canvasSelector) {
+  static bool warned = false;
+  auto fail = [&](const std::string& why) {
+    if (!warned) Log::Error(Str("WebGL: ", why, "; nothing will be drawn"));
+    warned = true;
+    if (context_) emscripten_webgl_destroy_context(context_);
+    context_ = 0;
+    return false;
+  };
+  selector_ = canvasSelector ? canvasSelector : "#canvas";
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.majorVersion = 2;
+  attrs.minorVersion = 0;
+  attrs.alpha = false;  // the page behind never shows through
+  attrs.depth = false;
+  attrs.stencil = false;
+  attrs.antialias = false;
+  attrs.premultipliedAlpha = false;
+  attrs.preserveDrawingBuffer = false;
+  attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_DEFAULT;
+  context_ = emscripten_webgl_create_context(selector_.c_str(), &attrs);
+  if (context_ <= 0) {
+    context_ = 0;
+    return fail(Str("no WebGL 2 context on ", selector_));
+  }
+  emscripten_webgl_make_context_current(context_);
+
+  program_ = Link(kVertexShader, kFragmentShader);
+  plainProgram_ = Link(kVertexShader, kPlainShader);
+  if (!program_ || !plainProgram_) return fail("the shaders do not build");
+  glUseProgram(program_);
+  scaleLoc_ = glGetUniformLocation(program_, "uScale");
+  glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+  plainScaleLoc_ = glGetUniformLocation(plainProgram_, "uScale");
+
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  VertexLayout<Vertex>();
+  glGenVertexArrays(1, &gradientVao_);
+  glBindVertexArray(gradientVao_);
+  glGenBuffers(1, &gradientVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, gradientVbo_);
+  VertexLayout<Vertex>();
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glActiveTexture(GL_TEXTURE0);
+  return true;
+}
+
+void WebRenderer::CanvasSize(int& w, int& h) const {
+  w = h = 0;
+  emscripten_get_canvas_element_size(selector_.c_str(), &w, &h);
+}
+
+// ------------------------------------------------------------ textures
+
+void WebRenderer::Upload(Tex& t, const void* rgba, int w, int h) {
+  const bool fresh = !t.id;
+  if (fresh) glGenTextures(1, &t.id);
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  if (fresh || t.w != w || t.h != h) {
+    if (fresh) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (t.counted) {
+      cachedBytes_ -= static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
+      cachedBytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    }
+  } else {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  }
+  t.w = w;
+  t.h = h;
+  ++cost_.uploads;
+  cost_.uploadBytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
+void WebRenderer::Drop(Tex& t) {
+  if (!t.id) return;
+  glDeleteTextures(1, &t.id);
+  t.id = 0;
+  if (t.counted) cachedBytes_ -= static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
+  t.w = t.h = 0;
+}
+
+const WebRenderer::Tex* WebRenderer::SpriteTexture(const std::string& name) {
+  const SpriteImage* img = SpriteLibrary::Instance().Get(name);
+  if (!img || img->empty()) return nullptr;
+  auto it = sprites_.find(name);
+  if (it == sprites_.end()) it = sprites_.emplace(name, Tex{}).first;
+  Tex& t = it->second;
+  if (!t.id || t.version != img->version || t.image != img) {
+    Upload(t, img->rgba.data(), img->w, img->h);
+    FindOpaque(t, img->rgba.data());
+    t.version = img->version;
+    t.image = img;
+  }
+  t.used = frameCount_;
+  return &t;
+}
+
+const WebRenderer::Tex* WebRenderer::TextTexture(const DrawItem& d) {
+  // TextPiece::Key's form, built in a kept buffer: no allocation per piece.
+  key_.clear();
+  key_ += d.font;
+  key_ += '|';
+  key_ += std::to_string(d.px);
+  key_ += '|';
+  key_ += std::to_string(d.style);
+  key_ += '|';
+  key_ += d.text;
+  auto it = texts_.find(key_);
+  if (it == texts_.end()) {
+    TextPiece piece;
+    piece.text = d.text;
+    piece.font = d.font;
+    piece.px = d.px;
+    piece.style = d.style;
+    Tex t;
+    const TextBitmap* b = FontCache::Instance().Bitmap(piece);
+    if (b && b->w > 0 && b->h > 0 && b->rgba.size() >= static_cast<std::size_t>(b->w) * static_cast<std::size_t>(b->h) * 4)
+      Upload(t, b->rgba.data(), b->w, b->h);
+    it = texts_.emplace(key_, t).first;
+  }
+  it->second.used = frameCount_;
+  return it->second.id ? &it->second : nullptr;
+}
+
+std::size_t WebRenderer::cacheBytes() const {
+  if (cacheCap_) return cacheCap_;
+  int w = 0, h = 0;
+  CanvasSize(w, h);
+  return std::max(kDefaultCacheBytes, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 * kCacheScreens);
+}
+
+void WebRenderer::EvictTextures() {
+  const std::size_t cap = cacheBytes();
+  if (cachedBytes_ <= cap) return;
+  // Least recently drawn first; what this frame drew may go too when the
+  // budget is smaller than one frame: it is uploaded again when drawn.
+  victims_.clear();
+  for (auto* cache : {&sprites_, &texts_})
+    for (auto& [key, t] : *cache) victims_.push_back({t.used, cache, &key});
+  std::stable_sort(victims_.begin(), victims_.end(), [](const Victim& x, const Victim& y) { return x.used < y.used; });
+  for (const Victim& v : victims_) {
+    if (cachedBytes_ <= cap) break;
+    auto it = v.cache->find(*v.key);
+    Drop(it->second);
+    v.cache->erase(it);
+    ++evictions_;
+  }
+  victims_.clear();
+}
+
+// ------------------------------------------------------------ geometry
+
+void WebRenderer::SetClip(const DrawItem& d) {
+  scissor_ = {};
+  if (!d.clipped) return;
+  // As SDL scales a clip: the corner floored, the size rounded up; then
+  // flipped, GL counting rows from the bottom.
+  const PixelRect p = ClipPixels(d.clip, map_.height);
+  const int x = static_cast<int>(std::floor(static_cast<float>(p.x) * map_.scale.x));
+  const int top = static_cast<int>(std::floor(static_cast<float>(p.y) * map_.scale.y));
+  const int w = std::max(0, static_cast<int>(std::ceil(static_cast<float>(p.w) * map_.scale.x)));
+  const int h = std::max(0, static_cast<int>(std::ceil(static_cast<float>(p.h) * map_.scale.y)));
+  scissor_ = {true, x, outH_ - (top + h), w, h};
+}
+
+WebRenderer::Vertex* WebRenderer::Reserve(unsigned tex, int n, bool gradient) {
+  if (gradient || batches_.empty() || batches_.back().tex != tex || batches_.back().gradient ||
+      !(batches_.back().scissor == scissor_))
+    batches_.push_back({tex, gradient, scissor_, static_cast<int>(verts_.size()), 0});
+  batches_.back().count += n;
+  verts_.resize(verts_.size() + static_cast<std::size_t>(n));
+  return verts_.data() + verts_.size() - n;
+}
+
+void WebRenderer::FindOpaque(Tex& t, const std::uint8_t* rgba) {
+  t.os0 = t.ot0 = t.os1 = t.ot1 = 0;
+  // The centre row's run of full alpha, as tall as the rows that hold it all along.
+  auto opaque = [&](int x, int y) {
+    return rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(t.w) + static_cast<std::size_t>(x)) * 4 + 3] == 255;
+  };
+  const int cx = t.w / 2, cy = t.h / 2;
+  if (t.w <= 0 || t.h <= 0 || !opaque(cx, cy)) return;
+  int x0 = cx, x1 = cx + 1, y0 = cy, y1 = cy + 1;
+  while (x0 > 0 && opaque(x0 - 1, cy)) --x0;
+  while (x1 < t.w && opaque(x1, cy)) ++x1;
+  auto row = [&](int y) {
+    for (int x = x0; x < x1; ++x)
+      if (!opaque(x, y)) return false;
+    return true;
+  };
+  while (y0 > 0 && row(y0 - 1)) --y0;
+  while (y1 < t.h && row(y1)) ++y1;
+  // A texel in from every side the filter would read past (the edges clamp).
+  if (x0 > 0) ++x0;
+  if (y0 > 0) ++y0;
+  if (x1 < t.w) --x1;
+  if (y1 < t.h) --y1;
+  if (x1 <= x0 || y1 <= y0) return;
+  t.os0 = static_cast<float>(x0) / static_cast<float>(t.w);
+  t.os1 = static_cast<float>(x1) / static_cast<float>(t.w);
+  t.ot0 = static_cast<float>(y0) / static_cast<float>(t.h);
+  t.ot1 = static_cast<float>(y1) / static_cast<float>(t.h);
+}
+
+void WebRenderer::Corner(Vertex& v, Vec2 p, float s, float t, const std::uint8_t* rgba) const {
+  v.x = p.x * map_.scale.x;
+  v.y = p.y * map_.scale.y;
+  v.s = s;
+  v.t = t;
+  std::copy(rgba, rgba + 4, v.rgba);
+}
+
+void WebRenderer::Quad(const Tex& t, const Affine& a, const Rect2& r, const Rect2& uv, Color c) {
+  const float x0 = r.min.x, y0 = r.min.y, x1 = r.max.x, y1 = r.max.y;
+  if (c.a <= 0 || x1 <= x0 || y1 <= y0) return;
+  const float len0 = std::hypot(a.m00, a.m10), len1 = std::hypot(a.m01, a.m11);
+  if (len0 * (x1 - x0) < 0.01f || len1 * (y1 - y0) < 0.01f) return;  // edge on
+  const std::uint8_t col[4] = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+  float s0 = uv.min.x, s1 = uv.max.x, tTop = 1 - uv.max.y, tBottom = 1 - uv.min.y;
+  const float dot = a.m00 * a.m01 + a.m10 * a.m11;
+  if (std::abs(dot) <= 1e-4f * len0 * len1) {
+    // A rectangle on screen: SDL copies whole texels of it; so do we.
+    const float tw = static_cast<float>(t.w), th = static_cast<float>(t.h);
+    const long sx = std::lround(uv.min.x * tw), sy = std::lround((1 - uv.max.y) * th);
+    const long sw = std::lround((uv.max.x - uv.min.x) * tw), sh = std::lround((uv.max.y - uv.min.y) * th);
+    if (sw <= 0 || sh <= 0) return;
+    s0 = static_cast<float>(sx) / tw;
+    s1 = static_cast<float>(sx + sw) / tw;
+    tTop = static_cast<float>(sy) / th;
+    tBottom = static_cast<float>(sy + sh) / th;
+  }
+  Rect2 l{{x0, y0}, {x1, y1}};
+  if (Unturned(a)) {
+    // Only what no later opaque part covers; texture coordinates follow the
+    // cut, so the pixels kept are the ones the whole quad would give.
+    const Rect2 whole{a.Apply(l.min), a.Apply(l.max)};
+    Rect2 v = whole;
+    if (!Uncovered(v)) return;
+    if (!(v == whole)) {
+      l = {{(v.min.x - a.origin.x) / a.m00, (v.min.y - a.origin.y) / a.m11},
+           {(v.max.x - a.origin.x) / a.m00, (v.max.y - a.origin.y) / a.m11}};
+      const float ds = (s1 - s0) / (x1 - x0), dt = (tTop - tBottom) / (y1 - y0);
+      const float ns0 = s0 + (l.min.x - x0) * ds, ns1 = s0 + (l.max.x - x0) * ds;
+      const float nb = tBottom + (l.min.y - y0) * dt, nt = tBottom + (l.max.y - y0) * dt;
+      s0 = ns0;
+      s1 = ns1;
+      tBottom = nb;
+      tTop = nt;
+    }
+  }
+  const Vec2 p00 = a.Apply(l.min), p10 = a.Apply({l.max.x, l.min.y}), p11 = a.Apply(l.max), p01 = a.Apply({l.min.x, l.max.y});
+  Vertex* v = Reserve(t.id, 6);
+  Corner(v[0], p00, s0, tBottom, col);
+  Corner(v[1], p10, s1, tBottom, col);
+  Corner(v[2], p11, s1, tTop, col);
+  v[3] = v[0];
+  v[4] = v[2];
+  Corner(v[5], p01, s0, tTop, col);
+}
+
+bool WebRenderer::Uncovered(Rect2& v) const {
+  for (auto o = std::upper_bound(occluders_.begin(), occluders_.end(), item_,
+                                 [](std::size_t i, const Occluder& x) { return i < x.item; });
+       o != occluders_.end(); ++o) {
+    const Rect2& r = o->rect;
+    if (r.max.x <= v.min.x || r.min.x >= v.max.x || r.max.y <= v.min.y || r.min.y >= v.max.y) continue;
+    const bool across = r.min.x <= v.min.x && r.max.x >= v.max.x, along = r.min.y <= v.min.y && r.max.y >= v.max.y;
+    if (across && along) return false;
+    // A band off one side keeps the rest a rect.
+    if (across) {
+      if (r.min.y <= v.min.y) v.min.y = r.max.y;
+      else if (r.max.y >= v.max.y) v.max.y = r.min.y;
+    } else if (along) {
+      if (r.min.x <= v.min.x) v.min.x = r.max.x;
+      else if (r.max.x >= v.max.x) v.max.x = r.min.x;
+    }
+  }
+  return true;
+}
+
+void WebRenderer::FindOccluders(const FrameRecord& f) {
+  occluders_.clear();
+  static const Tex kPlain{0, 1, 1, 0, 0, nullptr, false, 0, 0, 1, 1};
+  for (std::size_t i = 0; i < f.items.size(); ++i) {
+    const DrawItem& d = f.items[i];
+    if ((d.kind != DrawKind::Sprite && d.kind != DrawKind::Rect) || d.fill != FillMethod::None ||
+        Byte(d.color.a) < 255 || !Unturned(d.transform))
+      continue;
+    const Tex* t = d.kind == DrawKind::Rect ? &kPlain : SpriteTexture(d.sprite);
+    if (!t || t->os1 <= t->os0 || t->ot1 <= t->ot0) continue;
+    const Rect2 shown = ShownRect(d, t->w, t->h);
+    Affine a = d.transform;
+    Rect2 local = shown;
+    Rect2 uv{{0, 0}, {1, 1}};
+    if (d.sliced && t->image && t->image->slice.any()) {
+      // The middle patch, when the texture is opaque all over it.
+      SlicePatches nine;
+      if (!SliceNine(shown, t->image->slice, t->w, t->h, d.sliceScale, a, nine)) continue;
+      local = nine.patch[4].rect;
+      uv = nine.patch[4].uv;
+    }
+    // The texture's opaque window within uv (t counts from the top).
+    const float w = local.max.x - local.min.x, h = local.max.y - local.min.y;
+    const float us = uv.max.x - uv.min.x, vs = uv.max.y - uv.min.y;
+    if (w <= 0 || h <= 0 || us <= 0 || vs <= 0) continue;
+    const float u0 = std::max(uv.min.x, t->os0), u1 = std::min(uv.max.x, t->os1);
+    const float v0 = std::max(uv.min.y, 1 - t->ot1), v1 = std::min(uv.max.y, 1 - t->ot0);
+    if (u1 <= u0 || v1 <= v0) continue;
+    const Rect2 o{{local.min.x + (u0 - uv.min.x) / us * w, local.min.y + (v0 - uv.min.y) / vs * h},
+                  {local.min.x + (u1 - uv.min.x) / us * w, local.min.y + (v1 - uv.min.y) / vs * h}};
+    // A pixel in from each side: edges filtered or rounded stay drawn beneath.
+    const Vec2 px{1 / map_.scale.x, 1 / map_.scale.y};
+    Rect2 r{a.Apply(o.min) + px, a.Apply(o.max) - px};
+    if (d.clipped) r = Rect2::Intersect(r, d.clip);
+    if (r.max.x > r.min.x && r.max.y > r.min.y) occluders_.push_back({i, r});
+  }
+}
+
+void WebRenderer::AddSprite(const DrawItem& d) {
+  if (d.color.a <= 0) return;
+  // Plain rects are their colour alone (texture 0): no texel to read.
+  static const Tex kPlain{0, 1, 1};
+  const Tex* tex = d.kind == DrawKind::Rect ? &kPlain : SpriteTexture(d.sprite);
+  if (!tex) return;
+  const Affine& a = d.transform;
+  const Rect2 shown = ShownRect(d, tex->w, tex->h);
+  switch (d.fill) {
+    case FillMethod::None:
+      if (d.sliced && tex->image && tex->image->slice.any()) {
+        Affine at = a;
+        SlicePatches nine;
+        if (!SliceNine(shown, tex->image->slice, tex->w, tex->h, d.sliceScale, at, nine)) return;
+        for (const QuadPatch& p : nine.patch) Quad(*tex, at, p.rect, p.uv, d.color);
+      } else {
+        Quad(*tex, a, shown, {{0, 0}, {1, 1}}, d.color);
+      }
+      break;
+    case FillMethod::Horizontal:
+    case FillMethod::Vertical: {
+      QuadPatch f;
+      if (FillPatch(shown, d.fill, d.fillAmount, d.fillOrigin, f)) Quad(*tex, a, f.rect, f.uv, d.color);
+      break;
+    }
+    case FillMethod::Radial360: {
+      const RadialFan fan = RadialFill(d.arcStart, d.arcSweep);
+      if (fan.whole) {
+        Quad(*tex, a, shown, {{0, 0}, {1, 1}}, d.color);
+        break;
+      }
+      if (fan.count < 3) break;
+      const std::uint8_t col[4] = {Byte(d.color.r), Byte(d.color.g), Byte(d.color.b), Byte(d.color.a)};
+      const float x0 = shown.min.x, y0 = shown.min.y, w = shown.max.x - x0, h = shown.max.y - y0;
+      Vertex* v = Reserve(tex->id, (fan.count - 2) * 3);
+      auto corner = [&](Vertex& out, Vec2 uv) { Corner(out, a.Apply({x0 + uv.x * w, y0 + uv.y * h}), uv.x, 1 - uv.y, col); };
+      for (int i = 1; i + 1 < fan.count; ++i) {
+        corner(*v++, fan.point[0]);
+        corner(*v++, fan.point[i]);
+        corner(*v++, fan.point[i + 1]);
+      }
+      break;
+    }
+  }
+}
+
+void WebRenderer::AddText(const DrawItem& d) {
+  if (d.color.a <= 0) return;
+  const Tex* tex = TextTexture(d);
+  if (!tex) return;
+  Quad(*tex, d.transform, TextRect(d.rect, tex->w, tex->h), {{0, 0}, {1, 1}}, d.color);
+}
+
+void WebRenderer::AddGradient(const DrawItem& d, Vec2 screen) {
+  const Gradient& g = *d.gradient;
+  if (!gradientVerts_ || !(g == gradientKey_) || screen.x != gradientScreen_.x || screen.y != gradientScreen_.y ||
+      outW_ != gradientW_ || outH_ != gradientH_) {
+    // Colours at the corners of a grid, linear across each cell. A linear
+    // gradient is linear between its keys: strips between them are exact.
+    // A radial one is smooth enough for cells of kCell screen pixels (the
+    // SDL renderer samples every fourth pixel and interpolates); every
+    // triangle costs a software rasteriser, so no finer.
+    constexpr float kCell = 32;
+    gridX_.assign({0, screen.x});
+    gridY_.assign({0, screen.y});
+    if (g.type == GradientType::Horizontal || g.type == GradientType::Vertical) {
+      std::vector<float>& axis = g.type == GradientType::Horizontal ? gridX_ : gridY_;
+      const float len = g.type == GradientType::Horizontal ? screen.x : screen.y;
+      const int n = std::min(static_cast<int>(g.colors.size()), Gradient::kMaxColors);
+      for (int k = 0; k < n; ++k) {
+        float t = static_cast<int>(g.times.size()) >= n ? g.times[static_cast<std::size_t>(k)]
+                  : n > 1                               ? static_cast<float>(k) / static_cast<float>(n - 1)
+                                                        : 0;
+        t = std::clamp(t, 0.0f, 1.0f);
+        axis.push_back(t * len);  // either way round, inverted or not
+        axis.push_back((1 - t) * len);
+      }
+    } else {
+      for (float x = kCell; x < screen.x; x += kCell) gridX_.push_back(x);
+      for (float y = kCell; y < screen.y; y += kCell) gridY_.push_back(y);
+    }
+    for (std::vector<float>* axis : {&gridX_, &gridY_}) {
+      std::sort(axis->begin(), axis->end());
+      axis->erase(std::unique(axis->begin(), axis->end()), axis->end());
+    }
+    const float aspect = screen.x / screen.y;
+    gradientMesh_.clear();
+    auto at = [&](float x, float y) {
+      const Color c = g.ColorAt({x / screen.x, y / screen.y}, aspect);
+      return Vertex{x * map_.scale.x, y * map_.scale.y, 0, 0, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}};
+    };
+    for (std::size_t j = 0; j + 1 < gridY_.size(); ++j)
+      for (std::size_t i = 0; i + 1 < gridX_.size(); ++i) {
+        const float x0 = gridX_[i], x1 = gridX_[i + 1], y0 = gridY_[j], y1 = gridY_[j + 1];
+        const Vertex v00 = at(x0, y0), v10 = at(x1, y0), v11 = at(x1, y1), v01 = at(x0, y1);
+        gradientMesh_.insert(gradientMesh_.end(), {v00, v10, v11, v00, v11, v01});
+      }
+    glBindBuffer(GL_ARRAY_BUFFER, gradientVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gradientMesh_.size() * sizeof(Vertex)), gradientMesh_.data(),
+                 GL_STATIC_DRAW);
+    gradientVerts_ = static_cast<int>(gradientMesh_.size());
+    gradientKey_ = g;
+    gradientScreen_ = screen;
+    gradientW_ = outW_;
+    gradientH_ = outH_;
+  }
+  // Colours with alpha let the camera's background show through.
+  gradientOpaque_ = OpaqueGradient(d);
+  Reserve(0, 0, true);
+}
+
+// ------------------------------------------------------------ frame
+
+bool WebRenderer::DrawFrame(Engine& e) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  cost_ = {};
+  const Clock::time_point start = Clock::now();
+  BuildFrame(e, frame_);
+  const Clock::time_point built = Clock::now();
+  cost_.buildMs = ms(built - start);
+  int w = 0, h = 0;
+  CanvasSize(w, h);
+  const bool same = drawnValid_ && w == drawnW_ && h == drawnH_ &&
+                    SpriteLibrary::Instance().generation() == drawnGeneration_ && frame_ == drawn_;
+  if (!same) Execute(frame_);
+  FontCache::Instance().EndFrame();
+  cost_.drawMs = ms(Clock::now() - built);
+  if (same) return false;
+  // Read after drawing: sprites are painted when first drawn.
+  drawnGeneration_ = SpriteLibrary::Instance().generation();
+  drawnW_ = w;
+  drawnH_ = h;
+  drawn_ = frame_;
+  drawnValid_ = true;
+  return true;
+}
+
+void WebRenderer::Execute(const FrameRecord& f) {
+  if (!context_) return;
+  ++frameCount_;
+  emscripten_webgl_make_context_current(context_);
+  CanvasSize(outW_, outH_);
+  if (outW_ < 1 || outH_ < 1 || f.screenSize.x < 1 || f.screenSize.y < 1) return;
+  map_ = OutputMap::Of(f.screenSize, outW_, outH_);
+  cost_.drawCalls = 0;
+  verts_.clear();
+  batches_.clear();
+  FindOccluders(f);
+  for (item_ = 0; item_ < f.items.size(); ++item_) {
+    const DrawItem& d = f.items[item_];
+    SetClip(d);
+    switch (d.kind) {
+      case DrawKind::Gradient:
+        if (d.gradient) AddGradient(d, f.screenSize);
+        break;
+      case DrawKind::Sprite:
+      case DrawKind::Rect:
+      case DrawKind::Particle: AddSprite(d); break;
+      case DrawKind::Text: AddText(d); break;
+    }
+  }
+
+  glViewport(0, 0, outW_, outH_);
+  glDisable(GL_SCISSOR_TEST);
+  // An opaque gradient first covers every pixel the clear would.
+  if (f.items.empty() || !OpaqueGradient(f.items.front())) {
+    glClearColor(f.background.r, f.background.g, f.background.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  Flush(outW_, outH_);
+  EvictTextures();
+}
+
+void WebRenderer::Flush(int outW, int outH) {
+  if (batches_.empty()) return;
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  const std::size_t bytes = verts_.size() * sizeof(Vertex);
+  if (bytes > vboBytes_) {
+    vboBytes_ = std::max(bytes, vboBytes_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts_.data());
+  const float sx = 2.0f / static_cast<float>(outW), sy = 2.0f / static_cast<float>(outH);
+  glUseProgram(plainProgram_);
+  glUniform2f(plainScaleLoc_, sx, sy);
+  glUseProgram(program_);
+  glUniform2f(scaleLoc_, sx, sy);
+  unsigned program = program_;
+  Scissor on;
+  unsigned bound = 0;
+  for (const Batch& b : batches_) {
+    if (!(b.scissor == on)) {
+      if (b.scissor.on && !on.on) glEnable(GL_SCISSOR_TEST);
+      if (!b.scissor.on && on.on) glDisable(GL_SCISSOR_TEST);
+      if (b.scissor.on) glScissor(b.scissor.x, b.scissor.y, b.scissor.w, b.scissor.h);
+      on = b.scissor;
+    }
+    const unsigned want = b.tex ? program_ : plainProgram_;
+    if (want != program) glUseProgram(program = want);
+    if (b.tex && b.tex != bound) {
+      glBindTexture(GL_TEXTURE_2D, b.tex);
+      bound = b.tex;
+    }
+    if (b.gradient) {
+      glBindVertexArray(gradientVao_);
+      if (gradientOpaque_) glDisable(GL_BLEND);
+      glDrawArrays(GL_TRIANGLES, 0, gradientVerts_);
+      if (gradientOpaque_) glEnable(GL_BLEND);
+      glBindVertexArray(vao_);
+    } else {
+      glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    }
+    ++cost_.drawCalls;
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace eng::web
+
+#endif  // __EMSCRIPTEN__

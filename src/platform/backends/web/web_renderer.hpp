@@ -1,0 +1,184 @@
+#pragma once
+// Draws a frame's draw list with WebGL 2 onto a page's canvas, looking as the
+// SDL renderer draws it: the same shapes (render/quad_geometry), tints,
+// straight-alpha blending, linear filtering and clips. The list is scaled from
+// its screen size to the canvas's drawable size.
+//
+// One vertex buffer is filled per frame; consecutive triangles of one texture
+// and one clip go in one draw call. Sprites become textures by name (uploaded
+// again when their pixels change), text pieces by their cache key, both kept
+// within a byte budget, the least recently drawn going first: on a phone the
+// textures share the phone's memory.
+//
+// A phone's GPU, and a browser drawing on the CPU, is bound by the pixels it
+// fills, and reading a texture costs most of a pixel: plain rects (a popup's
+// full-screen shade) and the gradient are drawn from vertex colours alone.
+// The gradient is a mesh of its colours, kept in its own buffer until it
+// changes, and an opaque one is not blended.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/render/draw_list.hpp"
+#include "platform/render/gradient.hpp"
+#include "platform/render/quad_geometry.hpp"
+
+namespace eng {
+
+class Engine;
+struct SpriteImage;
+
+namespace web {
+
+class WebRenderer {
+ public:
+  // The texture budget unless set: this, or a couple of screens of the
+  // canvas when that is more.
+  static constexpr std::size_t kDefaultCacheBytes = std::size_t{16} << 20;
+  static constexpr std::size_t kCacheScreens = 3;
+
+  WebRenderer() = default;
+  ~WebRenderer();
+  WebRenderer(const WebRenderer&) = delete;
+  WebRenderer& operator=(const WebRenderer&) = delete;
+
+  // A WebGL 2 context on the canvas (a CSS selector, "#canvas"); false,
+  // logged once, when none can be made.
+  bool Init(const char* canvasSelector);
+  bool ok() const { return context_ != 0; }
+
+  // Builds the engine's frame and draws it at the canvas's drawable size,
+  // unless it is the frame drawn last over the same sprites and size: true
+  // when it drew.
+  bool DrawFrame(Engine& e);
+  void Execute(const FrameRecord& frame);
+  // The next DrawFrame draws even an unchanged frame (the canvas was lost).
+  void Invalidate() { drawnValid_ = false; }
+  const FrameRecord& lastFrame() const { return frame_; }
+
+  // Texture bytes kept between frames. 0: the default budget for the canvas.
+  void SetCacheBytes(std::size_t cap) { cacheCap_ = cap; }
+  std::size_t cacheBytes() const;
+  std::size_t cachedBytes() const { return cachedBytes_; }
+  std::uint64_t evictions() const { return evictions_; }
+  std::size_t textureCount() const { return sprites_.size() + texts_.size(); }
+
+  // Where the last DrawFrame's time went: building the list, filling and
+  // issuing its draws, and the textures it uploaded.
+  struct FrameCost {
+    double buildMs = 0, drawMs = 0;
+    int uploads = 0;
+    std::size_t uploadBytes = 0;
+    int drawCalls = 0;
+  };
+  const FrameCost& lastCost() const { return cost_; }
+
+ private:
+  struct Tex {
+    unsigned id = 0;
+    int w = 0, h = 0;
+    std::uint64_t version = 0;
+    std::uint64_t used = 0;
+    const SpriteImage* image = nullptr;
+    bool counted = true;  // in the budget's bytes
+    // Where every texel a filter reads is opaque (s, t; t = 0 the top row);
+    // empty when nowhere.
+    float os0 = 0, ot0 = 0, os1 = 0, ot1 = 0;
+  };
+  struct Vertex {
+    float x, y;  // output pixels, origin bottom left
+    float s, t;  // texture, t = 0 the top row
+    std::uint8_t rgba[4];
+  };
+  struct Scissor {
+    bool on = false;
+    int x = 0, y = 0, w = 0, h = 0;  // GL's: origin bottom left
+    bool operator==(const Scissor&) const = default;
+  };
+  struct Batch {
+    unsigned tex = 0;  // 0: vertex colour only
+    bool gradient = false;  // the gradient's own mesh
+    Scissor scissor;
+    int first = 0, count = 0;
+  };
+
+  void CanvasSize(int& w, int& h) const;
+  void Upload(Tex& t, const void* rgba, int w, int h);
+  void Drop(Tex& t);
+  const Tex* SpriteTexture(const std::string& name);
+  const Tex* TextTexture(const DrawItem& d);
+  void EvictTextures();
+
+  // A phone's GPU, and a browser drawing on the CPU, is bound by the pixels
+  // it fills, and the board stacks cards: the opaque middles of unturned
+  // sprites and rects, in screen pixels, and what they hide is not drawn.
+  struct Occluder {
+    std::size_t item;
+    Rect2 rect;
+  };
+  void FindOccluders(const FrameRecord& f);
+  // Cuts v (screen, unturned) by the opaque parts drawn after the current
+  // item, a band at a time; false when it is hidden whole.
+  bool Uncovered(Rect2& v) const;
+  static void FindOpaque(Tex& t, const std::uint8_t* rgba);
+  void SetClip(const DrawItem& d);
+  Vertex* Reserve(unsigned tex, int n, bool gradient = false);
+  void Corner(Vertex& v, Vec2 screen, float s, float t, const std::uint8_t* rgba) const;
+  // A textured rect (local, y up) through an affine map; uv y up, as the
+  // draw list has it.
+  void Quad(const Tex& t, const Affine& a, const Rect2& r, const Rect2& uv, Color c);
+  void AddSprite(const DrawItem& d);
+  void AddText(const DrawItem& d);
+  void AddGradient(const DrawItem& d, Vec2 screen);
+  void Flush(int outW, int outH);
+
+  int context_ = 0;
+  std::string selector_;
+  unsigned program_ = 0, plainProgram_ = 0, vao_ = 0, vbo_ = 0;
+  int scaleLoc_ = -1, plainScaleLoc_ = -1;
+  std::size_t vboBytes_ = 0;
+  // The gradient's mesh: output pixels, built for one gradient and size.
+  unsigned gradientVao_ = 0, gradientVbo_ = 0;
+  int gradientVerts_ = 0;
+  bool gradientOpaque_ = false;
+  Gradient gradientKey_;
+  Vec2 gradientScreen_;
+  int gradientW_ = 0, gradientH_ = 0;  // the output it was built for
+  std::vector<Vertex> gradientMesh_;
+  std::vector<float> gridX_, gridY_;
+
+  OutputMap map_;
+  int outW_ = 0, outH_ = 0;
+  Scissor scissor_;
+  std::size_t item_ = 0;  // the item being added
+  std::vector<Occluder> occluders_;
+  std::vector<Vertex> verts_;
+  std::vector<Batch> batches_;
+
+  std::map<std::string, Tex, std::less<>> sprites_;
+  std::map<std::string, Tex, std::less<>> texts_;
+  std::string key_;  // reused for text lookups
+  struct Victim {
+    std::uint64_t used;
+    std::map<std::string, Tex, std::less<>>* cache;
+    const std::string* key;
+  };
+  std::vector<Victim> victims_;
+  std::size_t cacheCap_ = 0;
+  std::size_t cachedBytes_ = 0;
+  std::uint64_t evictions_ = 0;
+  std::uint64_t frameCount_ = 0;
+
+  bool drawnValid_ = false;
+  std::uint64_t drawnGeneration_ = 0;
+  int drawnW_ = 0, drawnH_ = 0;
+  FrameRecord drawn_;
+  FrameRecord frame_;
+  FrameCost cost_;
+};
+
+}  // namespace web
+}  // namespace eng
