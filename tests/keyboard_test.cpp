@@ -134,6 +134,18 @@ TEST_F(KeyboardTest, ArrowsAndEnterPressAMenuButtonUnderAVisibleFocus) {
   EXPECT_EQ(resumed["hud"]["menu"], "");
   EXPECT_TRUE(resumed["focus"]["control"].is_null());  // the board has the keys again
 
+  // Keys typed faster than a frame: a move and Return in one frame move, then press.
+  Run("key p\nframes 60");
+  eng::HeadlessBackend::KeyDown(driver_->engine(), eng::Key::Down);
+  eng::HeadlessBackend::KeyDown(driver_->engine(), eng::Key::Return);
+  EXPECT_EQ(Run("frames 60")["hud"]["menu"], "") << "the first key shows the focus on Resume, Return presses it";
+  Run("board ,4 - - - ,2,3\nkey p\nframes 60\nkey down");
+  eng::HeadlessBackend::KeyDown(driver_->engine(), eng::Key::Down);
+  eng::HeadlessBackend::KeyDown(driver_->engine(), eng::Key::Return);
+  json restarted = Run("frames 120");
+  EXPECT_EQ(restarted["hud"]["menu"], "");
+  EXPECT_TRUE(restarted["columns"][0]["cards"].empty()) << "Restart, below Resume, was pressed: " << restarted["columns"];
+
   // The main menu's play button, by the controller.
   Run("menu");
   json game = Run("pad down\npad a\nframes 60");

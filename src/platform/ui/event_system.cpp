@@ -221,17 +221,17 @@ void EventSystem::Navigate() {
   if (in.GetKeyDown(Key::Left)) dir = {-1, 0};
   if (in.GetKeyDown(Key::Right)) dir = {1, 0};
   bool confirm = in.GetKeyDown(Key::Return);
-  if (dir.x == 0 && dir.y == 0 && !confirm) return;
+  bool moves = dir.x != 0 || dir.y != 0;
+  if (!moves && !confirm) return;
   if (!focus_) {
     // The first key shows where the focus is; the next one moves or presses.
     focus_ = Next(dir);
-    return;
+    if (!moves || !confirm) return;
+  } else if (moves) {
+    if (Selectable* next = Next(dir)) focus_ = next;
   }
-  if (confirm) {
-    Press(focus_.get());
-  } else if (Selectable* next = Next(dir)) {
-    focus_ = next;
-  }
+  // An arrow and Return typed within one frame: the move, then the press.
+  if (confirm && focus_) Press(focus_.get());
 }
 
 }  // namespace eng
