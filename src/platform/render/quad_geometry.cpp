@@ -91,4 +91,24 @@ PixelRect ClipPixels(const Rect2& clip, float screenHeight) {
           static_cast<int>(std::ceil(clip.max.x - clip.min.x)), static_cast<int>(std::ceil(clip.max.y - clip.min.y))};
 }
 
+PixelRect AlphaMiddle(const std::uint8_t* rgba, int w, int h, std::uint8_t want) {
+  auto alpha = [&](int x, int y) {
+    return rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + 3];
+  };
+  const int cx = w / 2, cy = h / 2;
+  if (w <= 0 || h <= 0 || alpha(cx, cy) != want) return {};
+  int x0 = cx, x1 = cx + 1;
+  while (x0 > 0 && alpha(x0 - 1, cy) == want) --x0;
+  while (x1 < w && alpha(x1, cy) == want) ++x1;
+  auto rowHolds = [&](int y) {
+    for (int x = x0; x < x1; ++x)
+      if (alpha(x, y) != want) return false;
+    return true;
+  };
+  int y0 = cy, y1 = cy + 1;
+  while (y0 > 0 && rowHolds(y0 - 1)) --y0;
+  while (y1 < h && rowHolds(y1)) ++y1;
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 }  // namespace eng

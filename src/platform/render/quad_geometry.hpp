@@ -7,6 +7,8 @@
 //
 // Local rects are in the item's local units, y up; uv is 0..1 over the
 // texture, y up (v = 0 is the bottom row).
+#include <cstdint>
+
 #include "platform/core/math.hpp"
 #include "platform/render/draw_list.hpp"
 
@@ -72,5 +74,9 @@ struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 PixelRect ClipPixels(const Rect2& clip, float screenHeight);
+// The rect around the centre of an RGBA image (rows top first) where alpha is
+// all `want`: the centre row's run, as tall as the rows that hold it all
+// along. Empty when the centre itself is not.
+PixelRect AlphaMiddle(const std::uint8_t* rgba, int w, int h, std::uint8_t want);
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "platform/backends/sdl/sdl_pixels.hpp"
 
+#include "platform/render/quad_geometry.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -41,24 +43,9 @@ void CutCovered(IRect& v, const IRect& o) {
   }
 }
 
-// The rect around the centre where alpha is all `want`: the centre row's
-// run, as tall as the rows that hold it all along.
 IRect MiddleOf(const std::vector<std::uint8_t>& px, int w, int h, std::uint8_t want) {
-  auto alpha = [&](int x, int y) { return px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + 3]; };
-  const int cx = w / 2, cy = h / 2;
-  if (w <= 0 || h <= 0 || alpha(cx, cy) != want) return {};
-  int x0 = cx, x1 = cx + 1;
-  while (x0 > 0 && alpha(x0 - 1, cy) == want) --x0;
-  while (x1 < w && alpha(x1, cy) == want) ++x1;
-  auto rowHolds = [&](int y) {
-    for (int x = x0; x < x1; ++x)
-      if (alpha(x, y) != want) return false;
-    return true;
-  };
-  int y0 = cy, y1 = cy + 1;
-  while (y0 > 0 && rowHolds(y0 - 1)) --y0;
-  while (y1 < h && rowHolds(y1)) ++y1;
-  return {x0, y0, x1, y1};
+  const PixelRect m = AlphaMiddle(px.data(), w, h, want);
+  return {m.x, m.y, m.x + m.w, m.y + m.h};
 }
 
 // src (sw x sh, tightly packed) at w x h, with the filter the software

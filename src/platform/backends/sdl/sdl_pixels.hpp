@@ -38,7 +38,7 @@ using sdl::IRect;
 // Cuts from v what o covers when o spans v across (a band off its top or
 // bottom) or down (off its left or right).
 void CutCovered(IRect& v, const IRect& o);
-// The rect around the centre where alpha is all `want`.
+// AlphaMiddle (quad_geometry) as the pixel helpers count rects.
 IRect MiddleOf(const std::vector<std::uint8_t>& px, int w, int h, std::uint8_t want);
 std::vector<std::uint8_t> Stretched(std::vector<std::uint8_t> src, int sw, int sh, int w, int h);
 std::vector<std::uint8_t> ScaledPixels(const SpriteImage& img, int w, int h, std::uint32_t tint);

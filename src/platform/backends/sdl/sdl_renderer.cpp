@@ -3,9 +3,6 @@
 #include "platform/backends/sdl/sdl_pixels.hpp"
 
 #include <SDL.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -98,146 +95,6 @@ Renderer::~Renderer() {
   if (kept_) SDL_DestroyTexture(kept_);
 }
 
-Renderer::Tex Renderer::Make(const void* rgba, int w, int h) {
-  Tex t;
-  t.tex = Upload(sdl_, rgba, w, h, format_);
-  if (!t.tex) return t;
-  ++cost_.uploads;
-  cost_.uploadBytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-  t.w = w;
-  t.h = h;
-  cachedBytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-  return t;
-}
-
-void Renderer::Drop(Tex& t) {
-  if (!t.tex) return;
-  SDL_DestroyTexture(t.tex);
-  t.tex = nullptr;
-  const std::size_t bytes = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
-  cachedBytes_ -= bytes;
-  droppedBytes_ += bytes;
-}
-
-void Renderer::TrimHeap() {
-  // The driver keeps each texture's pixels on the heap (all of them, when
-  // OpenGL runs on the CPU), in blocks of every size: freed ones leave holes
-  // the allocator keeps, and the process grows long after the cache is full.
-  if (droppedBytes_ < kTrimAfterBytes) return;
-  droppedBytes_ = 0;
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-}
-
-const Renderer::Tex& Renderer::Tinted(const Tex& t, Color& c) {
-  if (!software_ || !t.image) return t;
-  const SDL_Color k = ToSdl(c);
-  if (k.r == 255 && k.g == 255 && k.b == 255 && k.a == 255) return t;
-  Tex& out = tinted_[{t.image, Pack(k)}];
-  if (!out.tex || out.version != t.version) {
-    Drop(out);
-    const SpriteImage& img = *t.image;
-    out = Make(TintedPixels(img, k).data(), img.w, img.h);
-    out.version = t.version;
-  }
-  out.used = frameCount_;
-  if (!out.tex) return t;
-  c = Color::White();
-  return out;
-}
-
-const Renderer::Tex* Renderer::SpriteTexture(const std::string& name) {
-  const SpriteImage* img = SpriteLibrary::Instance().Get(name);
-  if (!img) return nullptr;
-  Tex& t = sprites_[name];
-  if (!t.tex || t.version != img->version) {
-    Drop(t);
-    t = Make(img->rgba.data(), img->w, img->h);
-    t.version = img->version;
-    t.image = img;
-    if (!t.tex) Log::Warning(Str("Sprite ", name, " could not be uploaded: ", SDL_GetError()));
-  }
-  t.used = frameCount_;
-  return t.tex ? &t : nullptr;
-}
-
-const Renderer::Tex* Renderer::TextTexture(const DrawItem& d) {
-  std::string key = TextPiece::Key(d.font, d.px, d.style, d.text);
-  auto it = texts_.find(key);
-  if (it == texts_.end()) {
-    Tex t;
-    TextPiece piece;
-    piece.text = d.text;
-    piece.font = d.font;
-    piece.px = d.px;
-    piece.style = d.style;
-    if (const TextBitmap* b = FontCache::Instance().Bitmap(piece)) t = Make(b->rgba.data(), b->w, b->h);
-    it = texts_.emplace(std::move(key), t).first;
-  }
-  it->second.used = frameCount_;
-  return it->second.tex ? &it->second : nullptr;
-}
-
-const Renderer::Tex* Renderer::ScaledTexture(const SpriteImage& img, int w, int h, std::uint32_t tint) {
-  Tex& t = scaled_[{&img, img.version, w, h, tint}];
-  if (!t.tex) {
-    std::vector<std::uint8_t> px = ScaledPixels(img, w, h, tint);
-    t = Make(px.data(), w, h);
-    t.version = img.version;
-    FindMiddle(t, px);
-  }
-  t.used = frameCount_;
-  return t.tex ? &t : nullptr;
-}
-
-std::size_t Renderer::cacheBytes() const {
-  if (cacheCap_) return cacheCap_;
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(sdl_, &w, &h);
-  return std::max(kDefaultCacheBytes, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 * kCacheScreens);
-}
-
-void Renderer::EvictTextures() {
-  const std::size_t cap = cacheBytes();
-  // Faces keep within half the budget, least recently drawn going first.
-  std::size_t faces = faceBytes();
-  while (faces > cap / 2 && !faces_.empty()) {
-    auto oldest = std::min_element(faces_.begin(), faces_.end(),
-                                   [](const auto& x, const auto& y) { return x.second.used < y.second.used; });
-    faces -= static_cast<std::size_t>(oldest->second.w) * static_cast<std::size_t>(oldest->second.h) * 4;
-    Drop(oldest->second);
-    faces_.erase(oldest);
-    ++evictions_;
-  }
-  if (cachedBytes_ <= cap) return;
-  // Least recently drawn first, across every cache; what this frame drew may
-  // go too when the budget is smaller than one frame: it is remade when drawn.
-  struct Victim {
-    std::uint64_t used;
-    std::function<void()> drop;
-  };
-  std::vector<Victim> all;
-  auto collect = [&](auto& cache) {
-    for (auto it = cache.begin(); it != cache.end(); ++it)
-      all.push_back({it->second.used, [this, &cache, it] {
-                       Drop(it->second);
-                       cache.erase(it);
-                     }});
-  };
-  collect(sprites_);
-  collect(texts_);
-  collect(tinted_);
-  collect(scaled_);
-  collect(faces_);
-  std::stable_sort(all.begin(), all.end(), [](const Victim& x, const Victim& y) { return x.used < y.used; });
-  for (Victim& v : all) {
-    if (cachedBytes_ <= cap) break;
-    v.drop();
-    ++evictions_;
-  }
-}
-
 // ------------------------------------------------------------ primitives
 
 void Renderer::DrawQuad(const Tex& base, const Affine& a, float x0, float y0, float x1, float y1, Color c, float u0,
@@ -328,8 +185,7 @@ bool Renderer::DrawFrame(Engine& e) {
   cost_.buildMs = ms(built - start);
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(sdl_, &ow, &oh);
-  const bool same = drawnValid_ && ow == drawnW_ && oh == drawnH_ &&
-                    SpriteLibrary::Instance().generation() == drawnGeneration_ && frame_ == drawn_;
+  const bool same = drawn_.Same(frame_, ow, oh);
   if (!same) Execute(frame_);
   FontCache::Instance().EndFrame();
   cost_.drawMs = ms(Clock::now() - built);
@@ -358,9 +214,8 @@ void Renderer::Execute(const FrameRecord& f) {
   Damage damage;
   damage.full = true;
   const auto reach = [&](std::size_t j) { return Reach(f.items[j]); };
-  if (keep && keptValid_ && drawnValid_ && ow == drawnW_ && oh == drawnH_ &&
-      SpriteLibrary::Instance().generation() == drawnGeneration_) {
-    damage = FindDamage(drawn_, drawnBounds_, drawnWay_, f, nextWay_, reach, nextBounds_);
+  if (keep && keptValid_ && drawn_.Holds(ow, oh)) {
+    damage = FindDamage(drawn_.frame, drawnBounds_, drawnWay_, f, nextWay_, reach, nextBounds_);
     // A whole frame goes straight to the window: copying the kept one out
     // costs as much again. The next frame that changes less is drawn whole
     // into the kept texture.
@@ -398,11 +253,7 @@ void Renderer::Execute(const FrameRecord& f) {
   EvictTextures();
   TrimHeap();
   // Read after drawing: sprites are painted when first drawn.
-  drawnGeneration_ = SpriteLibrary::Instance().generation();
-  drawnW_ = ow;
-  drawnH_ = oh;
-  if (&f != &drawn_) drawn_ = f;
-  drawnValid_ = true;
+  drawn_.Remember(f, ow, oh);
 }
 
 void Renderer::DrawItems(const FrameRecord& f, const IRect* region) {

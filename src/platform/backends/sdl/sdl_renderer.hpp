@@ -29,6 +29,7 @@
 #include "platform/backends/sdl/sdl_damage.hpp"
 #include "platform/core/math.hpp"
 #include "platform/render/draw_list.hpp"
+#include "platform/render/drawn_frame.hpp"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -67,7 +68,7 @@ class Renderer {
   bool DrawFrame(Engine& e);
   void Execute(const FrameRecord& frame);
   // The next DrawFrame draws even an unchanged frame, whole (the output was lost).
-  void Invalidate() { drawnValid_ = false; }
+  void Invalidate() { drawn_.Invalidate(); }
   // Redraw only what changed since the last frame (1:1 output on an
   // accelerated renderer only; else whole).
   void SetPartialRedraw(bool on) { partial_ = on; }
@@ -205,10 +206,7 @@ class Renderer {
   std::size_t droppedBytes_ = 0;  // texture bytes freed since the heap was last trimmed
   bool software_ = false;
   std::uint32_t format_ = 0;  // of the textures: RGBA32, or the window surface's
-  bool drawnValid_ = false;
-  std::uint64_t drawnGeneration_ = 0;
-  int drawnW_ = 0, drawnH_ = 0;
-  FrameRecord drawn_;
+  DrawnFrame drawn_;
   std::vector<IRect> drawnBounds_, nextBounds_;  // per item of drawn_ and of the frame being drawn
   DrawnAs drawnWay_, nextWay_;
   bool partial_ = false;

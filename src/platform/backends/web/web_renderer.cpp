@@ -189,110 +189,6 @@ void WebRenderer::CanvasSize(int& w, int& h) const {
   emscripten_get_canvas_element_size(selector_.c_str(), &w, &h);
 }
 
-// ------------------------------------------------------------ textures
-
-void WebRenderer::Upload(Tex& t, const void* rgba, int w, int h) {
-  const bool fresh = !t.id;
-  if (fresh) glGenTextures(1, &t.id);
-  glBindTexture(GL_TEXTURE_2D, t.id);
-  if (fresh || t.w != w || t.h != h) {
-    if (fresh) {
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    if (t.counted) {
-      cachedBytes_ -= static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
-      cachedBytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    }
-  } else {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  }
-  t.w = w;
-  t.h = h;
-  ++cost_.uploads;
-  cost_.uploadBytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-}
-
-void WebRenderer::Drop(Tex& t) {
-  if (!t.id) return;
-  glDeleteTextures(1, &t.id);
-  t.id = 0;
-  if (t.counted) cachedBytes_ -= static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
-  t.w = t.h = 0;
-}
-
-const WebRenderer::Tex* WebRenderer::SpriteTexture(const std::string& name) {
-  const SpriteImage* img = SpriteLibrary::Instance().Get(name);
-  if (!img || img->empty()) return nullptr;
-  auto it = sprites_.find(name);
-  if (it == sprites_.end()) it = sprites_.emplace(name, Tex{}).first;
-  Tex& t = it->second;
-  if (!t.id || t.version != img->version || t.image != img) {
-    Upload(t, img->rgba.data(), img->w, img->h);
-    FindOpaque(t, img->rgba.data());
-    t.version = img->version;
-    t.image = img;
-  }
-  t.used = frameCount_;
-  return &t;
-}
-
-const WebRenderer::Tex* WebRenderer::TextTexture(const DrawItem& d) {
-  // TextPiece::Key's form, built in a kept buffer: no allocation per piece.
-  key_.clear();
-  key_ += d.font;
-  key_ += '|';
-  key_ += std::to_string(d.px);
-  key_ += '|';
-  key_ += std::to_string(d.style);
-  key_ += '|';
-  key_ += d.text;
-  auto it = texts_.find(key_);
-  if (it == texts_.end()) {
-    TextPiece piece;
-    piece.text = d.text;
-    piece.font = d.font;
-    piece.px = d.px;
-    piece.style = d.style;
-    Tex t;
-    const TextBitmap* b = FontCache::Instance().Bitmap(piece);
-    if (b && b->w > 0 && b->h > 0 && b->rgba.size() >= static_cast<std::size_t>(b->w) * static_cast<std::size_t>(b->h) * 4)
-      Upload(t, b->rgba.data(), b->w, b->h);
-    it = texts_.emplace(key_, t).first;
-  }
-  it->second.used = frameCount_;
-  return it->second.id ? &it->second : nullptr;
-}
-
-std::size_t WebRenderer::cacheBytes() const {
-  if (cacheCap_) return cacheCap_;
-  int w = 0, h = 0;
-  CanvasSize(w, h);
-  return std::max(kDefaultCacheBytes, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 * kCacheScreens);
-}
-
-void WebRenderer::EvictTextures() {
-  const std::size_t cap = cacheBytes();
-  if (cachedBytes_ <= cap) return;
-  // Least recently drawn first; what this frame drew may go too when the
-  // budget is smaller than one frame: it is uploaded again when drawn.
-  victims_.clear();
-  for (auto* cache : {&sprites_, &texts_})
-    for (auto& [key, t] : *cache) victims_.push_back({t.used, cache, &key});
-  std::stable_sort(victims_.begin(), victims_.end(), [](const Victim& x, const Victim& y) { return x.used < y.used; });
-  for (const Victim& v : victims_) {
-    if (cachedBytes_ <= cap) break;
-    auto it = v.cache->find(*v.key);
-    Drop(it->second);
-    v.cache->erase(it);
-    ++evictions_;
-  }
-  victims_.clear();
-}
-
 // ------------------------------------------------------------ geometry
 
 void WebRenderer::SetClip(const DrawItem& d) {
@@ -315,36 +211,6 @@ WebRenderer::Vertex* WebRenderer::Reserve(unsigned tex, int n, bool gradient) {
   batches_.back().count += n;
   verts_.resize(verts_.size() + static_cast<std::size_t>(n));
   return verts_.data() + verts_.size() - n;
-}
-
-void WebRenderer::FindOpaque(Tex& t, const std::uint8_t* rgba) {
-  t.os0 = t.ot0 = t.os1 = t.ot1 = 0;
-  // The centre row's run of full alpha, as tall as the rows that hold it all along.
-  auto opaque = [&](int x, int y) {
-    return rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(t.w) + static_cast<std::size_t>(x)) * 4 + 3] == 255;
-  };
-  const int cx = t.w / 2, cy = t.h / 2;
-  if (t.w <= 0 || t.h <= 0 || !opaque(cx, cy)) return;
-  int x0 = cx, x1 = cx + 1, y0 = cy, y1 = cy + 1;
-  while (x0 > 0 && opaque(x0 - 1, cy)) --x0;
-  while (x1 < t.w && opaque(x1, cy)) ++x1;
-  auto row = [&](int y) {
-    for (int x = x0; x < x1; ++x)
-      if (!opaque(x, y)) return false;
-    return true;
-  };
-  while (y0 > 0 && row(y0 - 1)) --y0;
-  while (y1 < t.h && row(y1)) ++y1;
-  // A texel in from every side the filter would read past (the edges clamp).
-  if (x0 > 0) ++x0;
-  if (y0 > 0) ++y0;
-  if (x1 < t.w) --x1;
-  if (y1 < t.h) --y1;
-  if (x1 <= x0 || y1 <= y0) return;
-  t.os0 = static_cast<float>(x0) / static_cast<float>(t.w);
-  t.os1 = static_cast<float>(x1) / static_cast<float>(t.w);
-  t.ot0 = static_cast<float>(y0) / static_cast<float>(t.h);
-  t.ot1 = static_cast<float>(y1) / static_cast<float>(t.h);
 }
 
 void WebRenderer::Corner(Vertex& v, Vec2 p, float s, float t, const std::uint8_t* rgba) const {
@@ -584,18 +450,12 @@ bool WebRenderer::DrawFrame(Engine& e) {
   cost_.buildMs = ms(built - start);
   int w = 0, h = 0;
   CanvasSize(w, h);
-  const bool same = drawnValid_ && w == drawnW_ && h == drawnH_ &&
-                    SpriteLibrary::Instance().generation() == drawnGeneration_ && frame_ == drawn_;
+  const bool same = drawn_.Same(frame_, w, h);
   if (!same) Execute(frame_);
   FontCache::Instance().EndFrame();
   cost_.drawMs = ms(Clock::now() - built);
   if (same) return false;
-  // Read after drawing: sprites are painted when first drawn.
-  drawnGeneration_ = SpriteLibrary::Instance().generation();
-  drawnW_ = w;
-  drawnH_ = h;
-  drawn_ = frame_;
-  drawnValid_ = true;
+  drawn_.Remember(frame_, w, h);
   return true;
 }
 

@@ -23,6 +23,7 @@
 
 #include "platform/core/math.hpp"
 #include "platform/render/draw_list.hpp"
+#include "platform/render/drawn_frame.hpp"
 #include "platform/render/gradient.hpp"
 #include "platform/render/quad_geometry.hpp"
 
@@ -56,7 +57,7 @@ class WebRenderer {
   bool DrawFrame(Engine& e);
   void Execute(const FrameRecord& frame);
   // The next DrawFrame draws even an unchanged frame (the canvas was lost).
-  void Invalidate() { drawnValid_ = false; }
+  void Invalidate() { drawn_.Invalidate(); }
   const FrameRecord& lastFrame() const { return frame_; }
 
   // Texture bytes kept between frames. 0: the default budget for the canvas.
@@ -172,10 +173,7 @@ class WebRenderer {
   std::uint64_t evictions_ = 0;
   std::uint64_t frameCount_ = 0;
 
-  bool drawnValid_ = false;
-  std::uint64_t drawnGeneration_ = 0;
-  int drawnW_ = 0, drawnH_ = 0;
-  FrameRecord drawn_;
+  DrawnFrame drawn_;
   FrameRecord frame_;
   FrameCost cost_;
 };
