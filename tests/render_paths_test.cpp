@@ -178,9 +178,10 @@ TEST_F(RenderPaths, AnUnchangedFrameIsNotDrawnAgainButAMoveIs) {
   EXPECT_GT(MeanDifference(before, target.Pixels()), 0.0);
 }
 
-// In the window a player gets: one renderer redraws what changed into the
-// frame it keeps, the other draws every frame whole; both on the window's
-// renderer, read back after each.
+// In the window a player gets: one renderer redraws what changed (into the
+// frame it keeps, or onto the back buffer where a present keeps that) and
+// presents; the other draws every frame whole into a texture of the same
+// renderer; both read back after each.
 TEST_F(RenderPaths, RedrawingWhatChangedMatchesAWholeRedrawThroughAChainAndAPopup) {
   if (!eng::sdl::SdlBackend::DisplayAvailable()) GTEST_SKIP() << "no display";
   constexpr int w = 540, h = 960;
@@ -197,15 +198,23 @@ TEST_F(RenderPaths, RedrawingWhatChangedMatchesAWholeRedrawThroughAChainAndAPopu
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(sdl, &info);
   if ((info.flags & SDL_RENDERER_SOFTWARE) || ow != w || oh != h) GTEST_SKIP() << "no accelerated " << w << "x" << h;
+  SDL_Texture* wholeTarget = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  ASSERT_NE(wholeTarget, nullptr) << SDL_GetError();
   eng::sdl::Renderer partial(sdl), whole(sdl);
   partial.SetPartialRedraw(true);
+  // Both ways of keeping the last frame, where the driver keeps its back buffer.
+  std::vector<bool> ways{false};
+  if (partial.backBufferKept()) ways.push_back(true);
   auto pixels = [&] {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
     SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4);
     return px;
   };
   d->SetScreenSize(w, h);
+  std::size_t round = 0;
   for (const std::string uid : {"1d9f3c0a2b4e6f80", "8dc3aa17ecc5807", "8dca431df957507"}) {
+    const bool onBackBuffer = ways[round++ % ways.size()];
+    partial.SetBackBufferKept(onBackBuffer);
     ASSERT_TRUE(d->Start());
     ASSERT_TRUE(d->SelectTheme(uid));
     // Three full columns; on the fourth an 8 dealt onto 8 chains up to 2048.
@@ -217,15 +226,19 @@ TEST_F(RenderPaths, RedrawingWhatChangedMatchesAWholeRedrawThroughAChainAndAPopu
     int inPart = 0, steps = 0;
     auto compare = [&](const std::string& when) {
       d->engine().screenSize = {static_cast<float>(w), static_cast<float>(h)};
+      SDL_SetRenderTarget(sdl, wholeTarget);
       whole.Invalidate();
       whole.DrawFrame(d->engine());
       const std::vector<std::uint8_t> expected = pixels();
+      SDL_SetRenderTarget(sdl, nullptr);
       partial.Execute(whole.lastFrame());
+      SDL_RenderPresent(sdl);
       const std::vector<std::uint8_t> got = pixels();
       inPart += partial.lastCost().redrawn < 0.5;
       ++steps;
-      EXPECT_LT(MeanDifference(got, expected), 1.0) << uid << ", " << when;
-      EXPECT_LT(DifferingPixels(got, expected), 50u) << uid << ", " << when;
+      const std::string where = uid + (onBackBuffer ? " on the back buffer, " : " in the kept texture, ") + when;
+      EXPECT_LT(MeanDifference(got, expected), 1.0) << where;
+      EXPECT_LT(DifferingPixels(got, expected), 50u) << where;
     };
     compare("at rest");
     ASSERT_TRUE(d->Drag(0));
@@ -248,4 +261,5 @@ TEST_F(RenderPaths, RedrawingWhatChangedMatchesAWholeRedrawThroughAChainAndAPopu
     // Most frames change a part of the screen: the partial path was tried.
     EXPECT_GT(inPart, steps / 3) << uid;
   }
+  SDL_DestroyTexture(wholeTarget);
 }

@@ -83,6 +83,8 @@ Renderer::Renderer(SDL_Renderer* target, DrawPath path) : sdl_(target), path_(pa
     if (SDL_Surface* s = SDL_GetWindowSurface(w))
       if (s->format->format == SDL_PIXELFORMAT_XRGB8888 || s->format->format == SDL_PIXELFORMAT_ARGB8888)
         format_ = SDL_PIXELFORMAT_ARGB8888;
+  // A window's OpenGL context is current while its renderer is being made.
+  backKept_ = !software_ && SDL_RenderGetWindow(sdl_) && !SDL_GetRenderTarget(sdl_) && OnTheCpu(GlRendererName(sdl_));
 }
 
 Renderer::~Renderer() {
@@ -204,7 +206,8 @@ void Renderer::Execute(const FrameRecord& f) {
   // Kept in a texture of ours, copied out after. The software renderer
   // cuts the source of a clipped scaled copy in whole pixels, so a clipped
   // redraw would not match a whole one: it draws every frame whole.
-  bool keep = partial_ && oneToOne && !software_ && KeepTexture(ow, oh);
+  bool keep = partial_ && oneToOne && !software_ && (backKept_ || KeepTexture(ow, oh));
+  const bool toTexture = keep && !backKept_;
   // Planned first: how each item is drawn is part of what it looks like.
   copies_.clear();
   if (path_ == DrawPath::Prescaled && oneToOne) PlanFrame(f);
@@ -219,12 +222,12 @@ void Renderer::Execute(const FrameRecord& f) {
     // A whole frame goes straight to the window: copying the kept one out
     // costs as much again. The next frame that changes less is drawn whole
     // into the kept texture.
-    if (damage.full) keep = false;
+    if (damage.full && toTexture) keep = false;
   } else if (keep) {
     nextBounds_.resize(f.items.size());
     for (std::size_t j = 0; j < f.items.size(); ++j) nextBounds_[j] = reach(j);
   }
-  if (keep) SDL_SetRenderTarget(sdl_, kept_);
+  if (keep && toTexture) SDL_SetRenderTarget(sdl_, kept_);
   SDL_RenderSetScale(sdl_, map.scale.x, map.scale.y);
 
   if (damage.full) {
@@ -241,7 +244,7 @@ void Renderer::Execute(const FrameRecord& f) {
   region_ = nullptr;
   clipOn_ = false;
   SDL_RenderSetClipRect(sdl_, nullptr);
-  if (keep) {
+  if (keep && toTexture) {
     SDL_SetRenderTarget(sdl_, nullptr);
     SDL_RenderCopy(sdl_, kept_, nullptr, nullptr);
   }

@@ -73,6 +73,15 @@ class Renderer {
   // accelerated renderer only; else whole).
   void SetPartialRedraw(bool on) { partial_ = on; }
   bool partialRedraw() const { return partial_; }
+  // The window's back buffer holds the last frame after a present (Mesa's
+  // software rasterisers copy it out and keep it): what changed is redrawn
+  // straight onto it, with no kept texture copied out every frame. Found
+  // when made; settable for tests.
+  void SetBackBufferKept(bool on) {
+    backKept_ = on;
+    keptValid_ = false;
+  }
+  bool backBufferKept() const { return backKept_; }
 
   // What DrawFrame built last.
   const FrameRecord& lastFrame() const { return frame_; }
@@ -210,7 +219,8 @@ class Renderer {
   std::vector<IRect> drawnBounds_, nextBounds_;  // per item of drawn_ and of the frame being drawn
   DrawnAs drawnWay_, nextWay_;
   bool partial_ = false;
-  bool keptValid_ = false;  // the kept frame is drawn_
+  bool keptValid_ = false;  // the kept frame (or the back buffer) is drawn_
+  bool backKept_ = false;
   SDL_Texture* kept_ = nullptr;
   int keptW_ = 0, keptH_ = 0;
   bool keepFailed_ = false;
