@@ -125,3 +125,45 @@ TEST(RenderDamage, AnEqualItemDrawnAnotherWayIsRedrawn) {
   EXPECT_TRUE(Covers(d, {100, 20, 120, 40}));
   for (const IRect& q : d.rects) EXPECT_TRUE((q & IRect{10, 80, 20, 90}).empty());
 }
+
+// What is left of a copy under later opaque rects: the exact uncovered pixels
+// while the pieces fit, and never a pixel cut that was not covered.
+TEST(RenderDamage, PartsKeepExactlyWhatLaterOpaqueRectsLeaveUncovered) {
+  struct Case {
+    const char* what;
+    IRect whole;
+    std::vector<IRect> over;
+    int parts;  // expected count
+  };
+  const std::vector<Case> cases{
+      {"a box in the middle leaves a frame", {0, 0, 100, 100}, {{20, 20, 80, 80}}, 4},
+      {"a band across leaves two", {0, 0, 100, 100}, {{-5, 40, 105, 60}}, 2},
+      {"covered whole", {0, 0, 100, 100}, {{0, 0, 50, 100}, {50, 0, 100, 100}}, 0},
+      {"outside cuts nothing", {0, 0, 100, 100}, {{200, 200, 300, 300}}, 1},
+      {"more holes than pieces fit", {0, 0, 100, 100},
+       {{5, 5, 10, 10}, {20, 20, 25, 25}, {40, 40, 45, 45}, {60, 60, 65, 65}, {80, 80, 85, 85}}, -1},
+  };
+  for (const Case& c : cases) {
+    eng::sdl::Parts p(c.whole);
+    for (const IRect& o : c.over) p.Cut(o);
+    if (c.parts >= 0) {
+      EXPECT_EQ(p.n, c.parts) << c.what;
+    }
+    EXPECT_LE(p.n, eng::sdl::Parts::kMax) << c.what;
+    // Each pixel: drawn once when uncovered; when covered, drawn at most once.
+    for (int y = c.whole.y0 - 1; y <= c.whole.y1; ++y)
+      for (int x = c.whole.x0 - 1; x <= c.whole.x1; ++x) {
+        int in = 0;
+        for (int k = 0; k < p.n; ++k) in += x >= p.r[k].x0 && x < p.r[k].x1 && y >= p.r[k].y0 && y < p.r[k].y1;
+        const bool inside = x >= c.whole.x0 && x < c.whole.x1 && y >= c.whole.y0 && y < c.whole.y1;
+        bool covered = false;
+        for (const IRect& o : c.over) covered |= x >= o.x0 && x < o.x1 && y >= o.y0 && y < o.y1;
+        ASSERT_LE(in, 1) << c.what << " at " << x << "," << y;
+        if (!inside) {
+          ASSERT_EQ(in, 0) << c.what << " outside " << x << "," << y;
+        } else if (!covered) {
+          ASSERT_EQ(in, 1) << c.what << " lost " << x << "," << y;
+        }
+      }
+  }
+}

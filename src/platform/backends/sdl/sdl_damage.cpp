@@ -71,6 +71,33 @@ void Merge(std::vector<IRect>& rs) {
 
 }  // namespace
 
+void Parts::Cut(const IRect& o) {
+  if (o.empty()) return;
+  IRect out[kMax];
+  int m = 0;
+  for (int k = 0; k < n; ++k) {
+    const IRect v = r[k];
+    const IRect i = v & o;
+    IRect pieces[4];
+    int pc = 0;
+    if (i.empty()) {
+      pieces[pc++] = v;
+    } else {
+      if (i.y0 > v.y0) pieces[pc++] = {v.x0, v.y0, v.x1, i.y0};
+      if (i.y1 < v.y1) pieces[pc++] = {v.x0, i.y1, v.x1, v.y1};
+      if (i.x0 > v.x0) pieces[pc++] = {v.x0, i.y0, i.x0, i.y1};
+      if (i.x1 < v.x1) pieces[pc++] = {i.x1, i.y0, v.x1, i.y1};
+      if (m + pc + (n - k - 1) > kMax) {  // no room: left whole
+        pieces[0] = v;
+        pc = 1;
+      }
+    }
+    for (int q = 0; q < pc; ++q) out[m++] = pieces[q];
+  }
+  std::copy(out, out + m, r);
+  n = m;
+}
+
 IRect ItemBounds(const DrawItem& d, float height, const Rect2* drawn) {
   Rect2 s = d.screen;
   if (drawn)

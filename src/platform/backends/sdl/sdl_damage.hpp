@@ -24,6 +24,21 @@ struct IRect {
   }
 };
 
+// What is left to draw of one item: a few rects, from which what a later
+// opaque rect covers is cut while the pieces fit (else only where the cut
+// leaves one rect).
+struct Parts {
+  static constexpr int kMax = 8;
+  IRect r[kMax];
+  int n = 0;
+  Parts() = default;
+  explicit Parts(const IRect& whole) {
+    if (!whole.empty()) r[n++] = whole;
+  }
+  bool empty() const { return n == 0; }
+  void Cut(const IRect& o);
+};
+
 // Where an item may touch, output pixels: its bounds (and drawn, where it
 // reaches past them) with a margin for filtering, within its clip.
 IRect ItemBounds(const DrawItem& d, float height, const Rect2* drawn = nullptr);

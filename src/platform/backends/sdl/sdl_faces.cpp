@@ -118,6 +118,7 @@ void Renderer::PlanFaces(const FrameRecord& f) {
     if (!face) continue;
     Copy& c = copies_[i];
     c.tex = face;
+    c.fill = false;
     c.prescaled = true;
     std::fill(c.mod, c.mod + 4, std::uint8_t{255});
     for (std::size_t p = 1; p < parts.size(); ++p) {

@@ -213,7 +213,10 @@ void Renderer::Execute(const FrameRecord& f) {
   if (path_ == DrawPath::Prescaled && oneToOne) PlanFrame(f);
   nextWay_.assign(copies_.size(), 0);
   for (std::size_t i = 0; i < copies_.size(); ++i)
-    nextWay_[i] = copies_[i].hidden ? 1 : copies_[i].prescaled ? reinterpret_cast<std::uintptr_t>(copies_[i].tex) : 0;
+    nextWay_[i] = copies_[i].hidden ? 1
+                  : copies_[i].fill ? 2
+                  : copies_[i].prescaled ? reinterpret_cast<std::uintptr_t>(copies_[i].tex)
+                                         : 0;
   Damage damage;
   damage.full = true;
   const auto reach = [&](std::size_t j) { return Reach(f.items[j]); };
@@ -371,6 +374,11 @@ Renderer::Copy Renderer::PlaceCopy(const DrawItem& d) {
     c.prescaled = c.hidden = true;
     return c;
   }
+  if (const Tex* base = text ? nullptr : SpriteTexture(d.sprite); base && base->solid) {
+    c.fill = true;
+    for (int k = 0; k < 4; ++k) c.fillRgba[k] = static_cast<std::uint8_t>((base->solidRgba[k] * c.col[k] + 127) / 255);
+    return c;
+  }
   if (software_ || text) {
     c.tint = SteppedTint(k);
   } else {
@@ -380,6 +388,10 @@ Renderer::Copy Renderer::PlaceCopy(const DrawItem& d) {
 }
 
 void Renderer::BindCopy(Copy& c) {
+  if (c.fill && !c.prescaled) {
+    c.prescaled = true;
+    return;
+  }
   if (!c.img || c.prescaled || c.w * c.h > (c.col[3] == 255 ? kMaxScaledPixels : kMaxFadingPixels)) return;
   // A size first asked for after the first frame waits for a second frame:
   // an item growing or fading asks for a new one every frame, and making
@@ -406,11 +418,15 @@ void Renderer::PlanFrame(const FrameRecord& f) {
   for (Copy& c : copies_) {
     BindCopy(c);
     if (!c.prescaled || c.hidden) continue;
-    c.vx0 = c.x;
-    c.vy0 = c.y;
-    c.vx1 = c.x + c.w;
-    c.vy1 = c.y + c.h;
-    if (c.tex->ow > 0 && (c.tex->clear || c.mod[3] == 255)) {
+    c.shown = Parts({c.x, c.y, c.x + c.w, c.y + c.h});
+    if (c.fill) {
+      if (c.fillRgba[3] == 255) {
+        c.ox0 = c.x;
+        c.oy0 = c.y;
+        c.ox1 = c.x + c.w;
+        c.oy1 = c.y + c.h;
+      }
+    } else if (c.tex->ow > 0 && (c.tex->clear || c.mod[3] == 255)) {
       c.clear = c.tex->clear;
       c.ox0 = c.x + c.tex->ox;
       c.oy0 = c.y + c.tex->oy;
@@ -428,7 +444,7 @@ void Renderer::PlanFrame(const FrameRecord& f) {
               static_cast<int>(std::floor(height_ - d.clip.max.y)) +
                   static_cast<int>(std::ceil(d.clip.max.y - d.clip.min.y))};
     if (c.prescaled) {
-      shown[static_cast<std::size_t>(i)] = IRect{c.vx0, c.vy0, c.vx1, c.vy1} & clip;
+      shown[static_cast<std::size_t>(i)] = c.shown.r[0] & clip;
       if (!c.clear) opaque[static_cast<std::size_t>(i)] = IRect{c.ox0, c.oy0, c.ox1, c.oy1} & clip;
       if (!opaque[static_cast<std::size_t>(i)].empty()) occluders.push_back(i);
     } else if (d.kind != DrawKind::Gradient) {
@@ -444,20 +460,31 @@ void Renderer::PlanFrame(const FrameRecord& f) {
     while (later != occluders.end() && *later <= i) ++later;
     Copy& c = copies_[static_cast<std::size_t>(i)];
     if (f.items[static_cast<std::size_t>(i)].kind == DrawKind::Gradient || c.hidden) continue;
+    if (c.prescaled) {
+      // A copy is cut to what shows of it.
+      Parts v(shown[static_cast<std::size_t>(i)]);
+      for (auto j = later; j != occluders.end() && !v.empty(); ++j) v.Cut(opaque[static_cast<std::size_t>(*j)]);
+      c.hidden = v.empty();
+      c.shown = v;
+      continue;
+    }
     IRect v = shown[static_cast<std::size_t>(i)];
     for (auto j = later; j != occluders.end() && !v.empty(); ++j) CutCovered(v, opaque[static_cast<std::size_t>(*j)]);
-    if (v.empty()) {
-      c.hidden = true;
-    } else if (c.prescaled) {
-      c.vx0 = v.x0;
-      c.vy0 = v.y0;
-      c.vx1 = v.x1;
-      c.vy1 = v.y1;
-    }
+    if (v.empty()) c.hidden = true;
   }
 }
 
 void Renderer::DrawCopy(const Copy& c) {
+  if (c.fill) {
+    SDL_SetRenderDrawBlendMode(sdl_, c.fillRgba[3] == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, c.fillRgba[0], c.fillRgba[1], c.fillRgba[2], c.fillRgba[3]);
+    for (int k = 0; k < c.shown.n; ++k) {
+      const IRect& v = c.shown.r[k];
+      const SDL_Rect r{v.x0, v.y0, v.x1 - v.x0, v.y1 - v.y0};
+      SDL_RenderFillRect(sdl_, &r);
+    }
+    return;
+  }
   SDL_Texture* tex = c.tex->tex;
   SDL_SetTextureColorMod(tex, c.mod[0], c.mod[1], c.mod[2]);
   SDL_SetTextureAlphaMod(tex, c.mod[3]);
@@ -467,15 +494,20 @@ void Renderer::DrawCopy(const Copy& c) {
     const SDL_Rect src{r.x0 - c.x, r.y0 - c.y, r.x1 - r.x0, r.y1 - r.y0}, dst{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
     SDL_RenderCopy(sdl_, tex, &src, &dst);
   };
-  const IRect v{c.vx0, c.vy0, c.vx1, c.vy1};
-  const IRect o = v & IRect{c.ox0, c.oy0, c.ox1, c.oy1};
-  if (o.empty()) return blit(v, SDL_BLENDMODE_BLEND);
-  // Blended rim around a middle copied as it is, or left out when clear.
-  blit({v.x0, v.y0, v.x1, o.y0}, SDL_BLENDMODE_BLEND);
-  blit({v.x0, o.y1, v.x1, v.y1}, SDL_BLENDMODE_BLEND);
-  blit({v.x0, o.y0, o.x0, o.y1}, SDL_BLENDMODE_BLEND);
-  blit({o.x1, o.y0, v.x1, o.y1}, SDL_BLENDMODE_BLEND);
-  if (!c.clear) blit(o, SDL_BLENDMODE_NONE);
+  for (int k = 0; k < c.shown.n; ++k) {
+    const IRect& v = c.shown.r[k];
+    const IRect o = v & IRect{c.ox0, c.oy0, c.ox1, c.oy1};
+    if (o.empty()) {
+      blit(v, SDL_BLENDMODE_BLEND);
+      continue;
+    }
+    // Blended rim around a middle copied as it is, or left out when clear.
+    blit({v.x0, v.y0, v.x1, o.y0}, SDL_BLENDMODE_BLEND);
+    blit({v.x0, o.y1, v.x1, v.y1}, SDL_BLENDMODE_BLEND);
+    blit({v.x0, o.y0, o.x0, o.y1}, SDL_BLENDMODE_BLEND);
+    blit({o.x1, o.y0, v.x1, o.y1}, SDL_BLENDMODE_BLEND);
+    if (!c.clear) blit(o, SDL_BLENDMODE_NONE);
+  }
 }
 
 void Renderer::ApplyClip(const DrawItem& d) {

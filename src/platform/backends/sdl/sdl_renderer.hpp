@@ -125,6 +125,9 @@ class Renderer {
     // texture pixels (ow == 0: neither).
     int ox = 0, oy = 0, ow = 0, oh = 0;
     bool clear = false;
+    // Sprites: every pixel the same opaque colour (white), drawn as a fill.
+    bool solid = false;
+    std::uint8_t solidRgba[4] = {0, 0, 0, 0};
   };
   // A sprite at one on-screen size and tint step.
   using ScaledKey = std::tuple<const SpriteImage*, std::uint64_t, int, int, std::uint32_t>;
@@ -132,12 +135,15 @@ class Renderer {
   struct Copy {
     const Tex* tex = nullptr;
     int x = 0, y = 0;           // where the copy's top left lands
-    int vx0 = 0, vy0 = 0, vx1 = 0, vy1 = 0;  // the part still to draw
+    Parts shown;                             // the parts still to draw
     int ox0 = 0, oy0 = 0, ox1 = 0, oy1 = 0;  // the middle on screen (empty: none)
     bool clear = false;                      // the middle is clear, not opaque
     std::uint8_t mod[4] = {255, 255, 255, 255};  // colour and alpha mod: tints not baked in
     bool prescaled = false;
     bool hidden = false;
+    // A solid sprite at any size: a rect of its colour times the tint.
+    bool fill = false;
+    std::uint8_t fillRgba[4] = {0, 0, 0, 0};
     // Where the item lands 1:1 before it has a texture (placed), and what
     // its pixels are made from: a sprite at w x h, or a text piece.
     bool placed = false;

@@ -78,6 +78,10 @@ const Renderer::Tex* Renderer::SpriteTexture(const std::string& name) {
     t = Make(img->rgba.data(), img->w, img->h);
     t.version = img->version;
     t.image = img;
+    const std::vector<std::uint8_t>& px = img->rgba;
+    t.solid = px.size() >= 4 && px[3] == 255;
+    for (std::size_t i = 4; t.solid && i < px.size(); i += 4) t.solid = std::equal(&px[i], &px[i] + 4, px.data());
+    if (t.solid) std::copy(px.data(), px.data() + 4, t.solidRgba);
     if (!t.tex) Log::Warning(Str("Sprite ", name, " could not be uploaded: ", SDL_GetError()));
   }
   t.used = frameCount_;
