@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/render/draw_list.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/render/sdf.hpp"
+#include "platform/render/sprite_paint.hpp"
 #include "platform/render/sprites.hpp"
 #include "platform/render/text.hpp"
 #include "platform/ui/ui.hpp"
@@ -725,3 +727,42 @@ TEST(RenderWindow, OpensDrawsAndReportsItsDrawableSize) {
 }
 
 }  // namespace
+
+// Painting asks a shape's distance once per tile where the tile lies wholly
+// outside or inside its edge: every pixel must still get the coverage (or
+// the glow) its own distance gives.
+TEST(SpritePaint, TiledShapesPaintWhatEachPixelsDistanceGives) {
+  using sdf::V;
+  const std::vector<V> star = sdf::Star({0.1f, -0.05f}, 0.8f, 0.3f, 5, 90);
+  struct Case {
+    const char* what;
+    std::function<float(V)> shape;
+  };
+  const std::vector<Case> cases{
+      {"a disc", [](V q) { return sdf::Circle(q, {0.2f, 0.1f}, 0.55f); }},
+      {"a star", [&](V q) { return sdf::Polygon(q, star) - 0.02f; }},
+      {"a thin ring", [](V q) { return std::abs(sdf::Circle(q, {}, 0.7f)) - 0.01f; }},
+      {"a box cut by a disc", [](V q) { return sdf::Cut(sdf::Box(q, {}, {0.8f, 0.5f}, 0.1f), sdf::Circle(q, {0.6f, 0.4f}, 0.4f)); }},
+      {"a speck", [](V q) { return sdf::Circle(q, {-0.71f, 0.63f}, 0.004f); }},
+  };
+  constexpr int kSize = 100;  // not a whole number of tiles
+  for (const Case& c : cases) {
+    sdf::Paint fill(kSize), glow(kSize), mask(kSize);
+    fill.Fill(c.shape, Color::White());
+    glow.Glow(c.shape, Color::White(), 0.06f);
+    mask.Fill([](V) { return -1.0f; }, Color::White());
+    mask.Mask(c.shape);
+    const SpriteImage f = fill.Done(), g = glow.Done(), m = mask.Done();
+    const float unit = fill.unit();
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const V p{(static_cast<float>(x) + 0.5f) / unit - 1, 1 - (static_cast<float>(y) + 0.5f) / unit};
+        const float d = c.shape(p);
+        const float coverage = std::clamp(0.5f - d * unit, 0.0f, 1.0f);
+        const float glowed = d <= 0 ? 1.0f : std::exp(-(d * d) / (2 * 0.06f * 0.06f));
+        ASSERT_NEAR(f.AlphaAt(x, y), coverage, 0.5f / 255 + 1e-6f) << c.what << " filled at " << x << "," << y;
+        ASSERT_NEAR(m.AlphaAt(x, y), coverage, 0.5f / 255 + 1e-6f) << c.what << " masked at " << x << "," << y;
+        ASSERT_NEAR(g.AlphaAt(x, y), glowed, 1.0f / 255) << c.what << " glowing at " << x << "," << y;
+      }
+  }
+}

@@ -35,7 +35,8 @@ float UndoShape(V p) {
   float d = Arc(p, {0.12f, 0}, 0.42f, 0.11f, -90, 90);
   d = Union(d, Segment(p, {0.12f, 0.42f}, {-0.38f, 0.42f}, 0.11f));
   d = Union(d, Segment(p, {0.12f, -0.42f}, {-0.45f, -0.42f}, 0.11f));
-  d = Union(d, Polygon(p, ArrowHead({-0.82f, 0.42f}, {-1, 0}, 0.45f, 0.34f)) - 0.03f);
+  static const std::vector<V> head = ArrowHead({-0.82f, 0.42f}, {-1, 0}, 0.45f, 0.34f);
+  d = Union(d, Polygon(p, head) - 0.03f);
   return d;
 }
 
@@ -128,7 +129,10 @@ float LockShape(V p) {
   return Cut(d, hole);
 }
 
-float StarShape(V p) { return Polygon(p, Star({0, -0.04f}, 0.8f, 0.36f, 5, 90)) - 0.04f; }
+float StarShape(V p) {
+  static const std::vector<V> star = Star({0, -0.04f}, 0.8f, 0.36f, 5, 90);
+  return Polygon(p, star) - 0.04f;
+}
 
 float CloseShape(V p) {
   return Union(Segment(p, {-0.5f, -0.5f}, {0.5f, 0.5f}, 0.12f), Segment(p, {-0.5f, 0.5f}, {0.5f, -0.5f}, 0.12f));
@@ -185,7 +189,8 @@ float BombyShape(V p) {
   float d = Circle(p, {-0.06f, -0.14f}, 0.56f);
   d = Union(d, Box(Rot(p - V{0.3f, 0.33f}, -45), {}, {0.15f, 0.11f}, 0.03f));
   d = Union(d, Arc(p, {0.58f, 0.4f}, 0.2f, 0.045f, 95, 200));
-  d = Union(d, Polygon(p, Star({0.62f, 0.66f}, 0.18f, 0.06f, 4, 0)));
+  static const std::vector<V> spark = Star({0.62f, 0.66f}, 0.18f, 0.06f, 4, 0);
+  d = Union(d, Polygon(p, spark));
   return Cut(d, Arc(p, {-0.06f, -0.14f}, 0.37f, 0.05f, 115, 160));
 }
 
@@ -225,17 +230,17 @@ SpriteImage DiamondGem() {
   p.Fill([=](V q) { return Polygon(q, {midL, midR, culet}); }, {0.2f, 0.58f, 0.93f, 1});
   p.Fill([=](V q) { return Polygon(q, {midR, girdleR, culet}); }, {0.1f, 0.4f, 0.8f, 1});
   p.Fill([=](V q) { return std::abs(gem(q)) - 0.025f; }, {0.9f, 0.98f, 1, 1});
-  p.Fill([](V q) { return Polygon(q, Star({-0.34f, 0.42f}, 0.2f, 0.05f, 4, 90)); }, kWhite);
+  p.Fill([s = Star({-0.34f, 0.42f}, 0.2f, 0.05f, 4, 90)](V q) { return Polygon(q, s); }, kWhite);
   return p.Done();
 }
 
 SpriteImage WildIcon() {
   Paint p(kIcon);
-  auto star = [](V q) { return Polygon(q, Star({-0.05f, -0.05f}, 0.72f, 0.2f, 4, 90)) - 0.02f; };
+  auto star = [s = Star({-0.05f, -0.05f}, 0.72f, 0.2f, 4, 90)](V q) { return Polygon(q, s) - 0.02f; };
   p.Glow(star, {1, 1, 1, 0.35f}, 0.07f);
   p.Fill(star, kWhite);
-  p.Fill([](V q) { return Polygon(q, Star({0.52f, 0.52f}, 0.24f, 0.07f, 4, 90)); }, kWhite);
-  p.Fill([](V q) { return Polygon(q, Star({-0.58f, 0.5f}, 0.15f, 0.045f, 4, 90)); }, kWhite);
+  p.Fill([s = Star({0.52f, 0.52f}, 0.24f, 0.07f, 4, 90)](V q) { return Polygon(q, s); }, kWhite);
+  p.Fill([s = Star({-0.58f, 0.5f}, 0.15f, 0.045f, 4, 90)](V q) { return Polygon(q, s); }, kWhite);
   p.Fill([](V q) { return Circle(q, {0.55f, -0.55f}, 0.06f); }, kWhite);
   return p.Done();
 }
@@ -251,11 +256,11 @@ SpriteImage WildCard() {
     return Color::Lerp(stops[3 - i], stops[2 - i], t - static_cast<float>(i));
   });
   p.Fill([](V q) { return std::abs(CardShape(q, 0.08f)) - 0.012f; }, {1, 1, 1, 0.55f});
-  auto star = [](V q) { return Polygon(q, Star({0, -0.08f}, 0.74f, 0.2f, 4, 90)) - 0.02f; };
+  auto star = [s = Star({0, -0.08f}, 0.74f, 0.2f, 4, 90)](V q) { return Polygon(q, s) - 0.02f; };
   p.Glow([&](V q) { return star(q + V{0.03f, 0.05f}); }, {0.1f, 0.05f, 0.25f, 0.45f}, 0.09f);
   p.Fill(star, kWhite);
-  p.Fill([](V q) { return Polygon(q, Star({0.5f, 0.62f}, 0.22f, 0.065f, 4, 90)); }, kWhite);
-  p.Fill([](V q) { return Polygon(q, Star({-0.55f, -0.78f}, 0.16f, 0.05f, 4, 90)); }, kWhite);
+  p.Fill([s = Star({0.5f, 0.62f}, 0.22f, 0.065f, 4, 90)](V q) { return Polygon(q, s); }, kWhite);
+  p.Fill([s = Star({-0.55f, -0.78f}, 0.16f, 0.05f, 4, 90)](V q) { return Polygon(q, s); }, kWhite);
   p.Mask([](V q) { return CardShape(q); });
   return p.Done();
 }
@@ -300,13 +305,14 @@ SpriteImage CardBack() {
           float f = u / period - std::floor(u / period);
           return (std::abs(f - 0.5f) - 0.06f) * period;
         };
-        float lattice = std::min(band(q.x + q.y), band(q.x - q.y));
+        // Bands along the diagonals: x + y grows by the square root of 2 a unit.
+        float lattice = std::min(band(q.x + q.y), band(q.x - q.y)) * 0.70711f;
         return std::max(lattice, CardShape(q, 0.2f));
       },
       line);
   p.Fill([](V q) { return std::abs(Circle(q, {}, 0.36f)) - 0.05f; }, line);
   p.Fill([](V q) { return Circle(q, {}, 0.3f); }, kWhite);
-  p.Fill([](V q) { return Polygon(q, Star({}, 0.22f, 0.08f, 4, 90)); }, line);
+  p.Fill([s = Star({}, 0.22f, 0.08f, 4, 90)](V q) { return Polygon(q, s); }, line);
   return p.Done();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/math.hpp"
@@ -24,21 +25,22 @@ class Paint {
 
   template <class F>
   void Fill(F&& sdf, Color c, Bounds b = {}) {
-    Each(b, [&](V p, float* px) { Over(px, c, Coverage(sdf(p))); });
+    EachDistance(b, sdf, Edge(), Edge(), [&](float d, float* px) { Over(px, c, Coverage(d)); });
   }
   template <class F>
   void Glow(F&& sdf, Color c, float sigma, bool hollow = false) {
-    Each({}, [&](V p, float* px) {
-      float d = sdf(p);
-      if (hollow) d = std::abs(d);
-      float a = d <= 0 ? 1.0f : std::exp(-(d * d) / (2 * sigma * sigma));
-      Over(px, c, a);
-    });
+    // Past this distance the glow adds under a hundred-thousandth of its alpha.
+    const float fade = sigma * std::sqrt(2 * std::log(std::max(c.a, 1e-5f) * 1e5f));
+    auto glow = [&](float d, float* px) { Over(px, c, d <= 0 ? 1.0f : std::exp(-(d * d) / (2 * sigma * sigma))); };
+    if (hollow)
+      EachDistance({}, [&](V p) { return std::abs(sdf(p)); }, fade, kNever, glow);
+    else
+      EachDistance({}, sdf, fade, 0.0f, glow);
   }
   template <class F>
   void Erase(F&& sdf, Bounds b = {}) {
-    Each(b, [&](V p, float* px) {
-      float k = 1 - Coverage(sdf(p));
+    EachDistance(b, sdf, Edge(), Edge(), [&](float d, float* px) {
+      float k = 1 - Coverage(d);
       for (int i = 0; i < 4; ++i) px[i] *= k;
     });
   }
@@ -49,10 +51,13 @@ class Paint {
   // Keeps only what lies inside the shape.
   template <class F>
   void Mask(F&& sdf) {
-    Each({}, [&](V p, float* px) {
-      float k = Coverage(sdf(p));
-      for (int i = 0; i < 4; ++i) px[i] *= k;
-    });
+    EachDistance(
+        {}, sdf, Edge(), Edge(),
+        [&](float d, float* px) {
+          float k = Coverage(d);
+          for (int i = 0; i < 4; ++i) px[i] *= k;
+        },
+        false);  // what lies outside is cleared
   }
   // Draws a sprite image into the rect centred at c with half size half (shape units), tinted.
   void Blit(const SpriteImage& img, V c, V half, Color tint, float rotDeg = 0) {
@@ -136,6 +141,7 @@ class Paint {
     px[3] = a + px[3] * (1 - a);
   }
   template <class F>
+    requires std::is_invocable_v<F, V, float*, int, int>
   void Each(Bounds b, F&& fn) {
     // Clamped as floats first: the default bounds are far outside any image.
     auto px = [&](float v, int limit) { return static_cast<int>(std::clamp(v, -1.0f, static_cast<float>(limit) + 1)); };
@@ -146,10 +152,44 @@ class Paint {
     for (int y = ya; y < yb; ++y)
       for (int x = xa; x < xb; ++x) {
         V p{(static_cast<float>(x) + 0.5f) / unit_ - halfW(), halfH() - (static_cast<float>(y) + 0.5f) / unit_};
-        fn(p, &px_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)) * 4]);
+        fn(p, &px_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)) * 4], x, y);
       }
   }
+  static constexpr float kNever = 1e30f;
+  // Half the smooth edge: past it coverage is 0 or 1.
+  float Edge() const { return 0.5f / unit_; }
+  // Each with the shape's distance, asked once per tile where the whole tile
+  // lies further out than outside or further in than inside (a distance field
+  // changes no faster than the distance): there every pixel gets a distance
+  // far past it, which paints what its own would; far outside, fn is not
+  // called at all unless asked (it leaves the pixel as it is).
+  template <class S, class F>
+  void EachDistance(Bounds b, S&& sdf, float outside, float inside, F&& fn, bool outsideUnchanged = true) {
+    constexpr int kTile = 8;
+    constexpr float kFar = 1e9f;
+    const float half = (kTile - 1) * 0.5f * 1.4143f / unit_;  // the tile's half diagonal
+    const int tilesX = (w_ + kTile - 1) / kTile, tilesY = (h_ + kTile - 1) / kTile;
+    tiles_.assign(static_cast<std::size_t>(tilesX) * static_cast<std::size_t>(tilesY), 0.0f);
+    for (int ty = 0; ty < tilesY; ++ty)
+      for (int tx = 0; tx < tilesX; ++tx) {
+        // The centre of the tile's first kTile x kTile pixels (edge tiles overhang the image).
+        const float cx = static_cast<float>(tx * kTile) + kTile * 0.5f, cy = static_cast<float>(ty * kTile) + kTile * 0.5f;
+        const float d = sdf(V{cx / unit_ - halfW(), halfH() - cy / unit_});
+        tiles_[static_cast<std::size_t>(ty * tilesX + tx)] = d - half > outside ? kFar : d + half < -inside ? -kFar : 0.0f;
+      }
+    Each(b, [&](V p, float* px, int x, int y) {
+      const float t = tiles_[static_cast<std::size_t>((y / kTile) * tilesX + x / kTile)];
+      if (t == kFar && outsideUnchanged) return;
+      fn(t != 0.0f ? t : sdf(p), px);
+    });
+  }
+  template <class F>
+  void Each(Bounds b, F&& fn) {
+    Each(b, [&](V p, float* px, int, int) { fn(p, px); });
+  }
+
   int w_, h_;
+  std::vector<float> tiles_;  // per tile: far outside, far inside, or 0 (ask each pixel)
   float unit_;
   std::vector<float> px_;  // premultiplied
 };
