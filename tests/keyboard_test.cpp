@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "board/game_manager.hpp"
@@ -177,4 +178,41 @@ TEST_F(KeyboardTest, TheBackKeyAndButtonLeaveTheAppAndTheNextLaunchHasTheGame) {
     Launch(true);
     EXPECT_EQ(Run("state")["columns"], before["columns"]) << back;
   }
+}
+
+// The theme list, opened from the pause menu by keys, takes the arrows and
+// Return; the board under it takes none of its keys until it closes.
+TEST_F(KeyboardTest, TheThemeListOpenedByKeysIsPlayedByKeysAndTheBoardWaits) {
+  Launch();
+  json list = Run(std::string(kChainBoard) + "key p\nframes 60\nkey down\nkey down\nkey down");
+  ASSERT_EQ(list["focus"]["control"], "ThemesButton");
+  list = Run("key enter\nframes 60\nkey down");
+  ASSERT_TRUE(list["themeList"]["open"]);
+  ASSERT_TRUE(list["focus"]["control"].is_string()) << "the arrows went to the board: " << list["focus"];
+  const std::string first = list["focus"]["control"];
+  EXPECT_EQ(first.rfind("ThemeItem ", 0), 0u) << first;
+  EXPECT_NE(Run("key right")["focus"]["control"], first);
+  json under = Run("key 3\nkey d\nkey left\nsettle");
+  EXPECT_EQ(under["columns"], list["columns"]) << "a key played the board under the list";
+  EXPECT_EQ(under["discard"], list["discard"]);
+  EXPECT_TRUE(under["focus"]["column"].is_null());
+
+  // A locked theme tells what unlocks it; its close is reached by keys too.
+  std::set<std::string> lockedNames;
+  for (auto& item : list["themeList"]["items"])
+    if (item["locked"]) lockedNames.insert("ThemeItem " + item["name"].get<std::string>());
+  auto onLocked = [&] { return lockedNames.count(Run("")["focus"]["control"].get<std::string>()) > 0; };
+  for (const char* step : {"key right", "key right", "key down", "key left", "key left", "key down"})
+    if (!onLocked()) Run(step);
+  ASSERT_TRUE(onLocked());
+  json locked = Run("key enter\nframes 60");
+  ASSERT_FALSE(locked["themeList"]["lockedPanel"].is_null());
+  for (int i = 0; i < 8 && Run("")["focus"]["control"] != "ThemeLockedClose"; ++i) Run("key down");
+  EXPECT_TRUE(Run("key enter\nframes 60")["themeList"]["lockedPanel"].is_null());
+
+  // Closed by its play button, the list gives the keys back to the board.
+  for (int i = 0; i < 12 && Run("")["focus"]["control"] != "ThemesPlayButton"; ++i) Run("key down");
+  ASSERT_EQ(Run("")["focus"]["control"], "ThemesPlayButton");
+  EXPECT_FALSE(Run("key enter\nframes 60")["themeList"]["open"]);
+  EXPECT_EQ(Run("key 3\nsettle")["columns"][2]["cards"].size(), 1u);
 }

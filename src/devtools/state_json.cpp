@@ -437,9 +437,15 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
         items.push_back({{"UID", item->theme->UID},
                          {"name", item->Name ? item->Name->text : ""},
                          {"locked", item->LockIcon && item->LockIcon->gameObject()->activeSelf()}});
+    // The locked theme's panel, when one is open over the list: the theme it tells of.
+    nlohmann::json locked = nullptr;
+    if (const ThemeLockedPanel* panel = hud->ThemeLockedPanel.get();
+        panel && panel->gameObject()->activeInHierarchy() && panel->currentLockedTheme)
+      locked = panel->currentLockedTheme->UID;
     j["themeList"] = {{"open", hud->ThemesContainer && hud->ThemesContainer->activeInHierarchy()},
                       {"items", items},
-                      {"scrollHint", list.ScrollHint && list.ScrollHint->activeInHierarchy()}};
+                      {"scrollHint", list.ScrollHint && list.ScrollHint->activeInHierarchy()},
+                      {"lockedPanel", locked}};
   }
   if (SoundSystem* sound = Global::Sounds()) j["sound"] = Describe(*sound);
   if (VibrationManager* vibration = Global::Vibrations()) j["vibration"] = Describe(*vibration);

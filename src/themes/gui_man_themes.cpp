@@ -1,6 +1,7 @@
 // The HUD's theme UI and screen aspect operations, kept beside the themes
 // they drive.
 #include "app/global.hpp"
+#include "board/game_manager.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/ui.hpp"
@@ -36,6 +37,9 @@ void GUIMan::DisplayThemeUI(bool display) {
   for (auto& go : BackgroundUI)
     if (go) go->SetActive(!display);
   Show(ThemesContainer, display);
+  // The board under the list takes no keys (or taps) while it is open: the
+  // arrows move between its themes instead.
+  if (auto* gm = GameManager::instance.get()) gm->BlockInput = display;
   DisplayCrossPromo(!display);
   if (auto* popups = eng::engine().FindObjectOfType<PopupManager>(true)) popups->HoldTutorials(display);
   if (!ThemesPanel) return;
@@ -49,6 +53,7 @@ void GUIMan::CloseThemeUI() {
   Show(ThemesContainer, false);
   if (ThemeLockedPanel) ThemeLockedPanel->gameObject()->SetActive(false);
   if (auto* popups = eng::engine().FindObjectOfType<PopupManager>(true)) popups->HoldTutorials(false);
+  if (auto* gm = GameManager::instance.get()) gm->BlockInput = false;
 }
 
 void GUIMan::DisplayThemeLockedPanel(const Theme& theme) {
