@@ -84,7 +84,11 @@ Renderer::Renderer(SDL_Renderer* target, DrawPath path) : sdl_(target), path_(pa
       if (s->format->format == SDL_PIXELFORMAT_XRGB8888 || s->format->format == SDL_PIXELFORMAT_ARGB8888)
         format_ = SDL_PIXELFORMAT_ARGB8888;
   // A window's OpenGL context is current while its renderer is being made.
-  backKept_ = !software_ && SDL_RenderGetWindow(sdl_) && !SDL_GetRenderTarget(sdl_) && OnTheCpu(GlRendererName(sdl_));
+  // On X11 Mesa's software rasterisers put the back buffer out with a copy
+  // and keep it; elsewhere (Wayland's buffers, a GPU's) it may be another one.
+  const char* video = SDL_GetCurrentVideoDriver();
+  backKept_ = !software_ && SDL_RenderGetWindow(sdl_) && !SDL_GetRenderTarget(sdl_) && video &&
+              std::string(video) == "x11" && OnTheCpu(GlRendererName(sdl_));
 }
 
 Renderer::~Renderer() {

@@ -74,7 +74,7 @@ class Renderer {
   void SetPartialRedraw(bool on) { partial_ = on; }
   bool partialRedraw() const { return partial_; }
   // The window's back buffer holds the last frame after a present (Mesa's
-  // software rasterisers copy it out and keep it): what changed is redrawn
+  // software rasterisers on X11 copy it out and keep it): what changed is redrawn
   // straight onto it, with no kept texture copied out every frame. Found
   // when made; settable for tests.
   void SetBackBufferKept(bool on) {
