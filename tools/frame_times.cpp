@@ -85,6 +85,7 @@ class TimedWindow : public eng::Backend {
       uploads += c.uploads;
       uploadBytes += c.uploadBytes;
       redrawn += c.redrawn;
+      draws += static_cast<std::uint64_t>(c.draws);
       if (out)
         *out << total << ' ' << phase[0] << ' ' << phase[1] << ' ' << phase[2] << ' ' << phase[3] << ' ' << c.uploads
              << ' ' << c.redrawn << "\n";
@@ -104,6 +105,7 @@ class TimedWindow : public eng::Backend {
   long long uploads = 0;
   std::size_t uploadBytes = 0;
   double redrawn = 0;  // summed share of the window drawn again
+  std::uint64_t draws = 0;  // draw calls
 
  private:
   eng::sdl::SdlBackend& window_;
@@ -231,9 +233,9 @@ int main(int argc, char** argv) {
     std::printf("phases ms (mean / p99):");
     for (int p = 0; p < 4; ++p) std::printf("  %s %.2f / %.2f", names[p], timed.phases[p].Mean(), timed.phases[p].Percentile(99));
     const double frames = t.count() ? static_cast<double>(t.count()) : 1;
-    std::printf("\nuploads: %.2f textures, %.1f KB a frame; redrawn %.0f %% of the window a frame\n",
+    std::printf("\nuploads: %.2f textures, %.1f KB a frame; redrawn %.0f %% of the window a frame; %.0f draw calls a frame\n",
                 static_cast<double>(timed.uploads) / frames, static_cast<double>(timed.uploadBytes) / 1024 / frames,
-                100 * timed.redrawn / frames);
+                100 * timed.redrawn / frames, static_cast<double>(timed.draws) / frames);
     rc = t.count() ? 0 : 1;
   }
   std::error_code ec;

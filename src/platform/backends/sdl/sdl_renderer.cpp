@@ -125,9 +125,11 @@ void Renderer::DrawQuad(const Tex& base, const Affine& a, float x0, float y0, fl
     const float det = a.m00 * a.m11 - a.m01 * a.m10;
     const float angle = std::atan2(a.m10, a.m00) / kDeg;
     if (det > 0 && std::abs(a.m10) <= 1e-4f * len0 && a.m00 > 0) {
+      ++cost_.draws;
       SDL_RenderCopyF(sdl_, t.tex, &src, &dst);
     } else {
       // SDL turns clockwise on a y-down screen: the same sense as ours, negated.
+      ++cost_.draws;
       SDL_RenderCopyExF(sdl_, t.tex, &src, &dst, -angle, nullptr, det < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
     }
     return;
@@ -144,6 +146,7 @@ void Renderer::DrawQuad(const Tex& base, const Affine& a, float x0, float y0, fl
     v[i] = {{p.x, height_ - p.y}, col, uv[i]};
   }
   const int idx[6] = {0, 1, 2, 0, 2, 3};
+  ++cost_.draws;
   SDL_RenderGeometry(sdl_, t.tex, v, 4, idx, 6);
 }
 
@@ -164,6 +167,7 @@ void Renderer::DrawRadial(const Tex& base, const Affine& a, float x0, float y0, 
   for (int i = 0; i < fan.count; ++i) verts.push_back(vertex(fan.point[i]));
   std::vector<int> idx;
   for (int i = 1; i + 1 < static_cast<int>(verts.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
+  ++cost_.draws;
   SDL_RenderGeometry(sdl_, t.tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
                      static_cast<int>(idx.size()));
 }
@@ -283,6 +287,7 @@ void Renderer::DrawItems(const FrameRecord& f, const IRect* region) {
     // A clear ignores the clip: a region is filled instead.
     if (region) {
       const SDL_Rect r{region->x0, region->y0, region->x1 - region->x0, region->y1 - region->y0};
+      ++cost_.draws;
       SDL_RenderFillRect(sdl_, &r);
     } else {
       SDL_RenderClear(sdl_);
@@ -479,39 +484,79 @@ void Renderer::PlanFrame(const FrameRecord& f) {
 }
 
 void Renderer::DrawCopy(const Copy& c) {
+  // What a copy draws: the parts that show, each a blended rim around a
+  // middle copied as it is (or left out when clear). Through OpenGL each
+  // draw call costs as much as blending thousands of pixels, so a copy's
+  // pieces go out as at most two calls; a small middle stays in the rim's.
+  rim_.clear();
+  middle_.clear();
+  for (int k = 0; k < c.shown.n; ++k) {
+    const IRect& v = c.shown.r[k];
+    IRect o = c.fill ? IRect{} : v & IRect{c.ox0, c.oy0, c.ox1, c.oy1};
+    const bool split = !o.empty() && (c.clear || software_ ||
+                                      static_cast<std::int64_t>(o.x1 - o.x0) * (o.y1 - o.y0) >= kSplitMiddlePixels);
+    if (!split) {
+      rim_.push_back(v);
+      continue;
+    }
+    for (const IRect& r : {IRect{v.x0, v.y0, v.x1, o.y0}, IRect{v.x0, o.y1, v.x1, v.y1}, IRect{v.x0, o.y0, o.x0, o.y1},
+                           IRect{o.x1, o.y0, v.x1, o.y1}})
+      if (!r.empty()) rim_.push_back(r);
+    if (!c.clear) middle_.push_back(o);
+  }
   if (c.fill) {
     SDL_SetRenderDrawBlendMode(sdl_, c.fillRgba[3] == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl_, c.fillRgba[0], c.fillRgba[1], c.fillRgba[2], c.fillRgba[3]);
-    for (int k = 0; k < c.shown.n; ++k) {
-      const IRect& v = c.shown.r[k];
-      const SDL_Rect r{v.x0, v.y0, v.x1 - v.x0, v.y1 - v.y0};
-      SDL_RenderFillRect(sdl_, &r);
+    std::vector<SDL_Rect> rects;
+    for (const IRect& v : rim_) rects.push_back({v.x0, v.y0, v.x1 - v.x0, v.y1 - v.y0});
+    if (rects.empty()) return;
+    if (software_) {
+      ++cost_.draws;
+      SDL_RenderFillRects(sdl_, rects.data(), static_cast<int>(rects.size()));
+    } else {
+      DrawPieces(nullptr, c, rim_);
     }
     return;
   }
   SDL_Texture* tex = c.tex->tex;
-  SDL_SetTextureColorMod(tex, c.mod[0], c.mod[1], c.mod[2]);
-  SDL_SetTextureAlphaMod(tex, c.mod[3]);
-  auto blit = [&](IRect r, SDL_BlendMode mode) {
-    if (r.empty()) return;
-    SDL_SetTextureBlendMode(tex, mode);
-    const SDL_Rect src{r.x0 - c.x, r.y0 - c.y, r.x1 - r.x0, r.y1 - r.y0}, dst{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-    SDL_RenderCopy(sdl_, tex, &src, &dst);
-  };
-  for (int k = 0; k < c.shown.n; ++k) {
-    const IRect& v = c.shown.r[k];
-    const IRect o = v & IRect{c.ox0, c.oy0, c.ox1, c.oy1};
-    if (o.empty()) {
-      blit(v, SDL_BLENDMODE_BLEND);
-      continue;
-    }
-    // Blended rim around a middle copied as it is, or left out when clear.
-    blit({v.x0, v.y0, v.x1, o.y0}, SDL_BLENDMODE_BLEND);
-    blit({v.x0, o.y1, v.x1, v.y1}, SDL_BLENDMODE_BLEND);
-    blit({v.x0, o.y0, o.x0, o.y1}, SDL_BLENDMODE_BLEND);
-    blit({o.x1, o.y0, v.x1, o.y1}, SDL_BLENDMODE_BLEND);
-    if (!c.clear) blit(o, SDL_BLENDMODE_NONE);
+  if (software_) {
+    SDL_SetTextureColorMod(tex, c.mod[0], c.mod[1], c.mod[2]);
+    SDL_SetTextureAlphaMod(tex, c.mod[3]);
+    auto blit = [&](const IRect& r, SDL_BlendMode mode) {
+      SDL_SetTextureBlendMode(tex, mode);
+      const SDL_Rect src{r.x0 - c.x, r.y0 - c.y, r.x1 - r.x0, r.y1 - r.y0}, dst{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+      ++cost_.draws;
+      SDL_RenderCopy(sdl_, tex, &src, &dst);
+    };
+    for (const IRect& r : rim_) blit(r, SDL_BLENDMODE_BLEND);
+    for (const IRect& r : middle_) blit(r, SDL_BLENDMODE_NONE);
+    return;
   }
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  DrawPieces(tex, c, rim_);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  DrawPieces(tex, c, middle_);
+}
+
+void Renderer::DrawPieces(SDL_Texture* tex, const Copy& c, const std::vector<IRect>& pieces) {
+  if (pieces.empty()) return;
+  const SDL_Color k = tex ? SDL_Color{c.mod[0], c.mod[1], c.mod[2], c.mod[3]}
+                          : SDL_Color{c.fillRgba[0], c.fillRgba[1], c.fillRgba[2], c.fillRgba[3]};
+  const float tw = c.tex ? static_cast<float>(c.tex->w) : 1, th = c.tex ? static_cast<float>(c.tex->h) : 1;
+  verts_.clear();
+  for (const IRect& r : pieces) {
+    const float x0 = static_cast<float>(r.x0), y0 = static_cast<float>(r.y0), x1 = static_cast<float>(r.x1),
+                y1 = static_cast<float>(r.y1);
+    const float u0 = static_cast<float>(r.x0 - c.x) / tw, v0 = static_cast<float>(r.y0 - c.y) / th,
+                u1 = static_cast<float>(r.x1 - c.x) / tw, v1 = static_cast<float>(r.y1 - c.y) / th;
+    const SDL_Vertex a{{x0, y0}, k, {u0, v0}}, b{{x1, y0}, k, {u1, v0}}, d{{x0, y1}, k, {u0, v1}},
+        e{{x1, y1}, k, {u1, v1}};
+    for (const SDL_Vertex& q : {a, b, d, b, e, d}) verts_.push_back(q);
+  }
+  ++cost_.draws;
+  SDL_RenderGeometry(sdl_, tex, verts_.data(), static_cast<int>(verts_.size()), nullptr, 0);
 }
 
 void Renderer::ApplyClip(const DrawItem& d) {
@@ -616,7 +661,10 @@ void Renderer::DrawGradient(const Gradient& g, Vec2 screen) {
     bool opaque = std::all_of(g.colors.begin(), g.colors.end(), [](const Color& c) { return c.a >= 1; });
     if (gradient_ && opaque) SDL_SetTextureBlendMode(gradient_, SDL_BLENDMODE_NONE);
   }
-  if (gradient_) SDL_RenderCopy(sdl_, gradient_, nullptr, nullptr);
+  if (gradient_) {
+    ++cost_.draws;
+    SDL_RenderCopy(sdl_, gradient_, nullptr, nullptr);
+  }
 }
 
 }  // namespace eng::sdl

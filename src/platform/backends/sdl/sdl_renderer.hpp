@@ -33,6 +33,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 struct SDL_Window;
 
 namespace eng {
@@ -111,6 +112,7 @@ class Renderer {
     int uploads = 0;
     std::size_t uploadBytes = 0;
     double redrawn = 0;  // share of the output drawn again (1: whole)
+    int draws = 0;       // draw calls issued to SDL
   };
   const FrameCost& lastCost() const { return cost_; }
 
@@ -184,6 +186,10 @@ class Renderer {
   void PlanFaces(const FrameRecord& f);
   const Tex* FaceTexture(const std::string& key, const std::vector<std::size_t>& parts, const FrameRecord& f);
   void DrawCopy(const Copy& c);
+  // Output rects of one copy (tex null: its fill colour) as one draw call.
+  void DrawPieces(SDL_Texture* tex, const Copy& c, const std::vector<IRect>& pieces);
+  // An opaque middle smaller than this goes out blended with its rim.
+  static constexpr std::int64_t kSplitMiddlePixels = 16384;
   void PlanFrame(const FrameRecord& f);
   // The frame's items over region (null: everything), in order.
   void DrawItems(const FrameRecord& f, const IRect* region);
@@ -215,6 +221,8 @@ class Renderer {
   std::set<std::string> facesAsked_, facesAskedBefore_;  // this frame's and the last's
   std::uint64_t facesComposed_ = 0;
   std::vector<Copy> copies_;  // per item of the frame being drawn
+  std::vector<IRect> rim_, middle_;  // DrawCopy's pieces, kept to save allocations
+  std::vector<SDL_Vertex> verts_;
   std::size_t cacheCap_ = 0;
   std::size_t cachedBytes_ = 0;
   std::uint64_t evictions_ = 0;
