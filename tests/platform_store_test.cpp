@@ -2,12 +2,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/core/engine.hpp"
@@ -325,6 +327,15 @@ TEST(PreferenceStoreCheckpoints, AGrownJournalIsFoldedInWithoutLosingAWrite) {
         store.SetString("k" + std::to_string(i % 500), big + std::to_string(i));
         if (i % 100 == 0) store.Save();
       }
+      // Folded into the main file while it is still open, not only at the
+      // end: a session that never closes cleanly must not keep it all in the
+      // journal (the main file holds 500 keys of 2 KB once it is).
+      bool folded = false;
+      for (int wait = 0; wait < 500 && !folded; ++wait) {
+        folded = std::filesystem::file_size(path) > 500 * big.size();
+        if (!folded) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_TRUE(folded) << "the main file is " << std::filesystem::file_size(path) << " bytes";
     }
     EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
     PreferenceStore again;

@@ -1,5 +1,8 @@
 #include "platform/core/engine.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
@@ -82,7 +85,15 @@ void Engine::LoadSceneNow(const std::string& name) {
 
 void Engine::BuildScene(const std::string& name) {
   pendingScene_.clear();
-  if (active_) UnloadScene(*active_);
+  if (active_) {
+    UnloadScene(*active_);
+    // The last scene's objects were freed in blocks of every size; the
+    // allocator keeps the pages they leave unless told, and a long session
+    // (a new game is a new scene) would hold more of them each time.
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+  }
   active_ = std::make_unique<Scene>(name);
   BeginBuild();
   try {

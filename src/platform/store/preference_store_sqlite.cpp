@@ -149,8 +149,13 @@ class Checkpointer {
  private:
   void Run() {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
       sqlite3_busy_timeout(db, 2000);
+      // A connection learns the file is in WAL mode only once it reads it;
+      // until then its checkpoints do nothing (and say nothing).
+      if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Log::Warning(Str("Preference store checkpoints cannot start: ", sqlite3_errmsg(db)));
+    }
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [&] { return wanted_ || stop_; });
