@@ -1,6 +1,9 @@
 #include "platform/backends/sdl/sdl_backend.hpp"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -155,8 +158,27 @@ bool SdlBackend::DisplayAvailable(std::string* reason) {
   return true;
 }
 
+void SdlBackend::TuneHeap() {
+#if defined(__GLIBC__)
+  // OpenGL on the CPU starts a rasteriser thread a core, and glibc gives each
+  // its own arena, kept for good: two arenas serve them as well. Its binner
+  // takes a 64 KB block for each texture a frame switches to and frees them
+  // a frame or two later: mapped on their own they go back to the system at
+  // once, where in the heap a busy frame's blocks stay resident as holes.
+  // Fixed thresholds also keep glibc from raising them after each big free.
+  static const bool once = [] {
+    mallopt(M_ARENA_MAX, kHeapArenas);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapMmapBytes));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kHeapTrimBytes));
+    return true;
+  }();
+  (void)once;
+#endif
+}
+
 bool SdlBackend::Open(const Options& o) {
   if (window_) return true;
+  TuneHeap();
   exitAfterFirstFrame_ = o.exitAfterFirstFrame;
   // We catch SIGINT and SIGTERM ourselves so they reach the quit handler the
   // same way in every mode.

@@ -40,6 +40,13 @@ class SdlBackend : public Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
+  // glibc's heap settings for a window's process, set once before the GL
+  // driver starts its threads (Open calls it).
+  static void TuneHeap();
+  static constexpr int kHeapArenas = 2;
+  static constexpr std::size_t kHeapMmapBytes = std::size_t{64} << 10;
+  static constexpr std::size_t kHeapTrimBytes = std::size_t{1} << 20;
+
   // False (logged) when no window can be made.
   bool Open(const Options& options);
   bool Open() { return Open(Options{}); }
