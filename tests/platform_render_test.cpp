@@ -79,6 +79,42 @@ TEST(SpritesLibrary, UnknownNamesWarnOnceAndThemesCanAddSprites) {
   EXPECT_TRUE(log.Contains("Sprite ThemeOverSliced has a slice border larger than itself"));
 }
 
+// A window plays through every theme: their painted sprites must not all stay.
+TEST(SpritesLibrary, PaintedPixelsStayWithinTheirCapAndRepaintWhenAskedAgain) {
+  auto& lib = SpriteLibrary::Instance();
+  static int paints = 0;
+  const std::size_t one = 16 * 16 * 4;
+  for (int i = 0; i < 8; ++i)
+    lib.Register("CapSprite" + std::to_string(i), [i] {
+      ++paints;
+      SpriteImage img;
+      img.w = img.h = 16;
+      img.rgba.assign(one, static_cast<std::uint8_t>(10 + i));
+      return img;
+    });
+  SpriteImage fixed;
+  fixed.w = fixed.h = 16;
+  fixed.rgba.assign(one, 7);
+  lib.Register("CapFixed", fixed);
+  lib.SetMaxPaintedBytes(2 * one);
+  const std::uint64_t fixedVersion = lib.Get("CapFixed")->version;
+  std::uint64_t lastVersion = 0;
+  for (int i = 0; i < 8; ++i) {
+    lastVersion = lib.Get("CapSprite" + std::to_string(i))->version;
+    lib.EndFrame();
+    EXPECT_LE(lib.paintedBytes(), 2 * one) << "frame " << i;
+  }
+  const int painted = paints;
+  EXPECT_EQ(lib.Get("CapSprite7")->version, lastVersion) << "asked for last frame: kept";
+  EXPECT_EQ(paints, painted);
+  const SpriteImage* again = lib.Get("CapSprite0");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(paints, painted + 1) << "let go, so painted again";
+  EXPECT_EQ(again->rgba, std::vector<std::uint8_t>(one, 10));
+  EXPECT_EQ(lib.Get("CapFixed")->version, fixedVersion) << "an image without a painter cannot be painted again";
+  lib.SetMaxPaintedBytes(SpriteLibrary::kMaxPaintedBytes);
+}
+
 // ------------------------------------------------------------ world
 
 // Text the chosen font lacks glyphs for is set in the fallback font, piece by

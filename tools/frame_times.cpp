@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,11 +125,68 @@ long RssKb() {
 // One line of where memory sits: the process, the heap, and our caches.
 void PrintMemory(double at, const eng::sdl::Renderer& r) {
   const struct mallinfo2 m = mallinfo2();
-  std::printf("%7.1f s  RSS %6.1f MB  heap used %6.1f MB free %6.1f MB mmap %6.1f MB  textures %zu (%5.1f MB, faces %4.1f MB)  text %4.1f MB\n",
+  std::printf("%7.1f s  RSS %6.1f MB  heap used %6.1f MB free %6.1f MB mmap %6.1f MB  textures %zu (%5.1f MB, faces %4.1f MB)  text %4.1f MB (%d rasterised)\n",
               at, static_cast<double>(RssKb()) / 1024, static_cast<double>(m.uordblks) / 1048576,
               static_cast<double>(m.fordblks) / 1048576, static_cast<double>(m.hblkhd) / 1048576, r.textureCount(),
               static_cast<double>(r.cachedBytes()) / 1048576, static_cast<double>(r.faceBytes()) / 1048576,
-              static_cast<double>(eng::FontCache::Instance().cachedBytes()) / 1048576);
+              static_cast<double>(eng::FontCache::Instance().cachedBytes()) / 1048576,
+              eng::FontCache::Instance().rasterised());
+  std::fflush(stdout);
+}
+
+// Where the resident pages lie, by mapping: the main heap, the other glibc
+// arenas and the driver's anonymous maps, and each shared library.
+void PrintMappings() {
+  std::ifstream f("/proc/self/smaps");
+  std::map<std::string, long> kb;  // mapping name -> resident kB
+  std::string line, name;
+  long anonLarge = 0;  // anonymous maps of 1 MB or more resident: arenas, the driver's buffers
+  while (std::getline(f, line)) {
+    std::istringstream in(line);
+    std::string range, perms, offset, dev, inode, path;
+    in >> range;
+    if (range.empty() || range.back() == ':') {  // a field of the mapping above
+      if (range == "Rss:") {
+        long k = 0;
+        in >> k;
+        kb[name] += k;
+        if (name == "[anon]" && k >= 1024) anonLarge += k;
+      }
+      continue;
+    }
+    in >> perms >> offset >> dev >> inode >> path;
+    name = !path.empty() ? path.substr(path.rfind('/') + 1) : perms.find('x') != std::string::npos ? "[anon x]" : "[anon]";
+  }
+  std::vector<std::pair<long, std::string>> top;
+  for (auto& [n, k] : kb) top.emplace_back(k, n);
+  std::sort(top.rbegin(), top.rend());
+  std::printf("          maps:");
+  for (std::size_t i = 0; i < top.size() && i < 8; ++i)
+    std::printf("  %s %.1f", top[i].second.c_str(), static_cast<double>(top[i].first) / 1024);
+  std::printf("  (anon maps >= 1 MB: %.1f)\n", static_cast<double>(anonLarge) / 1024);
+  // Each arena's size from the system and its free bytes.
+  char* buf = nullptr;
+  std::size_t len = 0;
+  if (FILE* m = open_memstream(&buf, &len)) {
+    malloc_info(0, m);
+    std::fclose(m);
+    std::string xml(buf, len);
+    std::free(buf);
+    std::printf("          arenas (MB system/free):");
+    std::size_t at = 0;
+    while ((at = xml.find("<heap nr=", at)) != std::string::npos) {
+      const std::size_t end = xml.find("</heap>", at);
+      auto sizeOf = [&](const char* tag) {
+        const std::size_t t = xml.find(tag, at);
+        if (t == std::string::npos || t > end) return 0.0;
+        return std::atof(xml.c_str() + xml.find("size=\"", t) + 6) / 1048576;
+      };
+      std::printf("  %.1f/%.1f", sizeOf("<system type=\"current\""),
+                  sizeOf("<total type=\"fast\"") + sizeOf("<total type=\"rest\""));
+      at = end;
+    }
+    std::printf("\n");
+  }
   std::fflush(stdout);
 }
 
@@ -138,6 +197,7 @@ int main(int argc, char** argv) {
   double rssEvery = 0;  // seconds between memory lines; 0: none
   double cacheMb = 0;   // the renderer's texture budget; 0: its own
   bool fullRedraw = false;  // every frame drawn whole, to weigh the partial redraw
+  bool maps = false;        // each memory line followed by where the pages lie
   int w = 0, h = 0;  // the window a player gets
   std::string out;
   for (int i = 1; i < argc; ++i) {
@@ -149,8 +209,9 @@ int main(int argc, char** argv) {
     else if (a == "--rss" && more) rssEvery = std::atof(argv[++i]);
     else if (a == "--cache-mb" && more) cacheMb = std::atof(argv[++i]);
     else if (a == "--full-redraw") fullRedraw = true;
+    else if (a == "--maps") maps = true;
     else {
-      std::fprintf(stderr, "usage: cascade_frame_times [--seconds N] [--size WxH] [--out FILE] [--rss SECONDS] [--cache-mb N] [--full-redraw]\n");
+      std::fprintf(stderr, "usage: cascade_frame_times [--seconds N] [--size WxH] [--out FILE] [--rss SECONDS] [--cache-mb N] [--full-redraw] [--maps]\n");
       return 2;
     }
   }
@@ -200,6 +261,7 @@ int main(int argc, char** argv) {
     while (Clock::now() < end) {
       if (rssEvery > 0 && Clock::now() >= nextRss) {
         PrintMemory(std::chrono::duration<double>(Clock::now() - begin).count(), *window.renderer());
+        if (maps) PrintMappings();
         nextRss += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(rssEvery));
       }
       cascade::GameManager* gm = driver.game();
@@ -225,6 +287,7 @@ int main(int argc, char** argv) {
       ++moves;
     }
     if (rssEvery > 0) PrintMemory(std::chrono::duration<double>(Clock::now() - begin).count(), *window.renderer());
+    if (rssEvery > 0 && maps) PrintMappings();
     const Times& t = timed.times;
     std::printf("renderer %s, %dx%d, %zu frames, %d moves, %d games\n", info.name, w, h, t.count(), moves, games);
     std::printf("frame ms: mean %.2f  p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n", t.Mean(), t.Percentile(50),

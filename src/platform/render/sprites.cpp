@@ -89,6 +89,7 @@ const SpriteImage* SpriteLibrary::Get(const std::string& name) {
     return nullptr;
   }
   Entry& e = it->second;
+  e.used = frame_;
   if (!e.painted) {
     e.painted = true;
     if (e.painter) e.image = e.painter();
@@ -104,12 +105,33 @@ const SpriteImage* SpriteLibrary::Get(const std::string& name) {
       Log::Warning(Str("Sprite ", name, " has a slice border larger than itself; drawn stretched"));
       b = {};
     }
+    if (e.painter) paintedBytes_ += e.image.rgba.size();
   }
   return e.image.empty() ? nullptr : &e.image;
 }
 
+void SpriteLibrary::Release(Entry& e) {
+  if (e.painted && e.painter) paintedBytes_ -= e.image.rgba.size();
+  e.image = SpriteImage{};
+  e.painted = false;
+}
+
+void SpriteLibrary::EndFrame() {
+  ++frame_;
+  if (paintedBytes_ <= maxPainted_) return;
+  std::vector<std::pair<std::uint64_t, Entry*>> old;
+  for (auto& [name, e] : entries_)
+    if (e.painted && e.painter && e.used + 1 < frame_) old.push_back({e.used, &e});
+  std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [used, e] : old) {
+    if (paintedBytes_ <= maxPainted_ * 3 / 4) break;
+    Release(*e);
+  }
+}
+
 void SpriteLibrary::Register(const std::string& name, SpriteImage image) {
   Entry& e = entries_[name];
+  Release(e);
   e.painter = nullptr;
   e.image = std::move(image);
   e.painted = false;  // validated and versioned on first Get
@@ -118,6 +140,7 @@ void SpriteLibrary::Register(const std::string& name, SpriteImage image) {
 
 void SpriteLibrary::Register(const std::string& name, Painter painter) {
   Entry& e = entries_[name];
+  Release(e);
   e.painter = std::move(painter);
   e.image = SpriteImage{};
   e.painted = false;

@@ -51,6 +51,14 @@ class SpriteLibrary {
   std::vector<std::string> Names() const;
   // Paints every registered sprite now (startup, benchmarks).
   void PaintAll();
+  // Once the painted pixels pass their bytes, lets go of those of painted
+  // sprites not asked for in the last two frames, oldest first: the next Get
+  // paints them again, under a new version. A window calls it after each
+  // frame; pointers from Get stay valid, their pixels until then.
+  void EndFrame();
+  void SetMaxPaintedBytes(std::size_t cap) { maxPainted_ = cap; }
+  std::size_t paintedBytes() const { return paintedBytes_; }
+  static constexpr std::size_t kMaxPaintedBytes = std::size_t{8} << 20;
   // Moves on whenever a sprite's pixels may have changed: an unchanged draw
   // list over an unchanged generation draws the same pixels.
   std::uint64_t generation() const { return generation_; }
@@ -61,8 +69,13 @@ class SpriteLibrary {
     Painter painter;
     SpriteImage image;
     bool painted = false;
+    std::uint64_t used = 0;  // the frame it was last asked for
   };
+  void Release(Entry& e);
   std::map<std::string, Entry> entries_;
+  std::uint64_t frame_ = 1;
+  std::size_t paintedBytes_ = 0;  // of sprites with a painter: the ones that can go
+  std::size_t maxPainted_ = kMaxPaintedBytes;
   std::set<std::string> warned_;
   std::uint64_t nextVersion_ = 1;
   std::uint64_t generation_ = 0;

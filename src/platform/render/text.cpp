@@ -16,7 +16,7 @@ constexpr const char* kFallbackFont = "DroidSansFallback";
 // Rasterised strings and layouts kept between frames, in bytes. A frame
 // draws well under a megabyte of text; the rest is past scores and labels,
 // and a window keeps a texture of each string drawn besides.
-constexpr std::size_t kMaxBitmapBytes = std::size_t{4} << 20;
+constexpr std::size_t kMaxBitmapBytes = std::size_t{2} << 20;
 constexpr std::size_t kMaxLayoutBytes = std::size_t{2} << 20;
 // Open faces: text that grows or shrinks meets a new size every few frames,
 // and each face keeps its own glyph caches, so the ones not used lately close.

@@ -1,6 +1,9 @@
 #include "platform/backends/sdl/sdl_backend.hpp"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <optional>
 
 #include "platform/core/log.hpp"
+#include "platform/render/sprites.hpp"
 
 namespace eng::sdl {
 
@@ -155,8 +159,25 @@ bool SdlBackend::DisplayAvailable(std::string* reason) {
   return true;
 }
 
+void SdlBackend::TuneHeap() {
+#if defined(__GLIBC__)
+  // OpenGL on the CPU starts a rasteriser thread a core, and glibc gives each
+  // its own arena, kept for good: two arenas serve them as well. Fixed
+  // thresholds keep glibc from raising them after each big free (a texture,
+  // the kept frame), which would leave the next big blocks in the heap.
+  static const bool once = [] {
+    mallopt(M_ARENA_MAX, kHeapArenas);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapMmapBytes));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kHeapTrimBytes));
+    return true;
+  }();
+  (void)once;
+#endif
+}
+
 bool SdlBackend::Open(const Options& o) {
   if (window_) return true;
+  TuneHeap();
   exitAfterFirstFrame_ = o.exitAfterFirstFrame;
   // We catch SIGINT and SIGTERM ourselves so they reach the quit handler the
   // same way in every mode.
@@ -399,6 +420,19 @@ void SdlBackend::Draw(Engine& e) {
     presentMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   } else if (vsync_)
     SDL_Delay(static_cast<Uint32>(1000 / std::max(30, refreshRate_)));
+  // Each theme played paints its own sprites: those not drawn lately go.
+  SpriteLibrary::Instance().EndFrame();
+#if defined(__GLIBC__)
+  // The GL driver's binner takes a 64 KB block for each texture a frame
+  // switches to and frees it a frame or two later: a busy frame's blocks
+  // stay resident as holes in the heap until trimmed. Mapping each on its
+  // own instead costs the draw a fault per page; a trim a second does not.
+  const Uint64 now = SDL_GetPerformanceCounter();
+  if (static_cast<double>(now - lastTrim_) >= kHeapTrimSeconds * static_cast<double>(SDL_GetPerformanceFrequency())) {
+    lastTrim_ = now;
+    malloc_trim(0);
+  }
+#endif
   if (!drewFirstFrame_) {
     drewFirstFrame_ = true;
     if (exitAfterFirstFrame_) {

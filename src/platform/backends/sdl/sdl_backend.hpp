@@ -40,6 +40,15 @@ class SdlBackend : public Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
+  // glibc's heap settings for a window's process, set once before the GL
+  // driver starts its threads (Open calls it).
+  static void TuneHeap();
+  static constexpr int kHeapArenas = 2;
+  static constexpr std::size_t kHeapMmapBytes = std::size_t{256} << 10;
+  static constexpr std::size_t kHeapTrimBytes = std::size_t{1} << 20;
+  // Hands the heap's free pages back to the system, at most this often.
+  static constexpr double kHeapTrimSeconds = 1;
+
   // False (logged) when no window can be made.
   bool Open(const Options& options);
   bool Open() { return Open(Options{}); }
@@ -98,6 +107,7 @@ class SdlBackend : public Backend {
   Vec2 lastTouch_;
   Vec2 drawable_{1, 1}, windowSize_{1, 1};
   unsigned long long lastTick_ = 0;
+  unsigned long long lastTrim_ = 0;
   // Open game controllers by joystick instance id; the left stick's last
   // direction per axis (-1, 0, 1), so crossing the dead zone is one press.
   std::vector<std::pair<int, void*>> pads_;
