@@ -82,7 +82,9 @@ try:
         frames = json.loads(done)["frames"]
         draws = [d for _, d, drew in frames if drew]
         gaps = [b[0] - a[0] for a, b in zip(frames, frames[1:])]
-        print("  %d frames, %d drawn; draw p50 %.2f ms, interval p50 %.2f ms" % (len(frames), len(draws), pct(draws, 0.5), pct(gaps, 0.5)))
+        print("  %d frames, %d drawn" % (len(frames), len(draws)))
+        for name, values in (("draw", draws), ("interval", gaps)):
+            print("  %-8s p50 %6.2f ms, p95 %6.2f ms, p99 %6.2f ms" % (name, pct(values, 0.5), pct(values, 0.95), pct(values, 0.99)))
         verdict("full-board draw p95", pct(draws, 0.95), 1000 / 60, "ms")
         verdict("full-board frame interval p95", pct(gaps, 0.95), 1000 / 60 * 1.1, "ms")
 finally:

@@ -91,24 +91,42 @@ PixelRect ClipPixels(const Rect2& clip, float screenHeight) {
           static_cast<int>(std::ceil(clip.max.x - clip.min.x)), static_cast<int>(std::ceil(clip.max.y - clip.min.y))};
 }
 
-PixelRect AlphaMiddle(const std::uint8_t* rgba, int w, int h, std::uint8_t want) {
-  auto alpha = [&](int x, int y) {
+namespace {
+
+// The bar through the centre where alpha is all `want`: the centre row's run
+// grown by the rows holding it all along, or (tall) the centre column's run
+// grown by columns.
+PixelRect AlphaBar(const std::uint8_t* rgba, int w, int h, std::uint8_t want, bool tall) {
+  // (i, j): along the run, across it.
+  const int n = tall ? h : w, m = tall ? w : h;
+  auto alpha = [&](int i, int j) {
+    const int x = tall ? j : i, y = tall ? i : j;
     return rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + 3];
   };
-  const int cx = w / 2, cy = h / 2;
-  if (w <= 0 || h <= 0 || alpha(cx, cy) != want) return {};
-  int x0 = cx, x1 = cx + 1;
-  while (x0 > 0 && alpha(x0 - 1, cy) == want) --x0;
-  while (x1 < w && alpha(x1, cy) == want) ++x1;
-  auto rowHolds = [&](int y) {
-    for (int x = x0; x < x1; ++x)
-      if (alpha(x, y) != want) return false;
+  const int ci = n / 2, cj = m / 2;
+  if (w <= 0 || h <= 0 || alpha(ci, cj) != want) return {};
+  int i0 = ci, i1 = ci + 1;
+  while (i0 > 0 && alpha(i0 - 1, cj) == want) --i0;
+  while (i1 < n && alpha(i1, cj) == want) ++i1;
+  auto holds = [&](int j) {
+    for (int i = i0; i < i1; ++i)
+      if (alpha(i, j) != want) return false;
     return true;
   };
-  int y0 = cy, y1 = cy + 1;
-  while (y0 > 0 && rowHolds(y0 - 1)) --y0;
-  while (y1 < h && rowHolds(y1)) ++y1;
-  return {x0, y0, x1 - x0, y1 - y0};
+  int j0 = cj, j1 = cj + 1;
+  while (j0 > 0 && holds(j0 - 1)) --j0;
+  while (j1 < m && holds(j1)) ++j1;
+  return tall ? PixelRect{j0, i0, j1 - j0, i1 - i0} : PixelRect{i0, j0, i1 - i0, j1 - j0};
+}
+
+}  // namespace
+
+PixelRect AlphaMiddle(const std::uint8_t* rgba, int w, int h, std::uint8_t want) {
+  return AlphaBar(rgba, w, h, want, false);
+}
+
+PixelRect AlphaMiddleTall(const std::uint8_t* rgba, int w, int h, std::uint8_t want) {
+  return AlphaBar(rgba, w, h, want, true);
 }
 
 }  // namespace eng

@@ -78,5 +78,9 @@ PixelRect ClipPixels(const Rect2& clip, float screenHeight);
 // all `want`: the centre row's run, as tall as the rows that hold it all
 // along. Empty when the centre itself is not.
 PixelRect AlphaMiddle(const std::uint8_t* rgba, int w, int h, std::uint8_t want);
+// The same turned on its side: the centre column's run, as wide as the
+// columns that hold it all along. With both, a rounded rect's middle is a
+// cross.
+PixelRect AlphaMiddleTall(const std::uint8_t* rgba, int w, int h, std::uint8_t want);
 
 }  // namespace eng

@@ -20,6 +20,9 @@ namespace eng::web {
 
 namespace {
 
+// The rasteriser's vertex grid, in output pixels.
+constexpr float kSubPixel = 1.0f / 16;
+
 bool Unturned(const Affine& a) { return a.m01 == 0 && a.m10 == 0 && a.m00 > 0 && a.m11 > 0; }
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
@@ -204,10 +207,10 @@ void WebRenderer::SetClip(const DrawItem& d) {
   scissor_ = {true, x, outH_ - (top + h), w, h};
 }
 
-WebRenderer::Vertex* WebRenderer::Reserve(unsigned tex, int n, bool gradient) {
+WebRenderer::Vertex* WebRenderer::Reserve(unsigned tex, int n, bool gradient, bool blend) {
   if (gradient || batches_.empty() || batches_.back().tex != tex || batches_.back().gradient ||
-      !(batches_.back().scissor == scissor_))
-    batches_.push_back({tex, gradient, scissor_, static_cast<int>(verts_.size()), 0});
+      batches_.back().blend != blend || !(batches_.back().scissor == scissor_))
+    batches_.push_back({tex, gradient, blend, scissor_, static_cast<int>(verts_.size()), 0});
   batches_.back().count += n;
   verts_.resize(verts_.size() + static_cast<std::size_t>(n));
   return verts_.data() + verts_.size() - n;
@@ -240,24 +243,22 @@ void WebRenderer::Quad(const Tex& t, const Affine& a, const Rect2& r, const Rect
     tTop = static_cast<float>(sy) / th;
     tBottom = static_cast<float>(sy + sh) / th;
   }
-  Rect2 l{{x0, y0}, {x1, y1}};
+  const Rect2 l{{x0, y0}, {x1, y1}};
   if (Unturned(a)) {
-    // Only what no later opaque part covers; texture coordinates follow the
-    // cut, so the pixels kept are the ones the whole quad would give.
-    const Rect2 whole{a.Apply(l.min), a.Apply(l.max)};
-    Rect2 v = whole;
-    if (!Uncovered(v)) return;
-    if (!(v == whole)) {
-      l = {{(v.min.x - a.origin.x) / a.m00, (v.min.y - a.origin.y) / a.m11},
-           {(v.max.x - a.origin.x) / a.m00, (v.max.y - a.origin.y) / a.m11}};
-      const float ds = (s1 - s0) / (x1 - x0), dt = (tTop - tBottom) / (y1 - y0);
-      const float ns0 = s0 + (l.min.x - x0) * ds, ns1 = s0 + (l.max.x - x0) * ds;
-      const float nb = tBottom + (l.min.y - y0) * dt, nt = tBottom + (l.max.y - y0) * dt;
-      s0 = ns0;
-      s1 = ns1;
-      tBottom = nb;
-      tTop = nt;
+    const Vec2 pixel{1 / map_.scale.x, 1 / map_.scale.y};
+    const QuadSpan span{{a.Apply(l.min), a.Apply(l.max)}, {{s0, tBottom}, {s1, tTop}}, pixel * kSubPixel};
+    Parts(t, span, pixel, col[3] == 255);
+    for (const Part& p : parts_) {
+      // A clear middle shows nothing; white texels times the tint are the
+      // tint, so a white one is filled without reading a texel, the
+      // costliest part of a pixel for a rasteriser in software.
+      if (p.middle && t.clear) continue;
+      Uncover(p.rect);  // only what no later opaque part covers
+      for (const Rect2& r : uncovered_) {
+        ScreenQuad(p.middle && t.white ? 0 : t.id, r, span.PartUv(r), col, !p.middle);
+      }
     }
+    return;
   }
   const Vec2 p00 = a.Apply(l.min), p10 = a.Apply({l.max.x, l.min.y}), p11 = a.Apply(l.max), p01 = a.Apply({l.min.x, l.max.y});
   Vertex* v = Reserve(t.id, 6);
@@ -269,36 +270,73 @@ void WebRenderer::Quad(const Tex& t, const Affine& a, const Rect2& r, const Rect
   Corner(v[5], p01, s0, tTop, col);
 }
 
-bool WebRenderer::Uncovered(Rect2& v) const {
-  for (auto o = std::upper_bound(occluders_.begin(), occluders_.end(), item_,
-                                 [](std::size_t i, const Occluder& x) { return i < x.item; });
-       o != occluders_.end(); ++o) {
-    const Rect2& r = o->rect;
-    if (r.max.x <= v.min.x || r.min.x >= v.max.x || r.max.y <= v.min.y || r.min.y >= v.max.y) continue;
-    const bool across = r.min.x <= v.min.x && r.max.x >= v.max.x, along = r.min.y <= v.min.y && r.max.y >= v.max.y;
-    if (across && along) return false;
-    // A band off one side keeps the rest a rect.
-    if (across) {
-      if (r.min.y <= v.min.y) v.min.y = r.max.y;
-      else if (r.max.y >= v.max.y) v.max.y = r.min.y;
-    } else if (along) {
-      if (r.min.x <= v.min.x) v.min.x = r.max.x;
-      else if (r.max.x >= v.max.x) v.max.x = r.min.x;
+void WebRenderer::ScreenQuad(unsigned tex, const Rect2& r, const Rect2& st, const std::uint8_t* rgba, bool blend) {
+  Vertex* v = Reserve(tex, 6, false, blend);
+  Corner(v[0], r.min, st.min.x, st.min.y, rgba);
+  Corner(v[1], {r.max.x, r.min.y}, st.max.x, st.min.y, rgba);
+  Corner(v[2], r.max, st.max.x, st.max.y, rgba);
+  v[3] = v[0];
+  v[4] = v[2];
+  Corner(v[5], {r.min.x, r.max.y}, st.min.x, st.max.y, rgba);
+}
+
+void WebRenderer::Parts(const Tex& t, const QuadSpan& span, Vec2 pixel, bool opaqueTint) {
+  parts_.clear();
+  const Rect2& whole = span.screen;
+  // Not the clear margin round what shows: a text piece's is much of it.
+  const Rect2 seen =
+      t.seen == Rect2{{0, 0}, {1, 1}} ? whole : Rect2::Intersect(SnapOutward(span.WindowRect(t.seen), pixel), whole);
+  if (Empty(seen)) return;
+  parts_.push_back({seen, false});
+  // Opaque middles need an opaque tint to be written unblended; a clear one
+  // is left out under any tint.
+  if (!t.clear && !opaqueTint) return;
+  for (int w = 0; w < t.middles; ++w) {
+    const Rect2 m = Rect2::Intersect(SnapInward(span.WindowRect(t.middle[w]), pixel), whole);
+    if (Empty(m)) continue;
+    for (std::size_t i = 0, n = parts_.size(); i < n; ++i) {
+      if (parts_[i].middle || Empty(Rect2::Intersect(parts_[i].rect, m))) continue;
+      const Rect2 rim = parts_[i].rect;
+      parts_[i] = {Rect2::Intersect(rim, m), true};
+      Rect2 rest[4];
+      for (int k = 0, count = Subtract(rim, m, rest); k < count; ++k) parts_.push_back({rest[k], false});
     }
   }
-  return true;
+}
+
+void WebRenderer::Uncover(const Rect2& v) {
+  uncovered_.assign(1, v);
+  for (auto o = std::upper_bound(occluders_.begin(), occluders_.end(), item_,
+                                 [](std::size_t i, const Occluder& x) { return i < x.item; });
+       o != occluders_.end() && !uncovered_.empty(); ++o) {
+    const Rect2& c = o->rect;
+    if (c.max.x <= v.min.x || c.min.x >= v.max.x || c.max.y <= v.min.y || c.min.y >= v.max.y) continue;
+    cutting_.clear();
+    for (const Rect2& p : uncovered_) {
+      Rect2 rest[4];
+      cutting_.insert(cutting_.end(), rest, rest + Subtract(p, c, rest));
+    }
+    // A part cut to many slivers costs more than the pixels it saves.
+    if (cutting_.size() > kMaxCutParts) break;
+    uncovered_.swap(cutting_);
+  }
 }
 
 void WebRenderer::FindOccluders(const FrameRecord& f) {
   occluders_.clear();
-  static const Tex kPlain{0, 1, 1, 0, 0, nullptr, false, 0, 0, 1, 1};
+  static const Tex kPlain = [] {
+    Tex t{0, 1, 1};
+    t.middle[0] = {{0, 0}, {1, 1}};
+    t.middles = 1;
+    return t;
+  }();
   for (std::size_t i = 0; i < f.items.size(); ++i) {
     const DrawItem& d = f.items[i];
     if ((d.kind != DrawKind::Sprite && d.kind != DrawKind::Rect) || d.fill != FillMethod::None ||
         Byte(d.color.a) < 255 || !Unturned(d.transform))
       continue;
     const Tex* t = d.kind == DrawKind::Rect ? &kPlain : SpriteTexture(d.sprite);
-    if (!t || t->os1 <= t->os0 || t->ot1 <= t->ot0) continue;
+    if (!t || t->clear || !t->middles) continue;
     const Rect2 shown = ShownRect(d, t->w, t->h);
     Affine a = d.transform;
     Rect2 local = shown;
@@ -310,20 +348,23 @@ void WebRenderer::FindOccluders(const FrameRecord& f) {
       local = nine.patch[4].rect;
       uv = nine.patch[4].uv;
     }
-    // The texture's opaque window within uv (t counts from the top).
     const float w = local.max.x - local.min.x, h = local.max.y - local.min.y;
     const float us = uv.max.x - uv.min.x, vs = uv.max.y - uv.min.y;
     if (w <= 0 || h <= 0 || us <= 0 || vs <= 0) continue;
-    const float u0 = std::max(uv.min.x, t->os0), u1 = std::min(uv.max.x, t->os1);
-    const float v0 = std::max(uv.min.y, 1 - t->ot1), v1 = std::min(uv.max.y, 1 - t->ot0);
-    if (u1 <= u0 || v1 <= v0) continue;
-    const Rect2 o{{local.min.x + (u0 - uv.min.x) / us * w, local.min.y + (v0 - uv.min.y) / vs * h},
-                  {local.min.x + (u1 - uv.min.x) / us * w, local.min.y + (v1 - uv.min.y) / vs * h}};
-    // A pixel in from each side: edges filtered or rounded stay drawn beneath.
-    const Vec2 px{1 / map_.scale.x, 1 / map_.scale.y};
-    Rect2 r{a.Apply(o.min) + px, a.Apply(o.max) - px};
-    if (d.clipped) r = Rect2::Intersect(r, d.clip);
-    if (r.max.x > r.min.x && r.max.y > r.min.y) occluders_.push_back({i, r});
+    for (int k = 0; k < t->middles; ++k) {
+      // The texture's opaque window within uv (t counts from the top).
+      const Rect2& m = t->middle[k];
+      const float u0 = std::max(uv.min.x, m.min.x), u1 = std::min(uv.max.x, m.max.x);
+      const float v0 = std::max(uv.min.y, 1 - m.max.y), v1 = std::min(uv.max.y, 1 - m.min.y);
+      if (u1 <= u0 || v1 <= v0) continue;
+      const Rect2 o{{local.min.x + (u0 - uv.min.x) / us * w, local.min.y + (v0 - uv.min.y) / vs * h},
+                    {local.min.x + (u1 - uv.min.x) / us * w, local.min.y + (v1 - uv.min.y) / vs * h}};
+      // Whole output pixels only: one a filtered or rounded edge reaches
+      // stays drawn beneath.
+      Rect2 r = SnapInward({a.Apply(o.min), a.Apply(o.max)}, {1 / map_.scale.x, 1 / map_.scale.y});
+      if (d.clipped) r = Rect2::Intersect(r, d.clip);
+      if (!Empty(r)) occluders_.push_back({i, r});
+    }
   }
 }
 
@@ -513,7 +554,13 @@ void WebRenderer::Flush(int outW, int outH) {
   unsigned program = program_;
   Scissor on;
   unsigned bound = 0;
+  bool blending = true;
   for (const Batch& b : batches_) {
+    if (b.blend != blending) {
+      if (b.blend) glEnable(GL_BLEND);
+      else glDisable(GL_BLEND);
+      blending = b.blend;
+    }
     if (!(b.scissor == on)) {
       if (b.scissor.on && !on.on) glEnable(GL_SCISSOR_TEST);
       if (!b.scissor.on && on.on) glDisable(GL_SCISSOR_TEST);
@@ -538,6 +585,7 @@ void WebRenderer::Flush(int outW, int outH) {
     ++cost_.drawCalls;
   }
   glDisable(GL_SCISSOR_TEST);
+  if (!blending) glEnable(GL_BLEND);
 }
 
 }  // namespace eng::web

@@ -14,7 +14,10 @@
 // fills, and reading a texture costs most of a pixel: plain rects (a popup's
 // full-screen shade) and the gradient are drawn from vertex colours alone.
 // The gradient is a mesh of its colours, kept in its own buffer until it
-// changes, and an opaque one is not blended.
+// changes, and an opaque one is not blended. An unturned quad is cut to what
+// shows (render/middle_split): nothing past its texture's clear margin or
+// under a later opaque part, and its middles of one alpha split off, a clear
+// one not drawn, an opaque one unblended, a white one in its tint alone.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -25,6 +28,7 @@
 #include "platform/render/draw_list.hpp"
 #include "platform/render/drawn_frame.hpp"
 #include "platform/render/gradient.hpp"
+#include "platform/render/middle_split.hpp"
 #include "platform/render/quad_geometry.hpp"
 
 namespace eng {
@@ -85,9 +89,15 @@ class WebRenderer {
     std::uint64_t used = 0;
     const SpriteImage* image = nullptr;
     bool counted = true;  // in the budget's bytes
-    // Where every texel a filter reads is opaque (s, t; t = 0 the top row);
-    // empty when nowhere.
-    float os0 = 0, ot0 = 0, os1 = 0, ot1 = 0;
+    // Middles of one alpha (s, t; t = 0 the top row) where every texel a
+    // filter reads is opaque, or clear when `clear`: a rounded rect's cross.
+    Rect2 middle[2];
+    int middles = 0;
+    bool clear = false;
+    // The opaque middles are all white: drawn in their tint alone.
+    bool white = false;
+    // Outside this a filter reads only clear texels: not drawn at all.
+    Rect2 seen{{0, 0}, {1, 1}};
   };
   struct Vertex {
     float x, y;  // output pixels, origin bottom left
@@ -102,6 +112,7 @@ class WebRenderer {
   struct Batch {
     unsigned tex = 0;  // 0: vertex colour only
     bool gradient = false;  // the gradient's own mesh
+    bool blend = true;      // false: opaque middles, written as they are
     Scissor scissor;
     int first = 0, count = 0;
   };
@@ -121,16 +132,26 @@ class WebRenderer {
     Rect2 rect;
   };
   void FindOccluders(const FrameRecord& f);
-  // Cuts v (screen, unturned) by the opaque parts drawn after the current
-  // item, a band at a time; false when it is hidden whole.
-  bool Uncovered(Rect2& v) const;
-  static void FindOpaque(Tex& t, const std::uint8_t* rgba);
+  // The parts of v (screen, unturned) that no opaque part drawn after the
+  // current item covers, into uncovered_ (empty: hidden whole).
+  void Uncover(const Rect2& v);
+  // An unturned quad's parts: what its texture shows, the middles split off.
+  void Parts(const Tex& t, const QuadSpan& span, Vec2 pixel, bool opaqueTint);
+  struct Part {
+    Rect2 rect;
+    bool middle = false;
+  };
+  static constexpr std::size_t kMaxCutParts = 12;
+  static void FindMiddle(Tex& t, const std::uint8_t* rgba);
   void SetClip(const DrawItem& d);
-  Vertex* Reserve(unsigned tex, int n, bool gradient = false);
+  Vertex* Reserve(unsigned tex, int n, bool gradient = false, bool blend = true);
   void Corner(Vertex& v, Vec2 screen, float s, float t, const std::uint8_t* rgba) const;
   // A textured rect (local, y up) through an affine map; uv y up, as the
-  // draw list has it.
+  // draw list has it. Unturned, it is cut by what covers it and split about
+  // its texture's middle (render/middle_split).
   void Quad(const Tex& t, const Affine& a, const Rect2& r, const Rect2& uv, Color c);
+  // A rect on screen, s left to right, t (from the top row) bottom to top.
+  void ScreenQuad(unsigned tex, const Rect2& screen, const Rect2& st, const std::uint8_t* rgba, bool blend);
   void AddSprite(const DrawItem& d);
   void AddText(const DrawItem& d);
   void AddGradient(const DrawItem& d, Vec2 screen);
@@ -156,6 +177,8 @@ class WebRenderer {
   Scissor scissor_;
   std::size_t item_ = 0;  // the item being added
   std::vector<Occluder> occluders_;
+  std::vector<Rect2> uncovered_, cutting_;
+  std::vector<Part> parts_;
   std::vector<Vertex> verts_;
   std::vector<Batch> batches_;
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/render/middle_split.hpp"
 #include "platform/render/quad_geometry.hpp"
 #include "platform/render/sprites.hpp"
 #include "platform/render/text.hpp"
@@ -58,7 +59,7 @@ const WebRenderer::Tex* WebRenderer::SpriteTexture(const std::string& name) {
   Tex& t = it->second;
   if (!t.id || t.version != img->version || t.image != img) {
     Upload(t, img->rgba.data(), img->w, img->h);
-    FindOpaque(t, img->rgba.data());
+    FindMiddle(t, img->rgba.data());
     t.version = img->version;
     t.image = img;
   }
@@ -86,7 +87,10 @@ const WebRenderer::Tex* WebRenderer::TextTexture(const DrawItem& d) {
     Tex t;
     const TextBitmap* b = FontCache::Instance().Bitmap(piece);
     if (b && b->w > 0 && b->h > 0 && b->rgba.size() >= static_cast<std::size_t>(b->w) * static_cast<std::size_t>(b->h) * 4)
+    {
       Upload(t, b->rgba.data(), b->w, b->h);
+      FindMiddle(t, b->rgba.data());
+    }
     it = texts_.emplace(key_, t).first;
   }
   it->second.used = frameCount_;
@@ -119,21 +123,46 @@ void WebRenderer::EvictTextures() {
   victims_.clear();
 }
 
-void WebRenderer::FindOpaque(Tex& t, const std::uint8_t* rgba) {
-  t.os0 = t.ot0 = t.os1 = t.ot1 = 0;
-  const PixelRect m = AlphaMiddle(rgba, t.w, t.h, 255);
-  if (m.w <= 0 || m.h <= 0) return;
-  int x0 = m.x, y0 = m.y, x1 = m.x + m.w, y1 = m.y + m.h;
-  // A texel in from every side the filter would read past (the edges clamp).
-  if (x0 > 0) ++x0;
-  if (y0 > 0) ++y0;
-  if (x1 < t.w) --x1;
-  if (y1 < t.h) --y1;
-  if (x1 <= x0 || y1 <= y0) return;
-  t.os0 = static_cast<float>(x0) / static_cast<float>(t.w);
-  t.os1 = static_cast<float>(x1) / static_cast<float>(t.w);
-  t.ot0 = static_cast<float>(y0) / static_cast<float>(t.h);
-  t.ot1 = static_cast<float>(y1) / static_cast<float>(t.h);
+void WebRenderer::FindMiddle(Tex& t, const std::uint8_t* rgba) {
+  const std::size_t w = static_cast<std::size_t>(t.w), h = static_cast<std::size_t>(t.h);
+  const float fw = static_cast<float>(t.w), fh = static_cast<float>(t.h);
+  // What shows, and a texel round it: the filter reads that far.
+  std::size_t x0 = w, y0 = h, x1 = 0, y1 = 0;
+  for (std::size_t y = 0; y < h; ++y)
+    for (std::size_t x = 0; x < w; ++x)
+      if (rgba[(y * w + x) * 4 + 3]) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x + 1);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y + 1);
+      }
+  if (x1 <= x0) x0 = x1 = y0 = y1 = 0;  // clear all over
+  t.seen = {{static_cast<float>(x0 ? x0 - 1 : 0) / fw, static_cast<float>(y0 ? y0 - 1 : 0) / fh},
+            {static_cast<float>(std::min(w, x1 + 1)) / fw, static_cast<float>(std::min(h, y1 + 1)) / fh}};
+
+  t.middles = 0;
+  t.white = false;
+  PixelRect bars[2] = {AlphaMiddle(rgba, t.w, t.h, 255), AlphaMiddleTall(rgba, t.w, t.h, 255)};
+  t.clear = bars[0].w <= 0;
+  if (t.clear) bars[0] = AlphaMiddle(rgba, t.w, t.h, 0), bars[1] = AlphaMiddleTall(rgba, t.w, t.h, 0);
+  t.white = !t.clear;
+  for (const PixelRect& m : bars) {
+    if (m.w <= 0 || m.h <= 0) continue;
+    for (int y = m.y; y < m.y + m.h && t.white; ++y) {
+      const std::uint8_t* row = rgba + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(m.x)) * 4;
+      t.white = std::all_of(row, row + static_cast<std::size_t>(m.w) * 4, [](std::uint8_t b) { return b == 255; });
+    }
+    int mx0 = m.x, my0 = m.y, mx1 = m.x + m.w, my1 = m.y + m.h;
+    // A texel in from every side the filter would read past (the edges clamp).
+    if (mx0 > 0) ++mx0;
+    if (my0 > 0) ++my0;
+    if (mx1 < t.w) --mx1;
+    if (my1 < t.h) --my1;
+    if (mx1 <= mx0 || my1 <= my0) continue;
+    t.middle[t.middles++] = {{static_cast<float>(mx0) / fw, static_cast<float>(my0) / fh},
+                             {static_cast<float>(mx1) / fw, static_cast<float>(my1) / fh}};
+  }
+  t.white = t.white && t.middles > 0;
 }
 
 }  // namespace eng::web
