@@ -173,12 +173,15 @@ class Browser:
                 text = " ".join(str(a.get("value", a.get("description", ""))) for a in args)
                 self.console.setdefault(m.get("sessionId"), []).append(text)
 
-    def open(self, url, width=360, height=640, scale=1.0):
+    def open(self, url, width=360, height=640, scale=1.0, before=None):
+        """A new tab on url; before, when given, runs in the page ahead of its own scripts."""
         target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         page = Page(self, session)
         page.call("Runtime.enable")
         page.call("Page.enable")
+        if before:
+            page.call("Page.addScriptToEvaluateOnNewDocument", source=before)
         page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
                   mobile=False)
         # A touch screen as well as the mouse, as on a tablet with a pointer.

@@ -79,18 +79,19 @@ def png_pixels(data):
     return w, h, rows
 
 
-def run(page_url, profile):
-    """Loads the page with a script; (state of its last line, output, title, screenshot)."""
+def run(page_url, profile, before=None):
+    """Loads the page with a script; (state of its last line, output, title, screenshot, console)."""
     with Browser(profile, cores=os.environ.get("WEB_TEST_CORES")) as b:
         # A phone-sized page at two device pixels per point: the canvas is 720 x 1280.
-        page = b.open(page_url, width=360, height=640, scale=2)
+        page = b.open(page_url, width=360, height=640, scale=2, before=before)
         title = page.wait("document.title.startsWith('cascade:') && document.title", 90)
         out = page.eval("document.getElementById('driver-output').textContent") or ""
         shot = page.screenshot() if title else None
+        console = page.console()
         if not title:
-            print("\n".join(page.console()[-20:]))
+            print("\n".join(console[-20:]))
     states = [l for l in out.splitlines() if l.startswith("{")]
-    return (json.loads(states[-1]) if states else None), out, title, shot
+    return (json.loads(states[-1]) if states else None), out, title, shot, console
 
 
 def faces(state):
@@ -100,7 +101,7 @@ def faces(state):
 server, base = free_port_server(os.path.join(work, "site"))
 profile = os.path.join(work, "profile")
 try:
-    state, out, title, shot = run(base + "index.html?seed=7&script=first.txt", profile)
+    state, out, title, shot, _ = run(base + "index.html?seed=7&script=first.txt", profile)
     check(title == "cascade: done", "first load runs its script (%s)" % title)
     if state:
         check(faces(state) == [[8], [8], [32, 16], [2]], "4 + 4 merged into 8, a 2 on the empty column: %s" % faces(state))
@@ -120,12 +121,22 @@ try:
         with open(os.path.join(work, "first.png"), "wb") as f:
             f.write(shot)
 
-    again, out2, title2, _ = run(base + "index.html?seed=8&script=second.txt", profile)
+    again, out2, title2, _, _ = run(base + "index.html?seed=8&script=second.txt", profile)
     check(title2 == "cascade: done", "second load runs its script (%s)" % title2)
     if again and state:
         check(faces(again) == faces(state) and again["score"] == state["score"],
               "the saved game came back from IndexedDB: %s, score %s" % (faces(again), again["score"]))
         check(again["theme"]["UID"] == "8dc3aa17ecc5807", "the chosen theme was remembered: %s" % again["theme"])
+
+    # A browser that keeps nothing (no IndexedDB here): the page says so once
+    # and the same game plays on.
+    kept_none, _, title4, _, console4 = run(base + "index.html?seed=7&script=first.txt", os.path.join(work, "bare"),
+                                            before="Object.defineProperty(window, 'indexedDB', {value: undefined});")
+    told = [l for l in console4 if "does not keep the data folder" in l]
+    check(title4 == "cascade: done" and len(told) == 1,
+          "without storage the page plays on and says so once (%s, %d warnings)" % (title4, len(told)))
+    if kept_none and state:
+        check(faces(kept_none) == faces(state), "without storage the game plays the same: %s" % faces(kept_none))
 
     # The live game: down and enter press Play, a click closes the theme panel,
     # then a finger drags the front card onto column 3. Leaving for the driver saves it; the driver's start loads it.

@@ -13,6 +13,18 @@ Module.preRun = Module.preRun || [];
 Module.preRun.push(function() {
   var st = Module.cascadeStorage = {failure: null, mounted: false, syncing: false, again: false, waiters: []};
   FS.mkdir("/data");
+  // Without IndexedDB (turned off, or a private window that refuses it) the
+  // file system would abort the whole module on first use: the folder stays
+  // in memory instead, and the game says so once.
+  var idb = null;
+  try {
+    idb = typeof indexedDB !== "undefined" ? indexedDB : null;
+  } catch (e) {
+  }
+  if (!idb) {
+    st.failure = "mount: no IndexedDB in this browser";
+    return;
+  }
   try {
     FS.mount(IDBFS, {}, "/data");
   } catch (e) {
@@ -21,10 +33,16 @@ Module.preRun.push(function() {
   }
   st.mounted = true;
   addRunDependency("cascade-data");
-  FS.syncfs(true, function(err) {
+  var loaded = function(err) {
     if (err) st.failure = "load: " + err;
     removeRunDependency("cascade-data");
-  });
+  };
+  try {
+    FS.syncfs(true, loaded);
+  } catch (e) {
+    st.mounted = false;
+    loaded(e);
+  }
 });
 
 // Copies the data folder to IndexedDB; one sync at a time, a request made
