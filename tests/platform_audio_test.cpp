@@ -308,6 +308,18 @@ TEST_F(AudioTest, SilentDeviceForgetsFinishedOneShotsAndKeepsTheNewestStarts) {
   EXPECT_EQ(dev->played().back().clip, "chime") << "the newest start is kept";
 }
 
+// After days of frames (73 hours at 120 a second) a float clock no longer
+// moves; one-shots must still end, or every later start keeps them all.
+TEST_F(AudioTest, OneShotsStillEndAfterDaysOfPlay) {
+  e.Frame(4 * 24 * 3600.0f);
+  for (int i = 0; i < 100; ++i) {
+    sfx->PlayOneShot("blip");
+    for (int f = 0; f < 60; ++f) e.Frame(1.0f / 120);
+  }
+  EXPECT_LE(dev->voices(), 2u);
+  EXPECT_GT(e.time().unscaledTime, 4 * 24 * 3600.0f + 40);
+}
+
 TEST_F(AudioTest, SilentDeviceTimesAClipOfKnownLengthWithoutMakingIt) {
   int made = 0;
   ClipLibrary::Instance().Register("sweep", ClipLibrary::Synth([&made] {

@@ -521,7 +521,11 @@ void Engine::Frame(float dt) {
   inFrame_ = true;
   phase_ = Phase::Other;
   time_.unscaledDeltaTime = dt;
-  time_.unscaledTime += dt;
+  // Summed in double: a float sum stops moving once a frame is under half its
+  // last step (about 73 hours at 120 frames a second), and every clip then
+  // plays for ever.
+  unscaledClock_ += dt;
+  time_.unscaledTime = static_cast<float>(unscaledClock_);
   time_.deltaTime = dt * time_.timeScale;
   clock_ += time_.deltaTime;
   time_.time = static_cast<float>(clock_);

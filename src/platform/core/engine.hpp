@@ -233,6 +233,7 @@ class Engine {
   std::uint64_t nextInvoke_ = 1;
   Time time_;
   double clock_ = 0;
+  double unscaledClock_ = 0;
   int resuming_ = 0;
   Random random_;
   Random effectsRandom_{~std::uint64_t{5489u}};
