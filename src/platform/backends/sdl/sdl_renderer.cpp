@@ -211,9 +211,10 @@ void Renderer::Execute(const FrameRecord& f) {
   const OutputMap map = OutputMap::Of(screen, ow, oh);
   height_ = map.height;
   const bool oneToOne = static_cast<float>(ow) == screen.x && static_cast<float>(oh) == screen.y;
-  // Kept in a texture of ours, copied out after. The software renderer
-  // cuts the source of a clipped scaled copy in whole pixels, so a clipped
-  // redraw would not match a whole one: it draws every frame whole.
+  // Kept on the back buffer where a present keeps it, else in a texture of
+  // ours copied out after. The software renderer cuts the source of a
+  // clipped scaled copy in whole pixels, so a clipped redraw would not match
+  // a whole one: it draws every frame whole.
   bool keep = partial_ && oneToOne && !software_ && (backKept_ || KeepTexture(ow, oh));
   const bool toTexture = keep && !backKept_;
   // Planned first: how each item is drawn is part of what it looks like.
