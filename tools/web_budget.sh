@@ -80,9 +80,11 @@ try:
         verdict("full-board frames (no result)", float("inf"), 0, "")
     else:
         frames = json.loads(done)["frames"]
-        draws = [d for _, d, drew in frames if drew]
+        draws = [f[1] for f in frames if f[2]]
+        calls = [f[3] for f in frames if f[2] and len(f) > 3]
         gaps = [b[0] - a[0] for a, b in zip(frames, frames[1:])]
-        print("  %d frames, %d drawn" % (len(frames), len(draws)))
+        print("  %d frames, %d drawn, %s draw calls a frame (median)"
+              % (len(frames), len(draws), statistics.median(calls) if calls else "?"))
         for name, values in (("draw", draws), ("interval", gaps)):
             print("  %-8s p50 %6.2f ms, p95 %6.2f ms, p99 %6.2f ms" % (name, pct(values, 0.5), pct(values, 0.95), pct(values, 0.99)))
         verdict("full-board draw p95", pct(draws, 0.95), 1000 / 60, "ms")
