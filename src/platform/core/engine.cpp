@@ -1,12 +1,10 @@
 #include "platform/core/engine.hpp"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
 
+#include "platform/core/heap.hpp"
 #include "platform/core/log.hpp"
 
 namespace eng {
@@ -90,9 +88,7 @@ void Engine::BuildScene(const std::string& name) {
     // The last scene's objects were freed in blocks of every size; the
     // allocator keeps the pages they leave unless told, and a long session
     // (a new game is a new scene) would hold more of them each time.
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    ReleaseFreeHeap();
   }
   active_ = std::make_unique<Scene>(name);
   BeginBuild();

@@ -105,6 +105,10 @@ const SpriteImage* SpriteLibrary::Get(const std::string& name) {
       Log::Warning(Str("Sprite ", name, " has a slice border larger than itself; drawn stretched"));
       b = {};
     }
+    const std::vector<std::uint8_t>& px = e.image.rgba;
+    e.image.solid = px.size() >= 4 && px[3] == 255;
+    for (std::size_t i = 4; e.image.solid && i < px.size(); i += 4)
+      e.image.solid = std::equal(&px[i], &px[i] + 4, px.data());
     if (e.painter) paintedBytes_ += e.image.rgba.size();
   }
   return e.image.empty() ? nullptr : &e.image;

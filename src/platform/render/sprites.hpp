@@ -27,6 +27,7 @@ struct SpriteImage {
   std::vector<std::uint8_t> rgba;  // straight alpha, rows top to bottom
   std::uint64_t version = 0;       // set by the library; a renderer re-uploads when it changes
   SliceBorder slice;               // world sprites ignore it
+  bool solid = false;              // set by the library: every pixel the first one's, opaque (a fill draws it)
 
   bool empty() const { return w <= 0 || h <= 0; }
   float aspect() const { return h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f; }

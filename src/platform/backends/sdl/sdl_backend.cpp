@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/core/heap.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/sprites.hpp"
 
@@ -422,17 +423,16 @@ void SdlBackend::Draw(Engine& e) {
     SDL_Delay(static_cast<Uint32>(1000 / std::max(30, refreshRate_)));
   // Each theme played paints its own sprites: those not drawn lately go.
   SpriteLibrary::Instance().EndFrame();
-#if defined(__GLIBC__)
   // The GL driver's binner takes a 64 KB block for each texture a frame
   // switches to and frees it a frame or two later: a busy frame's blocks
   // stay resident as holes in the heap until trimmed. Mapping each on its
   // own instead costs the draw a fault per page; a trim a second does not.
+  // (Textures the renderer frees land there too.)
   const Uint64 now = SDL_GetPerformanceCounter();
   if (static_cast<double>(now - lastTrim_) >= kHeapTrimSeconds * static_cast<double>(SDL_GetPerformanceFrequency())) {
     lastTrim_ = now;
-    malloc_trim(0);
+    ReleaseFreeHeap();
   }
-#endif
   if (!drewFirstFrame_) {
     drewFirstFrame_ = true;
     if (exitAfterFirstFrame_) {

@@ -33,6 +33,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 struct SDL_Vertex;
 struct SDL_Window;
 
@@ -128,9 +129,6 @@ class Renderer {
     // texture pixels (ow == 0: neither).
     int ox = 0, oy = 0, ow = 0, oh = 0;
     bool clear = false;
-    // Sprites: every pixel the same opaque colour (white), drawn as a fill.
-    bool solid = false;
-    std::uint8_t solidRgba[4] = {0, 0, 0, 0};
   };
   // A sprite at one on-screen size and tint step.
   using ScaledKey = std::tuple<const SpriteImage*, std::uint64_t, int, int, std::uint32_t>;
@@ -202,9 +200,6 @@ class Renderer {
   Tex Make(const void* rgba, int w, int h);
   void Drop(Tex& t);
   void EvictTextures();
-  // Hands the heap's free pages back once enough texture bytes were freed.
-  void TrimHeap();
-  static constexpr std::size_t kTrimAfterBytes = std::size_t{8} << 20;
 
   SDL_Renderer* sdl_;
   DrawPath path_;
@@ -223,11 +218,11 @@ class Renderer {
   std::uint64_t facesComposed_ = 0;
   std::vector<Copy> copies_;  // per item of the frame being drawn
   std::vector<IRect> rim_, middle_;  // DrawCopy's pieces, kept to save allocations
+  std::vector<SDL_Rect> fillRects_;
   std::vector<SDL_Vertex> verts_;
   std::size_t cacheCap_ = 0;
   std::size_t cachedBytes_ = 0;
   std::uint64_t evictions_ = 0;
-  std::size_t droppedBytes_ = 0;  // texture bytes freed since the heap was last trimmed
   bool software_ = false;
   std::uint32_t format_ = 0;  // of the textures: RGBA32, or the window surface's
   DrawnFrame drawn_;

@@ -3,9 +3,6 @@
 #include "platform/backends/sdl/sdl_renderer.hpp"
 
 #include <SDL.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -38,18 +35,6 @@ void Renderer::Drop(Tex& t) {
   t.tex = nullptr;
   const std::size_t bytes = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
   cachedBytes_ -= bytes;
-  droppedBytes_ += bytes;
-}
-
-void Renderer::TrimHeap() {
-  // The driver keeps each texture's pixels on the heap (all of them, when
-  // OpenGL runs on the CPU), in blocks of every size: freed ones leave holes
-  // the allocator keeps, and the process grows long after the cache is full.
-  if (droppedBytes_ < kTrimAfterBytes) return;
-  droppedBytes_ = 0;
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
 }
 
 const Renderer::Tex& Renderer::Tinted(const Tex& t, Color& c) {
@@ -78,10 +63,6 @@ const Renderer::Tex* Renderer::SpriteTexture(const std::string& name) {
     t = Make(img->rgba.data(), img->w, img->h);
     t.version = img->version;
     t.image = img;
-    const std::vector<std::uint8_t>& px = img->rgba;
-    t.solid = px.size() >= 4 && px[3] == 255;
-    for (std::size_t i = 4; t.solid && i < px.size(); i += 4) t.solid = std::equal(&px[i], &px[i] + 4, px.data());
-    if (t.solid) std::copy(px.data(), px.data() + 4, t.solidRgba);
     if (!t.tex) Log::Warning(Str("Sprite ", name, " could not be uploaded: ", SDL_GetError()));
   }
   t.used = frameCount_;
