@@ -42,7 +42,8 @@ void main() {
 )";
 
 // Straight alpha throughout: the texture times the tint, blended as SDL's
-// BLEND mode does.
+// BLEND mode does. A vertex with no texture (s < 0) is its colour alone, so
+// plain fills share a draw call with the textured quads round them.
 constexpr const char* kFragmentShader = R"(#version 300 es
 precision highp float;
 uniform sampler2D uTex;
@@ -50,19 +51,12 @@ in vec2 vUv;
 in vec4 vColor;
 out vec4 outColor;
 void main() {
-  outColor = texture(uTex, vUv) * vColor;
+  outColor = vUv.x < 0.0 ? vColor : texture(uTex, vUv) * vColor;
 }
 )";
 
-constexpr const char* kPlainShader = R"(#version 300 es
-precision mediump float;
-in vec2 vUv;
-in vec4 vColor;
-out vec4 outColor;
-void main() {
-  outColor = vColor;
-}
-)";
+// Where a vertex of no texture puts its coordinates.
+constexpr float kNoTexture = -1;
 
 GLuint Compile(GLenum kind, const char* src) {
   GLuint s = glCreateShader(kind);
@@ -126,8 +120,8 @@ WebRenderer::~WebRenderer() {
     if (b) glDeleteBuffers(1, &b);
   for (unsigned a : {vao_, gradientVao_})
     if (a) glDeleteVertexArrays(1, &a);
-  for (unsigned p : {program_, plainProgram_})
-    if (p) glDeleteProgram(p);
+  if (atlas_.id) glDeleteTextures(1, &atlas_.id);
+  if (program_) glDeleteProgram(program_);
   emscripten_webgl_destroy_context(context_);
 }
 
@@ -160,12 +154,10 @@ bool WebRenderer::Init(const char* canvasSelector) {
   emscripten_webgl_make_context_current(context_);
 
   program_ = Link(kVertexShader, kFragmentShader);
-  plainProgram_ = Link(kVertexShader, kPlainShader);
-  if (!program_ || !plainProgram_) return fail("the shaders do not build");
+  if (!program_) return fail("the shaders do not build");
   glUseProgram(program_);
   scaleLoc_ = glGetUniformLocation(program_, "uScale");
   glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
-  plainScaleLoc_ = glGetUniformLocation(plainProgram_, "uScale");
 
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
@@ -207,20 +199,31 @@ void WebRenderer::SetClip(const DrawItem& d) {
   scissor_ = {true, x, outH_ - (top + h), w, h};
 }
 
-WebRenderer::Vertex* WebRenderer::Reserve(unsigned tex, int n, bool gradient, bool blend) {
-  if (gradient || batches_.empty() || batches_.back().tex != tex || batches_.back().gradient ||
-      batches_.back().blend != blend || !(batches_.back().scissor == scissor_))
-    batches_.push_back({tex, gradient, blend, scissor_, static_cast<int>(verts_.size()), 0});
-  batches_.back().count += n;
+WebRenderer::Vertex* WebRenderer::Reserve(unsigned tex, int n, bool gradient) {
+  // Every draw call costs a browser far more than its triangles: a plain
+  // fill (tex 0) joins whatever batch is open, and a batch of plain fills
+  // takes the first texture that comes.
+  Batch* open = batches_.empty() ? nullptr : &batches_.back();
+  if (gradient || !open || open->gradient || (tex && open->tex && open->tex != tex) || !(open->scissor == scissor_)) {
+    batches_.push_back({tex, gradient, scissor_, static_cast<int>(verts_.size()), 0});
+    open = &batches_.back();
+  }
+  if (!open->tex) open->tex = tex;
+  open->count += n;
   verts_.resize(verts_.size() + static_cast<std::size_t>(n));
   return verts_.data() + verts_.size() - n;
 }
 
-void WebRenderer::Corner(Vertex& v, Vec2 p, float s, float t, const std::uint8_t* rgba) const {
+void WebRenderer::Corner(Vertex& v, Vec2 p, float s, float t, const std::uint8_t* rgba, const Tex* tex) const {
   v.x = p.x * map_.scale.x;
   v.y = p.y * map_.scale.y;
-  v.s = s;
-  v.t = t;
+  if (tex && tex->id) {
+    // The texture's own coordinates, onto its place in the atlas.
+    v.s = tex->s0 + s * tex->ss;
+    v.t = tex->t0 + t * tex->ts;
+  } else {
+    v.s = v.t = kNoTexture;
+  }
   std::copy(rgba, rgba + 4, v.rgba);
 }
 
@@ -247,7 +250,7 @@ void WebRenderer::Quad(const Tex& t, const Affine& a, const Rect2& r, const Rect
   if (Unturned(a)) {
     const Vec2 pixel{1 / map_.scale.x, 1 / map_.scale.y};
     const QuadSpan span{{a.Apply(l.min), a.Apply(l.max)}, {{s0, tBottom}, {s1, tTop}}, pixel * kSubPixel};
-    Parts(t, span, pixel, col[3] == 255);
+    Parts(t, span, pixel);
     for (const Part& p : parts_) {
       // A clear middle shows nothing; white texels times the tint are the
       // tint, so a white one is filled without reading a texel, the
@@ -255,32 +258,32 @@ void WebRenderer::Quad(const Tex& t, const Affine& a, const Rect2& r, const Rect
       if (p.middle && t.clear) continue;
       Uncover(p.rect);  // only what no later opaque part covers
       for (const Rect2& r : uncovered_) {
-        ScreenQuad(p.middle && t.white ? 0 : t.id, r, span.PartUv(r), col, !p.middle);
+        ScreenQuad(p.middle && t.white ? nullptr : &t, r, span.PartUv(r), col);
       }
     }
     return;
   }
   const Vec2 p00 = a.Apply(l.min), p10 = a.Apply({l.max.x, l.min.y}), p11 = a.Apply(l.max), p01 = a.Apply({l.min.x, l.max.y});
   Vertex* v = Reserve(t.id, 6);
-  Corner(v[0], p00, s0, tBottom, col);
-  Corner(v[1], p10, s1, tBottom, col);
-  Corner(v[2], p11, s1, tTop, col);
+  Corner(v[0], p00, s0, tBottom, col, &t);
+  Corner(v[1], p10, s1, tBottom, col, &t);
+  Corner(v[2], p11, s1, tTop, col, &t);
   v[3] = v[0];
   v[4] = v[2];
-  Corner(v[5], p01, s0, tTop, col);
+  Corner(v[5], p01, s0, tTop, col, &t);
 }
 
-void WebRenderer::ScreenQuad(unsigned tex, const Rect2& r, const Rect2& st, const std::uint8_t* rgba, bool blend) {
-  Vertex* v = Reserve(tex, 6, false, blend);
-  Corner(v[0], r.min, st.min.x, st.min.y, rgba);
-  Corner(v[1], {r.max.x, r.min.y}, st.max.x, st.min.y, rgba);
-  Corner(v[2], r.max, st.max.x, st.max.y, rgba);
+void WebRenderer::ScreenQuad(const Tex* tex, const Rect2& r, const Rect2& st, const std::uint8_t* rgba) {
+  Vertex* v = Reserve(tex ? tex->id : 0, 6);
+  Corner(v[0], r.min, st.min.x, st.min.y, rgba, tex);
+  Corner(v[1], {r.max.x, r.min.y}, st.max.x, st.min.y, rgba, tex);
+  Corner(v[2], r.max, st.max.x, st.max.y, rgba, tex);
   v[3] = v[0];
   v[4] = v[2];
-  Corner(v[5], {r.min.x, r.max.y}, st.min.x, st.max.y, rgba);
+  Corner(v[5], {r.min.x, r.max.y}, st.min.x, st.max.y, rgba, tex);
 }
 
-void WebRenderer::Parts(const Tex& t, const QuadSpan& span, Vec2 pixel, bool opaqueTint) {
+void WebRenderer::Parts(const Tex& t, const QuadSpan& span, Vec2 pixel) {
   parts_.clear();
   const Rect2& whole = span.screen;
   // Not the clear margin round what shows: a text piece's is much of it.
@@ -288,9 +291,10 @@ void WebRenderer::Parts(const Tex& t, const QuadSpan& span, Vec2 pixel, bool opa
       t.seen == Rect2{{0, 0}, {1, 1}} ? whole : Rect2::Intersect(SnapOutward(span.WindowRect(t.seen), pixel), whole);
   if (Empty(seen)) return;
   parts_.push_back({seen, false});
-  // Opaque middles need an opaque tint to be written unblended; a clear one
-  // is left out under any tint.
-  if (!t.clear && !opaqueTint) return;
+  // Only a middle drawn otherwise than the rim is worth the split: a clear
+  // one is left out, a white one filled in its tint alone (white texels
+  // times the tint are the tint, under any alpha).
+  if (!t.clear && !t.white) return;
   for (int w = 0; w < t.middles; ++w) {
     const Rect2 m = Rect2::Intersect(SnapInward(span.WindowRect(t.middle[w]), pixel), whole);
     if (Empty(m)) continue;
@@ -403,7 +407,7 @@ void WebRenderer::AddSprite(const DrawItem& d) {
       const std::uint8_t col[4] = {Byte(d.color.r), Byte(d.color.g), Byte(d.color.b), Byte(d.color.a)};
       const float x0 = shown.min.x, y0 = shown.min.y, w = shown.max.x - x0, h = shown.max.y - y0;
       Vertex* v = Reserve(tex->id, (fan.count - 2) * 3);
-      auto corner = [&](Vertex& out, Vec2 uv) { Corner(out, a.Apply({x0 + uv.x * w, y0 + uv.y * h}), uv.x, 1 - uv.y, col); };
+      auto corner = [&](Vertex& out, Vec2 uv) { Corner(out, a.Apply({x0 + uv.x * w, y0 + uv.y * h}), uv.x, 1 - uv.y, col, tex); };
       for (int i = 1; i + 1 < fan.count; ++i) {
         corner(*v++, fan.point[0]);
         corner(*v++, fan.point[i]);
@@ -457,7 +461,7 @@ void WebRenderer::AddGradient(const DrawItem& d, Vec2 screen) {
     gradientMesh_.clear();
     auto at = [&](float x, float y) {
       const Color c = g.ColorAt({x / screen.x, y / screen.y}, aspect);
-      return Vertex{x * map_.scale.x, y * map_.scale.y, 0, 0, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}};
+      return Vertex{x * map_.scale.x, y * map_.scale.y, kNoTexture, kNoTexture, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}};
     };
     for (std::size_t j = 0; j + 1 < gridY_.size(); ++j)
       for (std::size_t i = 0; i + 1 < gridX_.size(); ++i) {
@@ -547,28 +551,17 @@ void WebRenderer::Flush(int outW, int outH) {
   }
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts_.data());
   const float sx = 2.0f / static_cast<float>(outW), sy = 2.0f / static_cast<float>(outH);
-  glUseProgram(plainProgram_);
-  glUniform2f(plainScaleLoc_, sx, sy);
   glUseProgram(program_);
   glUniform2f(scaleLoc_, sx, sy);
-  unsigned program = program_;
   Scissor on;
   unsigned bound = 0;
-  bool blending = true;
   for (const Batch& b : batches_) {
-    if (b.blend != blending) {
-      if (b.blend) glEnable(GL_BLEND);
-      else glDisable(GL_BLEND);
-      blending = b.blend;
-    }
     if (!(b.scissor == on)) {
       if (b.scissor.on && !on.on) glEnable(GL_SCISSOR_TEST);
       if (!b.scissor.on && on.on) glDisable(GL_SCISSOR_TEST);
       if (b.scissor.on) glScissor(b.scissor.x, b.scissor.y, b.scissor.w, b.scissor.h);
       on = b.scissor;
     }
-    const unsigned want = b.tex ? program_ : plainProgram_;
-    if (want != program) glUseProgram(program = want);
     if (b.tex && b.tex != bound) {
       glBindTexture(GL_TEXTURE_2D, b.tex);
       bound = b.tex;
@@ -585,7 +578,6 @@ void WebRenderer::Flush(int outW, int outH) {
     ++cost_.drawCalls;
   }
   glDisable(GL_SCISSOR_TEST);
-  if (!blending) glEnable(GL_BLEND);
 }
 
 }  // namespace eng::web

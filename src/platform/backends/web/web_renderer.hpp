@@ -5,19 +5,20 @@
 // its screen size to the canvas's drawable size.
 //
 // One vertex buffer is filled per frame; consecutive triangles of one texture
-// and one clip go in one draw call. Sprites become textures by name (uploaded
-// again when their pixels change), text pieces by their cache key, both kept
-// within a byte budget, the least recently drawn going first: on a phone the
-// textures share the phone's memory.
+// and one clip go in one draw call, plain fills with whatever texture is
+// bound. Sprites become textures by name (uploaded again when their pixels
+// change), text pieces by their cache key, the small ones sharing one atlas
+// page, the rest kept within a byte budget, the least recently drawn going
+// first: on a phone the textures share the phone's memory.
 //
 // A phone's GPU, and a browser drawing on the CPU, is bound by the pixels it
-// fills, and reading a texture costs most of a pixel: plain rects (a popup's
-// full-screen shade) and the gradient are drawn from vertex colours alone.
-// The gradient is a mesh of its colours, kept in its own buffer until it
-// changes, and an opaque one is not blended. An unturned quad is cut to what
-// shows (render/middle_split): nothing past its texture's clear margin or
-// under a later opaque part, and its middles of one alpha split off, a clear
-// one not drawn, an opaque one unblended, a white one in its tint alone.
+// fills and the draw calls it is given, and reading a texture costs most of
+// a pixel: plain rects (a popup's full-screen shade) and the gradient are
+// drawn from vertex colours alone. The gradient is a mesh of its colours,
+// kept in its own buffer until it changes, and an opaque one is not blended.
+// An unturned quad is cut to what shows (render/middle_split): nothing past
+// its texture's clear margin or under a later opaque part, and its middles of
+// one alpha split off, a clear one not drawn, a white one in its tint alone.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -30,6 +31,7 @@
 #include "platform/render/gradient.hpp"
 #include "platform/render/middle_split.hpp"
 #include "platform/render/quad_geometry.hpp"
+#include "platform/render/shelf_packer.hpp"
 
 namespace eng {
 
@@ -67,7 +69,8 @@ class WebRenderer {
   // Texture bytes kept between frames. 0: the default budget for the canvas.
   void SetCacheBytes(std::size_t cap) { cacheCap_ = cap; }
   std::size_t cacheBytes() const;
-  std::size_t cachedBytes() const { return cachedBytes_; }
+  // The atlas page's bytes are on top of the budget: it is one fixed page.
+  std::size_t cachedBytes() const;
   std::uint64_t evictions() const { return evictions_; }
   std::size_t textureCount() const { return sprites_.size() + texts_.size(); }
 
@@ -98,6 +101,12 @@ class WebRenderer {
     bool white = false;
     // Outside this a filter reads only clear texels: not drawn at all.
     Rect2 seen{{0, 0}, {1, 1}};
+    // Where its texels are in the GL texture `id`: s0 + s * ss, t0 + t * ts
+    // of the texture's own s and t (the whole of its own texture, or its
+    // place in the atlas).
+    float s0 = 0, t0 = 0, ss = 1, ts = 1;
+    bool inAtlas = false;
+    int ax = 0, ay = 0;  // its top left texel there
   };
   struct Vertex {
     float x, y;  // output pixels, origin bottom left
@@ -112,7 +121,6 @@ class WebRenderer {
   struct Batch {
     unsigned tex = 0;  // 0: vertex colour only
     bool gradient = false;  // the gradient's own mesh
-    bool blend = true;      // false: opaque middles, written as they are
     Scissor scissor;
     int first = 0, count = 0;
   };
@@ -120,6 +128,16 @@ class WebRenderer {
   void CanvasSize(int& w, int& h) const;
   void Upload(Tex& t, const void* rgba, int w, int h);
   void Drop(Tex& t);
+  // Textures up to kAtlasSide a side share one page, so a frame's quads go
+  // out in a few draw calls: a browser pays more for a draw call than for
+  // the pixels of a card. Bigger ones, and what does not fit until the page
+  // is emptied, get a texture each within the byte budget. The page is
+  // emptied whole at a frame's end once something did not fit and what that
+  // frame drew from it is under half of it; what is drawn again comes back.
+  bool PlaceInAtlas(Tex& t, int w, int h);
+  void WriteAtlas(const Tex& t, const std::uint8_t* rgba);
+  void EmptyAtlasIfStale();
+  static constexpr int kAtlasSize = 2048, kAtlasSide = 512;
   const Tex* SpriteTexture(const std::string& name);
   const Tex* TextTexture(const DrawItem& d);
   void EvictTextures();
@@ -136,7 +154,7 @@ class WebRenderer {
   // current item covers, into uncovered_ (empty: hidden whole).
   void Uncover(const Rect2& v);
   // An unturned quad's parts: what its texture shows, the middles split off.
-  void Parts(const Tex& t, const QuadSpan& span, Vec2 pixel, bool opaqueTint);
+  void Parts(const Tex& t, const QuadSpan& span, Vec2 pixel);
   struct Part {
     Rect2 rect;
     bool middle = false;
@@ -144,14 +162,15 @@ class WebRenderer {
   static constexpr std::size_t kMaxCutParts = 12;
   static void FindMiddle(Tex& t, const std::uint8_t* rgba);
   void SetClip(const DrawItem& d);
-  Vertex* Reserve(unsigned tex, int n, bool gradient = false, bool blend = true);
-  void Corner(Vertex& v, Vec2 screen, float s, float t, const std::uint8_t* rgba) const;
+  Vertex* Reserve(unsigned tex, int n, bool gradient = false);
+  // tex null or of no texture: the vertex is its colour alone.
+  void Corner(Vertex& v, Vec2 screen, float s, float t, const std::uint8_t* rgba, const Tex* tex) const;
   // A textured rect (local, y up) through an affine map; uv y up, as the
   // draw list has it. Unturned, it is cut by what covers it and split about
   // its texture's middle (render/middle_split).
   void Quad(const Tex& t, const Affine& a, const Rect2& r, const Rect2& uv, Color c);
   // A rect on screen, s left to right, t (from the top row) bottom to top.
-  void ScreenQuad(unsigned tex, const Rect2& screen, const Rect2& st, const std::uint8_t* rgba, bool blend);
+  void ScreenQuad(const Tex* tex, const Rect2& screen, const Rect2& st, const std::uint8_t* rgba);
   void AddSprite(const DrawItem& d);
   void AddText(const DrawItem& d);
   void AddGradient(const DrawItem& d, Vec2 screen);
@@ -159,8 +178,8 @@ class WebRenderer {
 
   int context_ = 0;
   std::string selector_;
-  unsigned program_ = 0, plainProgram_ = 0, vao_ = 0, vbo_ = 0;
-  int scaleLoc_ = -1, plainScaleLoc_ = -1;
+  unsigned program_ = 0, vao_ = 0, vbo_ = 0;
+  int scaleLoc_ = -1;
   std::size_t vboBytes_ = 0;
   // The gradient's mesh: output pixels, built for one gradient and size.
   unsigned gradientVao_ = 0, gradientVbo_ = 0;
@@ -191,6 +210,14 @@ class WebRenderer {
     const std::string* key;
   };
   std::vector<Victim> victims_;
+  struct Atlas {
+    unsigned id = 0;
+    int size = 0;
+    ShelfPacker packer;
+    bool full = false;  // something did not fit since it was emptied
+  };
+  Atlas atlas_;
+  std::vector<std::uint8_t> padded_;  // an entry with its gutter
   std::size_t cacheCap_ = 0;
   std::size_t cachedBytes_ = 0;
   std::uint64_t evictions_ = 0;

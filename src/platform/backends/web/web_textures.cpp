@@ -1,5 +1,6 @@
 // The web renderer's textures: sprites and text pieces uploaded when first
-// drawn and kept within the byte budget, and each sprite's opaque middle.
+// drawn, the small ones onto the atlas page and the rest kept within the byte
+// budget, and each one's opaque middle.
 // Only the web build has WebGL; the desktop build's source glob sees this file too.
 #if defined(__EMSCRIPTEN__)
 
@@ -18,17 +19,34 @@
 
 namespace eng::web {
 
+namespace {
+
+// Filtered and clamped, as SDL's textures are; left bound.
+unsigned NewTexture() {
+  unsigned id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return id;
+}
+
+}  // namespace
+
 void WebRenderer::Upload(Tex& t, const void* rgba, int w, int h) {
+  ++cost_.uploads;
+  cost_.uploadBytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  if (t.inAtlas && (t.w != w || t.h != h)) Drop(t);  // its place fits no other size
+  if (t.inAtlas || (!t.id && PlaceInAtlas(t, w, h))) {
+    WriteAtlas(t, static_cast<const std::uint8_t*>(rgba));
+    return;
+  }
   const bool fresh = !t.id;
-  if (fresh) glGenTextures(1, &t.id);
+  if (fresh) t.id = NewTexture();
   glBindTexture(GL_TEXTURE_2D, t.id);
   if (fresh || t.w != w || t.h != h) {
-    if (fresh) {
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     if (t.counted) {
       cachedBytes_ -= static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
@@ -39,12 +57,20 @@ void WebRenderer::Upload(Tex& t, const void* rgba, int w, int h) {
   }
   t.w = w;
   t.h = h;
-  ++cost_.uploads;
-  cost_.uploadBytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  t.s0 = t.t0 = 0;
+  t.ss = t.ts = 1;
 }
 
 void WebRenderer::Drop(Tex& t) {
   if (!t.id) return;
+  if (t.inAtlas) {
+    // Its place stays taken until the page is emptied.
+    t.id = 0;
+    t.inAtlas = false;
+    t.counted = true;
+    t.w = t.h = 0;
+    return;
+  }
   glDeleteTextures(1, &t.id);
   t.id = 0;
   if (t.counted) cachedBytes_ -= static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
@@ -97,6 +123,80 @@ const WebRenderer::Tex* WebRenderer::TextTexture(const DrawItem& d) {
   return it->second.id ? &it->second : nullptr;
 }
 
+bool WebRenderer::PlaceInAtlas(Tex& t, int w, int h) {
+  if (w > kAtlasSide || h > kAtlasSide) return false;
+  if (!atlas_.id) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    atlas_.size = std::min(kAtlasSize, static_cast<int>(most));
+    if (atlas_.size < 2 * kAtlasSide) return false;
+    atlas_.id = NewTexture();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.size, atlas_.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    atlas_.packer = ShelfPacker(atlas_.size, 1);
+  }
+  int x = 0, y = 0;
+  if (!atlas_.packer.Place(w, h, x, y)) {
+    atlas_.full = true;
+    return false;
+  }
+  const float page = static_cast<float>(atlas_.size);
+  t.id = atlas_.id;
+  t.inAtlas = true;
+  t.counted = false;
+  t.w = w;
+  t.h = h;
+  t.ax = x;
+  t.ay = y;
+  t.s0 = static_cast<float>(x) / page;
+  t.t0 = static_cast<float>(y) / page;
+  t.ss = static_cast<float>(w) / page;
+  t.ts = static_cast<float>(h) / page;
+  return true;
+}
+
+void WebRenderer::WriteAtlas(const Tex& t, const std::uint8_t* rgba) {
+  // The gutter repeats the edge texels: a filter reading past an edge sees
+  // what a texture of its own clamped to.
+  const std::size_t w = static_cast<std::size_t>(t.w), h = static_cast<std::size_t>(t.h), pw = w + 2;
+  padded_.resize(pw * (h + 2) * 4);
+  for (std::size_t y = 0; y < h + 2; ++y) {
+    const std::uint8_t* src = rgba + (std::min(std::max<std::size_t>(y, 1), h) - 1) * w * 4;
+    std::uint8_t* dst = padded_.data() + y * pw * 4;
+    std::copy(src, src + 4, dst);
+    std::copy(src, src + w * 4, dst + 4);
+    std::copy(src + (w - 1) * 4, src + w * 4, dst + (w + 1) * 4);
+  }
+  glBindTexture(GL_TEXTURE_2D, atlas_.id);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, t.ax - 1, t.ay - 1, t.w + 2, t.h + 2, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
+}
+
+void WebRenderer::EmptyAtlasIfStale() {
+  if (!atlas_.full) return;
+  long long live = 0;
+  for (auto* cache : {&sprites_, &texts_})
+    for (const auto& [key, t] : *cache)
+      if (t.inAtlas && t.used == frameCount_) live += static_cast<long long>(t.w + 2) * (t.h + 2);
+  // A frame that needs most of the page keeps it; the rest overflows.
+  if (live * 2 >= static_cast<long long>(atlas_.size) * atlas_.size) return;
+  // Whatever would fit goes, those that overflowed too: drawn again, they
+  // come back onto the page together.
+  for (auto* cache : {&sprites_, &texts_})
+    for (auto it = cache->begin(); it != cache->end();) {
+      if (it->second.w <= kAtlasSide && it->second.h <= kAtlasSide) {
+        Drop(it->second);
+        it = cache->erase(it);
+      } else {
+        ++it;
+      }
+    }
+  atlas_.packer.Clear();
+  atlas_.full = false;
+}
+
+std::size_t WebRenderer::cachedBytes() const {
+  return cachedBytes_ + static_cast<std::size_t>(atlas_.size) * static_cast<std::size_t>(atlas_.size) * 4;
+}
+
 std::size_t WebRenderer::cacheBytes() const {
   if (cacheCap_) return cacheCap_;
   int w = 0, h = 0;
@@ -105,13 +205,15 @@ std::size_t WebRenderer::cacheBytes() const {
 }
 
 void WebRenderer::EvictTextures() {
+  EmptyAtlasIfStale();
   const std::size_t cap = cacheBytes();
   if (cachedBytes_ <= cap) return;
   // Least recently drawn first; what this frame drew may go too when the
   // budget is smaller than one frame: it is uploaded again when drawn.
   victims_.clear();
   for (auto* cache : {&sprites_, &texts_})
-    for (auto& [key, t] : *cache) victims_.push_back({t.used, cache, &key});
+    for (auto& [key, t] : *cache)
+      if (!t.inAtlas) victims_.push_back({t.used, cache, &key});
   std::stable_sort(victims_.begin(), victims_.end(), [](const Victim& x, const Victim& y) { return x.used < y.used; });
   for (const Victim& v : victims_) {
     if (cachedBytes_ <= cap) break;
