@@ -5,7 +5,7 @@
 
 #include "platform/backends/sdl/offscreen.hpp"
 #include "platform/backends/sdl/sdl_backend.hpp"
-#include "platform/backends/sdl/sdl_damage.hpp"
+#include "platform/render/damage.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/camera.hpp"
@@ -150,11 +150,11 @@ void BM_FindDamageOneMoved(benchmark::State& state) {
   eng::BuildFrame(b.e, last);
   b.cards[20]->visual.offset = {0.3f, 0, 0};
   eng::BuildFrame(b.e, next);
-  std::vector<eng::sdl::IRect> lastBounds, nextBounds;
-  for (const eng::DrawItem& d : last.items) lastBounds.push_back(eng::sdl::ItemBounds(d, 1920));
-  const auto bounds = [&](std::size_t j) { return eng::sdl::ItemBounds(next.items[j], 1920); };
+  std::vector<eng::IRect> lastBounds, nextBounds;
+  for (const eng::DrawItem& d : last.items) lastBounds.push_back(eng::ItemBounds(d, 1920));
+  const auto bounds = [&](std::size_t j) { return eng::ItemBounds(next.items[j], 1920); };
   for (auto _ : state)
-    benchmark::DoNotOptimize(eng::sdl::FindDamage(last, lastBounds, {}, next, {}, bounds, nextBounds));
+    benchmark::DoNotOptimize(eng::FindDamage(last, lastBounds, {}, next, {}, bounds, nextBounds));
   state.counters["items"] = static_cast<double>(next.items.size());
 }
 BENCHMARK(BM_FindDamageOneMoved)->Unit(benchmark::kMicrosecond);

@@ -44,7 +44,8 @@ Page* g_page = nullptr;
 
 EM_JS(void, CountFailure, (), { Module.cascadeFailed = (Module.cascadeFailed | 0) + 1; });
 
-// The budget tool times a still board by having every frame drawn anew.
+// The budget tool times a still board by having every frame drawn anew; the
+// browser test compares a frame drawn in parts with the same drawn whole.
 EM_JS(int, RedrawWanted, (), { return Module.cascadeRedraw ? 1 : 0; });
 
 // Quits the live engine as the app quitting would (it saves) and lets it go.
@@ -61,8 +62,8 @@ void LeaveLiveEngine(Page& page) {
 }
 
 bool Frame(Page& page) {
+  if (RedrawWanted()) page.backend.renderer().Invalidate();
   if (page.driver) {
-    if (RedrawWanted()) page.backend.renderer().Invalidate();
     page.backend.DrawOnly(page.driver->engine());
     return true;
   }

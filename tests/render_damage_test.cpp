@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backends/sdl/sdl_damage.hpp"
+#include "platform/render/damage.hpp"
 
-using eng::sdl::IRect;
+using eng::IRect;
 
 namespace {
 
@@ -28,14 +28,14 @@ eng::FrameRecord Frame(std::vector<eng::DrawItem> items) {
   return f;
 }
 
-eng::sdl::Damage Between(const eng::FrameRecord& last, const eng::FrameRecord& next) {
+eng::Damage Between(const eng::FrameRecord& last, const eng::FrameRecord& next) {
   std::vector<IRect> lastBounds, nextBounds;
-  for (const eng::DrawItem& d : last.items) lastBounds.push_back(eng::sdl::ItemBounds(d, kH));
-  return eng::sdl::FindDamage(last, lastBounds, {}, next, {},
-                              [&](std::size_t j) { return eng::sdl::ItemBounds(next.items[j], kH); }, nextBounds);
+  for (const eng::DrawItem& d : last.items) lastBounds.push_back(eng::ItemBounds(d, kH));
+  return eng::FindDamage(last, lastBounds, {}, next, {},
+                         [&](std::size_t j) { return eng::ItemBounds(next.items[j], kH); }, nextBounds);
 }
 
-bool Covers(const eng::sdl::Damage& d, IRect r) {
+bool Covers(const eng::Damage& d, IRect r) {
   if (d.full) return true;
   // Every pixel of r lies in some rect (rects may split it).
   for (int y = r.y0; y < r.y1; ++y)
@@ -75,7 +75,7 @@ TEST(RenderDamage, ChangedItemsAreRedrawnWhereTheyWereAndWhereTheyAre) {
       {"reordered", Frame({b, c, a}), {aRows}, {bRows}},
   };
   for (const Case& k : cases) {
-    const eng::sdl::Damage d = Between(last, k.next);
+    const eng::Damage d = Between(last, k.next);
     EXPECT_FALSE(d.full) << k.what;
     for (const IRect& r : k.redrawn) EXPECT_TRUE(Covers(d, r)) << k.what;
     for (const IRect& r : k.kept)
@@ -105,13 +105,13 @@ TEST(RenderDamage, AScatteredBurstBecomesAFewRectsAroundIt) {
     before.push_back(Box("p", x, y, x + 4, y + 4));
     after.push_back(Box("p", x + 2, y + 1, x + 6, y + 5));
   }
-  const eng::sdl::Damage d = Between(Frame(before), Frame(after));
+  const eng::Damage d = Between(Frame(before), Frame(after));
   ASSERT_FALSE(d.full);
-  EXPECT_LE(d.rects.size(), eng::sdl::kMaxDamageRects);
+  EXPECT_LE(d.rects.size(), eng::kMaxDamageRects);
   // The two clusters stay apart: the empty middle of the screen is not redrawn.
   for (const IRect& q : d.rects) EXPECT_TRUE((q & IRect{70, 0, 140, static_cast<int>(kH)}).empty());
   for (const eng::DrawItem& p : after)
-    EXPECT_TRUE(Covers(d, eng::sdl::ItemBounds(p, kH)));
+    EXPECT_TRUE(Covers(d, eng::ItemBounds(p, kH)));
 }
 
 TEST(RenderDamage, AnEqualItemDrawnAnotherWayIsRedrawn) {
@@ -119,9 +119,9 @@ TEST(RenderDamage, AnEqualItemDrawnAnotherWayIsRedrawn) {
   // differ though the list says the same.
   const eng::FrameRecord f = Frame({Box("a", 10, 10, 20, 20), Box("b", 100, 60, 120, 80)});
   std::vector<IRect> lastBounds, nextBounds;
-  for (const eng::DrawItem& d : f.items) lastBounds.push_back(eng::sdl::ItemBounds(d, kH));
-  const auto bounds = [&](std::size_t j) { return eng::sdl::ItemBounds(f.items[j], kH); };
-  const eng::sdl::Damage d = eng::sdl::FindDamage(f, lastBounds, {0, 0}, f, {0, 7}, bounds, nextBounds);
+  for (const eng::DrawItem& d : f.items) lastBounds.push_back(eng::ItemBounds(d, kH));
+  const auto bounds = [&](std::size_t j) { return eng::ItemBounds(f.items[j], kH); };
+  const eng::Damage d = eng::FindDamage(f, lastBounds, {0, 0}, f, {0, 7}, bounds, nextBounds);
   EXPECT_TRUE(Covers(d, {100, 20, 120, 40}));
   for (const IRect& q : d.rects) EXPECT_TRUE((q & IRect{10, 80, 20, 90}).empty());
 }
@@ -144,12 +144,12 @@ TEST(RenderDamage, PartsKeepExactlyWhatLaterOpaqueRectsLeaveUncovered) {
        {{5, 5, 10, 10}, {20, 20, 25, 25}, {40, 40, 45, 45}, {60, 60, 65, 65}, {80, 80, 85, 85}}, -1},
   };
   for (const Case& c : cases) {
-    eng::sdl::Parts p(c.whole);
+    eng::Parts p(c.whole);
     for (const IRect& o : c.over) p.Cut(o);
     if (c.parts >= 0) {
       EXPECT_EQ(p.n, c.parts) << c.what;
     }
-    EXPECT_LE(p.n, eng::sdl::Parts::kMax) << c.what;
+    EXPECT_LE(p.n, eng::Parts::kMax) << c.what;
     // Each pixel: drawn once when uncovered; when covered, drawn at most once.
     for (int y = c.whole.y0 - 1; y <= c.whole.y1; ++y)
       for (int x = c.whole.x0 - 1; x <= c.whole.x1; ++x) {

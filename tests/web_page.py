@@ -62,14 +62,18 @@ class Page:
         for kind in ("rawKeyDown", "keyUp"):
             self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=keycode)
 
+    def touch(self, kind, p):
+        """One finger's "down", "move" or "up" at p (CSS pixels)."""
+        kinds = {"down": "touchStart", "move": "touchMove", "up": "touchEnd"}
+        points = [] if kind == "up" else [{"x": p[0], "y": p[1], "id": 1}]
+        self.call("Input.dispatchTouchEvent", type=kinds[kind], touchPoints=points)
+
     def drag(self, start, end, hold=0.3, steps=8, finger=False):
         """Pressed at start (CSS pixels), held, moved to end and let go: the left
         mouse button, or with finger a touch."""
         def press(kind, p):
             if finger:
-                kinds = {"down": "touchStart", "move": "touchMove", "up": "touchEnd"}
-                points = [] if kind == "up" else [{"x": p[0], "y": p[1], "id": 1}]
-                self.call("Input.dispatchTouchEvent", type=kinds[kind], touchPoints=points)
+                self.touch(kind, p)
             else:
                 kinds = {"down": "mousePressed", "move": "mouseMoved", "up": "mouseReleased"}
                 self.call("Input.dispatchMouseEvent", type=kinds[kind], x=p[0], y=p[1], button="left",

@@ -164,7 +164,28 @@ try:
             # The held card rides above the finger (the scene's pointerOffset, 1.2 units,
             # 80 pixels here): the finger aims that far below the column's card.
             target = again["columns"][3]["screen"]
-            page.drag(css(again["decks"][0]["screen"]), css((target[0], target[1] - 80)), finger=True)
+            start, end = css(again["decks"][0]["screen"]), css((target[0], target[1] - 80))
+            # Halfway the card is held still. Play redraws only what changed onto
+            # the frame the canvas keeps: what it shows then must be that frame
+            # drawn whole.
+            page.touch("down", start)
+            time.sleep(0.3)
+            for i in range(1, 9):
+                page.touch("move", (start[0] + (end[0] - start[0]) * i / 16, start[1] + (end[1] - start[1]) * i / 16))
+                time.sleep(0.03)
+            time.sleep(0.5)
+            kept = png_pixels(page.screenshot())
+            page.eval("Module.cascadeRedraw = true")
+            time.sleep(0.3)
+            page.eval("Module.cascadeRedraw = false")
+            whole = png_pixels(page.screenshot())
+            off = sum(1 for ra, rb in zip(kept[2], whole[2]) for a, b in zip(ra, rb) if max(abs(p - q) for p, q in zip(a, b)) > 24)
+            check(kept[:2] == whole[:2] and off * 1000 < kept[0] * kept[1],
+                  "the held card's frame, redrawn in parts, is the frame drawn whole (%d pixels differ)" % off)
+            for i in range(9, 17):
+                page.touch("move", (start[0] + (end[0] - start[0]) * i / 16, start[1] + (end[1] - start[1]) * i / 16))
+                time.sleep(0.03)
+            page.touch("up", end)
             time.sleep(2)
             if os.environ.get("WEB_TEST_DEBUG"): print("\n".join(page.console()))
             out3 = page.eval("cascade.run('start') + cascade.run('state')")

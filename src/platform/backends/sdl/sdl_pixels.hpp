@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backends/sdl/sdl_damage.hpp"
+#include "platform/render/damage.hpp"
 #include "platform/core/math.hpp"
 
 namespace eng {
@@ -33,7 +33,7 @@ std::uint32_t SteppedTint(SDL_Color k);
 SDL_Color Unpack(std::uint32_t tint);
 std::vector<std::uint8_t> TintedPixels(const SpriteImage& img, SDL_Color k);
 
-using sdl::IRect;
+using eng::IRect;
 
 // Cuts from v what o covers when o spans v across (a band off its top or
 // bottom) or down (off its left or right).

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backends/sdl/sdl_damage.hpp"
+#include "platform/render/damage.hpp"
 #include "platform/core/math.hpp"
 #include "platform/render/draw_list.hpp"
 #include "platform/render/drawn_frame.hpp"

@@ -45,8 +45,8 @@ EM_JS(void, MarkFirstFrame, (), {
 });
 
 // Frame samples for the budget tool, only while the page collects them.
-EM_JS(void, RecordFrame, (double at, double drawMs, int drew, int drawCalls), {
-  if (Module.frameLog) Module.frameLog.push([ at, drawMs, drew, drawCalls ]);
+EM_JS(void, RecordFrame, (double at, double drawMs, int drew, int drawCalls, double pixels, double redrawn), {
+  if (Module.frameLog) Module.frameLog.push([ at, drawMs, drew, drawCalls, pixels, redrawn ]);
 });
 
 // Keys as the window maps them: letters and digits by the character they
@@ -270,7 +270,8 @@ float WebBackend::NextFrameTime(Engine&) {
 bool WebBackend::DrawOnly(Engine& e) {
   const double start = emscripten_get_now();
   const bool drew = renderer_.DrawFrame(e);
-  RecordFrame(now_, emscripten_get_now() - start, drew ? 1 : 0, drew ? renderer_.lastCost().drawCalls : 0);
+  RecordFrame(now_, emscripten_get_now() - start, drew ? 1 : 0, drew ? renderer_.lastCost().drawCalls : 0,
+              drew ? renderer_.lastCost().pixels : 0, drew ? renderer_.lastCost().redrawn : 0);
   if (drew && !drewFirstFrame_) {
     drewFirstFrame_ = true;
     MarkFirstFrame();

@@ -4,12 +4,15 @@
 // straight-alpha blending, linear filtering and clips. The list is scaled from
 // its screen size to the canvas's drawable size.
 //
-// One vertex buffer is filled per frame; consecutive triangles of one texture
-// and one clip go in one draw call, plain fills with whatever texture is
-// bound. Sprites become textures by name (uploaded again when their pixels
-// change), text pieces by their cache key, the small ones sharing one atlas
-// page, the rest kept within a byte budget, the least recently drawn going
-// first: on a phone the textures share the phone's memory.
+// The canvas keeps the frame it shows; where the list maps one to one onto
+// it, a frame draws again only what changed (render/damage), scissored, as
+// the window does. One vertex buffer is filled per frame; consecutive
+// triangles of one texture and one clip go in one draw call, plain fills
+// with whatever texture is bound. Sprites become textures by name (uploaded
+// again when their pixels change), text pieces by their cache key, the small
+// ones sharing one atlas page, the rest kept within a byte budget, the least
+// recently drawn going first: on a phone the textures share the phone's
+// memory.
 //
 // A phone's GPU, and a browser drawing on the CPU, is bound by the pixels it
 // fills and the draw calls it is given, and reading a texture costs most of
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "platform/core/math.hpp"
+#include "platform/render/damage.hpp"
 #include "platform/render/draw_list.hpp"
 #include "platform/render/drawn_frame.hpp"
 #include "platform/render/gradient.hpp"
@@ -81,8 +85,17 @@ class WebRenderer {
     int uploads = 0;
     std::size_t uploadBytes = 0;
     int drawCalls = 0;
+    double pixels = 0;  // output pixels its triangles cover, overlaps counted
+    double redrawn = 0;  // the share of the canvas drawn again
   };
   const FrameCost& lastCost() const { return cost_; }
+
+  // A clip as GL takes it.
+  struct Scissor {
+    bool on = false;
+    int x = 0, y = 0, w = 0, h = 0;  // origin bottom left
+    bool operator==(const Scissor&) const = default;
+  };
 
  private:
   struct Tex {
@@ -112,11 +125,6 @@ class WebRenderer {
     float x, y;  // output pixels, origin bottom left
     float s, t;  // texture, t = 0 the top row
     std::uint8_t rgba[4];
-  };
-  struct Scissor {
-    bool on = false;
-    int x = 0, y = 0, w = 0, h = 0;  // GL's: origin bottom left
-    bool operator==(const Scissor&) const = default;
   };
   struct Batch {
     unsigned tex = 0;  // 0: vertex colour only
@@ -174,7 +182,12 @@ class WebRenderer {
   void AddSprite(const DrawItem& d);
   void AddText(const DrawItem& d);
   void AddGradient(const DrawItem& d, Vec2 screen);
-  void Flush(int outW, int outH);
+  // Where an item may touch, output pixels (the canvas's, y down).
+  IRect Reach(const DrawItem& d);
+  // The frame's vertices to the GPU; then its batches drawn within region
+  // (GL's: origin bottom left; off: all of it), cleared first when clear.
+  void Upload();
+  void Pass(bool clear, const Scissor& region);
 
   int context_ = 0;
   std::string selector_;
@@ -224,6 +237,9 @@ class WebRenderer {
   std::uint64_t frameCount_ = 0;
 
   DrawnFrame drawn_;
+  // The canvas holds drawn_ at these bounds of its items.
+  bool kept_ = false;
+  std::vector<IRect> drawnBounds_, nextBounds_;
   FrameRecord frame_;
   FrameCost cost_;
 };

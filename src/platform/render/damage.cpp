@@ -1,11 +1,11 @@
-#include "platform/backends/sdl/sdl_damage.hpp"
+#include "platform/render/damage.hpp"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
-namespace eng::sdl {
+namespace eng {
 
 namespace {
 
@@ -167,4 +167,4 @@ Damage FindDamage(const FrameRecord& last, const std::vector<IRect>& lastBounds,
   return out;
 }
 
-}  // namespace eng::sdl
+}  // namespace eng

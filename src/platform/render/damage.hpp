@@ -13,7 +13,7 @@
 
 #include "platform/render/draw_list.hpp"
 
-namespace eng::sdl {
+namespace eng {
 
 // Output pixels, y down, ends excluded.
 struct IRect {
@@ -63,4 +63,4 @@ Damage FindDamage(const FrameRecord& last, const std::vector<IRect>& lastBounds,
                   const FrameRecord& next, const DrawnAs& nextWay, const std::function<IRect(std::size_t)>& bounds,
                   std::vector<IRect>& nextBounds);
 
-}  // namespace eng::sdl
+}  // namespace eng
