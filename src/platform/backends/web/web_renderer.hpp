@@ -136,7 +136,7 @@ class WebRenderer {
   void CanvasSize(int& w, int& h) const;
   void Upload(Tex& t, const void* rgba, int w, int h);
   void Drop(Tex& t);
-  // Textures up to kAtlasSide a side share one page, so a frame's quads go
+  // Textures up to a quarter of the page a side share it, so a frame's quads go
   // out in a few draw calls: a browser pays more for a draw call than for
   // the pixels of a card. Bigger ones, and what does not fit until the page
   // is emptied, get a texture each within the byte budget. The page is
@@ -145,7 +145,7 @@ class WebRenderer {
   bool PlaceInAtlas(Tex& t, int w, int h);
   void WriteAtlas(const Tex& t, const std::uint8_t* rgba);
   void EmptyAtlasIfStale();
-  static constexpr int kAtlasSize = 2048, kAtlasSide = 512;
+  static constexpr int kAtlasSize = 2048;
   const Tex* SpriteTexture(const std::string& name);
   const Tex* TextTexture(const DrawItem& d);
   void EvictTextures();

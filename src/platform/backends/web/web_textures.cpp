@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/log.hpp"
 #include "platform/render/middle_split.hpp"
 #include "platform/render/quad_geometry.hpp"
 #include "platform/render/sprites.hpp"
@@ -124,16 +125,20 @@ const WebRenderer::Tex* WebRenderer::TextTexture(const DrawItem& d) {
 }
 
 bool WebRenderer::PlaceInAtlas(Tex& t, int w, int h) {
-  if (w > kAtlasSide || h > kAtlasSide) return false;
   if (!atlas_.id) {
+    if (atlas_.size < 0) return false;  // none to be had
     GLint most = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
     atlas_.size = std::min(kAtlasSize, static_cast<int>(most));
-    if (atlas_.size < 2 * kAtlasSide) return false;
+    if (atlas_.size < 64) {
+      atlas_.size = -1;
+      return false;
+    }
     atlas_.id = NewTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.size, atlas_.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     atlas_.packer = ShelfPacker(atlas_.size, 1);
   }
+  if (w > atlas_.size / 4 || h > atlas_.size / 4) return false;
   int x = 0, y = 0;
   if (!atlas_.packer.Place(w, h, x, y)) {
     atlas_.full = true;
@@ -177,12 +182,14 @@ void WebRenderer::EmptyAtlasIfStale() {
     for (const auto& [key, t] : *cache)
       if (t.inAtlas && t.used == frameCount_) live += static_cast<long long>(t.w + 2) * (t.h + 2);
   // A frame that needs most of the page keeps it; the rest overflows.
-  if (live * 2 >= static_cast<long long>(atlas_.size) * atlas_.size) return;
+  const long long page = static_cast<long long>(atlas_.size) * atlas_.size;
+  if (live * 2 >= page) return;
+  Log::Info(Str("WebGL: the atlas page is full and emptied (the last frame drew ", live * 100 / page, "% of it)"));
   // Whatever would fit goes, those that overflowed too: drawn again, they
   // come back onto the page together.
   for (auto* cache : {&sprites_, &texts_})
     for (auto it = cache->begin(); it != cache->end();) {
-      if (it->second.w <= kAtlasSide && it->second.h <= kAtlasSide) {
+      if (it->second.w <= atlas_.size / 4 && it->second.h <= atlas_.size / 4) {
         Drop(it->second);
         it = cache->erase(it);
       } else {
@@ -194,7 +201,8 @@ void WebRenderer::EmptyAtlasIfStale() {
 }
 
 std::size_t WebRenderer::cachedBytes() const {
-  return cachedBytes_ + static_cast<std::size_t>(atlas_.size) * static_cast<std::size_t>(atlas_.size) * 4;
+  const std::size_t side = atlas_.id ? static_cast<std::size_t>(atlas_.size) : 0;
+  return cachedBytes_ + side * side * 4;
 }
 
 std::size_t WebRenderer::cacheBytes() const {
