@@ -417,7 +417,7 @@ void SdlBackend::Draw(Engine& e) {
   presentMs_ = 0;
   if (renderer_->DrawFrame(e)) {
     const auto start = std::chrono::steady_clock::now();
-    SDL_RenderPresent(sdl_);
+    renderer_->Present();
     presentMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   } else if (vsync_)
     SDL_Delay(static_cast<Uint32>(1000 / std::max(30, refreshRate_)));
