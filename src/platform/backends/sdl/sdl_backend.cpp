@@ -291,7 +291,11 @@ void SdlBackend::HandleEvent(Engine& e, const SDL_Event& ev) {
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
         case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreen(e); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // A new window surface holds nothing yet, even at the old size.
+          if (renderer_) renderer_->Invalidate();
+          UpdateScreen(e);
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
           if (renderer_) renderer_->Invalidate();
           break;
