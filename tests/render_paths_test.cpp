@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -76,6 +77,7 @@ class RenderPaths : public ::testing::Test {
     const std::vector<std::string> types{",-1,-1,2,-1,-1,2,-1,-1,-1,-1", plain, plain, plain};
     ASSERT_TRUE(d->SetBoard(cols, types, ",3,2", ",-1,-1"));
   }
+  void PartialMatchesWhole(bool software);
 };
 
 }  // namespace
@@ -179,11 +181,21 @@ TEST_F(RenderPaths, AnUnchangedFrameIsNotDrawnAgainButAMoveIs) {
 }
 
 // In the window a player gets: one renderer redraws what changed (into the
-// frame it keeps, or onto the back buffer where a present keeps that) and
-// presents; the other draws every frame whole into a texture of the same
-// renderer; both read back after each.
+// frame it keeps, onto the back buffer where a present keeps that, or onto
+// the software renderer's window surface) and presents; the other draws every
+// frame whole into a texture of the same renderer; both read back after each.
+// Read after the present, the window surface shows it was kept and that no
+// change was missed.
 TEST_F(RenderPaths, RedrawingWhatChangedMatchesAWholeRedrawThroughAChainAndAPopup) {
   if (!eng::sdl::SdlBackend::DisplayAvailable()) GTEST_SKIP() << "no display";
+  for (const char* forced : {"opengl", "software"}) {
+    SCOPED_TRACE(forced);
+    testsupport::EnvVar env("CASCADE_RENDERER", forced);
+    PartialMatchesWhole(std::string(forced) == "software");
+  }
+}
+
+void RenderPaths::PartialMatchesWhole(bool software) {
   constexpr int w = 540, h = 960;
   eng::sdl::SdlBackend window;
   eng::sdl::SdlBackend::Options o;
@@ -197,14 +209,20 @@ TEST_F(RenderPaths, RedrawingWhatChangedMatchesAWholeRedrawThroughAChainAndAPopu
   SDL_GetRendererOutputSize(sdl, &ow, &oh);
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(sdl, &info);
-  if ((info.flags & SDL_RENDERER_SOFTWARE) || ow != w || oh != h) GTEST_SKIP() << "no accelerated " << w << "x" << h;
+  const bool gotSoftware = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (gotSoftware != software || ow != w || oh != h) {
+    std::printf("skipped: no %s renderer at %dx%d\n", software ? "software" : "accelerated", w, h);
+    return;
+  }
   SDL_Texture* wholeTarget = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   ASSERT_NE(wholeTarget, nullptr) << SDL_GetError();
   eng::sdl::Renderer partial(sdl), whole(sdl);
   partial.SetPartialRedraw(true);
-  // Both ways of keeping the last frame, where the driver keeps its back buffer.
-  std::vector<bool> ways{false};
-  if (partial.backBufferKept()) ways.push_back(true);
+  // Both ways of keeping the last frame, where the driver keeps its back
+  // buffer; in software, only the window surface.
+  std::vector<bool> ways{software};
+  if (!software && partial.backBufferKept()) ways.push_back(true);
+  EXPECT_TRUE(!software || partial.backBufferKept()) << "the window surface holds the last frame";
   auto pixels = [&] {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
     SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4);
@@ -232,11 +250,14 @@ TEST_F(RenderPaths, RedrawingWhatChangedMatchesAWholeRedrawThroughAChainAndAPopu
       const std::vector<std::uint8_t> expected = pixels();
       SDL_SetRenderTarget(sdl, nullptr);
       partial.Execute(whole.lastFrame());
-      SDL_RenderPresent(sdl);
+      partial.Present();
       const std::vector<std::uint8_t> got = pixels();
       inPart += partial.lastCost().redrawn < 0.5;
       ++steps;
-      const std::string where = uid + (onBackBuffer ? " on the back buffer, " : " in the kept texture, ") + when;
+      const std::string where = uid + (software       ? " on the window surface, "
+                                       : onBackBuffer ? " on the back buffer, "
+                                                      : " in the kept texture, ") +
+                                when;
       EXPECT_LT(MeanDifference(got, expected), 1.0) << where;
       EXPECT_LT(DifferingPixels(got, expected), 50u) << where;
     };

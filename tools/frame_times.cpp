@@ -4,7 +4,7 @@
 // building the draw list, issuing it, presenting) and the textures uploaded.
 // The window is the one a player gets unless --size says otherwise.
 // --out writes a line a frame: its milliseconds, those of its phases, the
-// textures it uploaded and the share of the window it redrew. tools/frame_times.sh runs it under Xvfb; CASCADE_RENDERER=software|gpu
+// textures it uploaded and the share of the window it redrew. tools/frame_times.sh runs it under Xvfb; CASCADE_RENDERER=software|opengl
 // picks the renderer to measure.
 #include <SDL.h>
 #include <malloc.h>

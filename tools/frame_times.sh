@@ -7,7 +7,7 @@
 # --maps adds to each memory line the resident size by mapping and each malloc arena.
 # Without --size the window is the one a player gets (540x960).
 # Pin it as the budget says with: taskset -c 0,1 tools/frame_times.sh ...
-# CASCADE_RENDERER=software|gpu forces the renderer measured.
+# CASCADE_RENDERER=software|opengl forces the renderer measured.
 set -e
 build=build/release
 case "$1" in -*|"") ;; *) build=$1; shift ;; esac

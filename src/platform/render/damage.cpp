@@ -69,6 +69,12 @@ void Merge(std::vector<IRect>& rs) {
   rs = std::move(cs);
 }
 
+bool TooMuch(const std::vector<IRect>& rs, const IRect& screen) {
+  std::int64_t area = 0;
+  for (const IRect& r : rs) area += Area(r);
+  return static_cast<double>(area) > kFullDamageShare * static_cast<double>(Area(screen));
+}
+
 }  // namespace
 
 void Parts::Cut(const IRect& o) {
@@ -157,14 +163,31 @@ Damage FindDamage(const FrameRecord& last, const std::vector<IRect>& lastBounds,
   for (; i < a.size(); ++i) add(lastBounds[i]);
   for (; j < b.size(); ++j) add(nextBounds[j] = bounds(j));
   Merge(rs);
-  std::int64_t area = 0;
-  for (const IRect& r : rs) area += Area(r);
-  if (static_cast<double>(area) > kFullDamageShare * static_cast<double>(Area(screen))) {
-    out.full = true;
-    return out;
-  }
   out.rects = std::move(rs);
+  if (TooMuch(out.rects, screen)) {
+    out.full = true;
+    out.rects.clear();
+  }
   return out;
+}
+
+void TakeInWhole(Damage& damage, const std::vector<IRect>& bounds, const std::vector<bool>& whole, IRect screen) {
+  if (damage.full) return;
+  for (IRect& r : damage.rects)
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (std::size_t i = 0; i < bounds.size() && i < whole.size(); ++i) {
+        if (!whole[i]) continue;
+        const IRect b = bounds[i] & screen;
+        if (b.empty() || (b & r).empty() || r.Contains(b)) continue;
+        r = Union(r, b);
+        grown = true;
+      }
+    }
+  if (TooMuch(damage.rects, screen)) {
+    damage.full = true;
+    damage.rects.clear();
+  }
 }
 
 }  // namespace eng

@@ -22,6 +22,7 @@ struct IRect {
   IRect operator&(const IRect& o) const {
     return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
   }
+  bool Contains(const IRect& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
 };
 
 // What is left to draw of one item: a few rects, from which what a later
@@ -62,5 +63,10 @@ using DrawnAs = std::vector<std::uintptr_t>;
 Damage FindDamage(const FrameRecord& last, const std::vector<IRect>& lastBounds, const DrawnAs& lastWay,
                   const FrameRecord& next, const DrawnAs& nextWay, const std::function<IRect(std::size_t)>& bounds,
                   std::vector<IRect>& nextBounds);
+
+// Grows each rect of damage (not full) until every item marked whole[i] that
+// it touches (bounds[i], within the screen) lies in it entirely; full again
+// when that takes too much of the screen.
+void TakeInWhole(Damage& damage, const std::vector<IRect>& bounds, const std::vector<bool>& whole, IRect screen);
 
 }  // namespace eng

@@ -291,7 +291,11 @@ void SdlBackend::HandleEvent(Engine& e, const SDL_Event& ev) {
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
         case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreen(e); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // A new window surface holds nothing yet, even at the old size.
+          if (renderer_) renderer_->Invalidate();
+          UpdateScreen(e);
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
           if (renderer_) renderer_->Invalidate();
           break;
@@ -417,7 +421,7 @@ void SdlBackend::Draw(Engine& e) {
   presentMs_ = 0;
   if (renderer_->DrawFrame(e)) {
     const auto start = std::chrono::steady_clock::now();
-    SDL_RenderPresent(sdl_);
+    renderer_->Present();
     presentMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   } else if (vsync_)
     SDL_Delay(static_cast<Uint32>(1000 / std::max(30, refreshRate_)));

@@ -74,7 +74,12 @@ void Renderer::BindCopy(Copy& c) {
     c.prescaled = true;
     return;
   }
-  if (!c.img || c.prescaled || c.w * c.h > (c.col[3] == 255 ? kMaxScaledPixels : kMaxFadingPixels)) return;
+  // Onto a kept window surface in software a big translucent item (a
+  // theme's decal over the screen) drawn scaled would make every redraw a
+  // whole one: it is prescaled too, once it holds its alpha for two frames.
+  const bool fadingToo = software_ && backKept_ && partial_;
+  if (!c.img || c.prescaled || c.w * c.h > (c.col[3] == 255 || fadingToo ? kMaxScaledPixels : kMaxFadingPixels))
+    return;
   // A size first asked for after the first frame waits for a second frame:
   // an item growing or fading asks for a new one every frame, and making
   // and uploading each costs more than drawing it scaled.

@@ -54,9 +54,12 @@ bool OnTheCpu(const std::string& glRenderer) {
 
 SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync) {
   const char* forced = std::getenv("CASCADE_RENDERER");
-  const std::string force = forced ? forced : "";
-  if (!force.empty() && force != "software" && force != "gpu")
-    Log::Warning(Str("Window: CASCADE_RENDERER '", force, "' is neither software nor gpu; choosing as usual"));
+  std::string force = forced ? forced : "";
+  if (force == "gpu") force = "opengl";
+  if (!force.empty() && force != "software" && force != "opengl") {
+    Log::Warning(Str("Window: CASCADE_RENDERER '", force, "' is neither software nor opengl; choosing as usual"));
+    force.clear();
+  }
   SDL_Renderer* r = nullptr;
   if (force != "software") {
     r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
@@ -64,12 +67,26 @@ SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync) {
   }
   const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (r && force.empty() && !(driver && *driver)) {
+    // OpenGL on the CPU holds a rasteriser thread a core, a JIT and a copy of
+    // every texture, tens of MB; the software renderer keeps the window
+    // surface between frames and redraws only what changed on it.
     const std::string gl = GlRendererName(r);
-    // Measured on llvmpipe, SDL's software renderer on the window surface
-    // takes about twice as long a frame: OpenGL stays; only the log says so.
-    if (OnTheCpu(gl)) Log::Info(Str("Window: OpenGL runs on the CPU (", gl, "); CASCADE_RENDERER=software to compare"));
+    if (OnTheCpu(gl)) {
+      Log::Info(Str("Window: OpenGL runs on the CPU (", gl,
+                    "): drawing in software on the window surface; CASCADE_RENDERER=opengl keeps OpenGL"));
+      SDL_DestroyRenderer(r);
+      r = nullptr;
+    }
+  } else if (r && force == "opengl") {
+    Log::Info("Window: OpenGL, as CASCADE_RENDERER says");
   }
-  if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) {
+    if (force == "software") Log::Info("Window: drawing in software on the window surface, as CASCADE_RENDERER says");
+    // Else SDL backs the window surface with a texture of a new OpenGL
+    // renderer: the surface is to be the window's own (X11: shared memory).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!r) Log::Error(Str("Window: cannot create a renderer: ", SDL_GetError()));
   return r;
 }
@@ -86,9 +103,12 @@ Renderer::Renderer(SDL_Renderer* target, DrawPath path) : sdl_(target), path_(pa
   // A window's OpenGL context is current while its renderer is being made.
   // On X11 Mesa's software rasterisers put the back buffer out with a copy
   // and keep it; elsewhere (Wayland's buffers, a GPU's) it may be another one.
+  // A software renderer's window surface is ours: it holds the last frame
+  // until the window is resized.
   const char* video = SDL_GetCurrentVideoDriver();
-  backKept_ = !software_ && SDL_RenderGetWindow(sdl_) && !SDL_GetRenderTarget(sdl_) && video &&
-              std::string(video) == "x11" && OnTheCpu(GlRendererName(sdl_));
+  SDL_Window* window = SDL_RenderGetWindow(sdl_);
+  backKept_ = window && !SDL_GetRenderTarget(sdl_) &&
+              (software_ || (video && std::string(video) == "x11" && OnTheCpu(GlRendererName(sdl_))));
 }
 
 Renderer::~Renderer() {
@@ -204,6 +224,8 @@ bool Renderer::DrawFrame(Engine& e) {
 
 void Renderer::Execute(const FrameRecord& f) {
   ++frameCount_;
+  tintAskedBefore_.swap(tintAsked_);
+  tintAsked_.clear();
   const Vec2 screen = f.screenSize;
   if (screen.x < 1 || screen.y < 1) return;
   int ow = 0, oh = 0;
@@ -211,11 +233,10 @@ void Renderer::Execute(const FrameRecord& f) {
   const OutputMap map = OutputMap::Of(screen, ow, oh);
   height_ = map.height;
   const bool oneToOne = static_cast<float>(ow) == screen.x && static_cast<float>(oh) == screen.y;
-  // Kept on the back buffer where a present keeps it, else in a texture of
-  // ours copied out after. The software renderer cuts the source of a
-  // clipped scaled copy in whole pixels, so a clipped redraw would not match
-  // a whole one: it draws every frame whole.
-  bool keep = partial_ && oneToOne && !software_ && (backKept_ || KeepTexture(ow, oh));
+  // Kept on the back buffer (or window surface) where a present keeps it,
+  // else in a texture of ours copied out after (not in software: that copy
+  // costs as much as the frame).
+  bool keep = partial_ && oneToOne && (backKept_ || (!software_ && KeepTexture(ow, oh)));
   const bool toTexture = keep && !backKept_;
   // Planned first: how each item is drawn is part of what it looks like.
   copies_.clear();
@@ -231,6 +252,10 @@ void Renderer::Execute(const FrameRecord& f) {
   const auto reach = [&](std::size_t j) { return Reach(f.items[j]); };
   if (keep && keptValid_ && drawn_.Holds(ow, oh)) {
     damage = FindDamage(drawn_.frame, drawnBounds_, drawnWay_, f, nextWay_, reach, nextBounds_);
+    // The software renderer cuts the source of a clipped scaled copy in
+    // whole pixels, so a scaled item drawn in part would not match it drawn
+    // whole: a region takes in all of each one it touches.
+    if (software_) TakeInWhole(damage, nextBounds_, ScaledItems(f), {0, 0, ow, oh});
     // A whole frame goes straight to the window: copying the kept one out
     // costs as much again. The next frame that changes less is drawn whole
     // into the kept texture.
@@ -242,10 +267,12 @@ void Renderer::Execute(const FrameRecord& f) {
   if (keep && toTexture) SDL_SetRenderTarget(sdl_, kept_);
   SDL_RenderSetScale(sdl_, map.scale.x, map.scale.y);
 
+  presentRects_.clear();
   if (damage.full) {
     DrawItems(f, nullptr);
     cost_.redrawn = 1;
   } else {
+    for (const IRect& r : damage.rects) presentRects_.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
     double area = 0;
     for (const IRect& r : damage.rects) {
       DrawItems(f, &r);
@@ -268,6 +295,32 @@ void Renderer::Execute(const FrameRecord& f) {
   EvictTextures();
   // Read after drawing: sprites are painted when first drawn.
   drawn_.Remember(f, ow, oh);
+}
+
+const std::vector<bool>& Renderer::ScaledItems(const FrameRecord& f) {
+  scaledItems_.assign(f.items.size(), true);
+  for (std::size_t i = 0; i < f.items.size(); ++i) {
+    const DrawItem& d = f.items[i];
+    // A full-screen gradient is copied 1:1, as is text at the size it was rasterised.
+    bool oneToOne = d.kind == DrawKind::Gradient;
+    if (i < copies_.size()) {
+      const Copy& c = copies_[i];
+      oneToOne = oneToOne || c.hidden || c.prescaled || (c.placed && c.text && c.w == c.text->w && c.h == c.text->h);
+    }
+    scaledItems_[i] = !oneToOne;
+  }
+  return scaledItems_;
+}
+
+void Renderer::Present() {
+  SDL_Window* window = software_ && backKept_ && keptValid_ ? SDL_RenderGetWindow(sdl_) : nullptr;
+  if (!window || presentRects_.empty()) {
+    SDL_RenderPresent(sdl_);
+    return;
+  }
+  // The rest of the window already shows the same pixels.
+  SDL_RenderFlush(sdl_);
+  SDL_UpdateWindowSurfaceRects(window, presentRects_.data(), static_cast<int>(presentRects_.size()));
 }
 
 void Renderer::DrawItems(const FrameRecord& f, const IRect* region) {

@@ -15,9 +15,10 @@
 // as a whole. The direct path (every sprite scaled as it is drawn) stays for
 // comparison.
 //
-// With partial redraws on (accelerated renderers), the last frame is kept in
-// a texture of the output's size and only what changed since is drawn again,
-// clipped (sdl_damage.hpp); the kept frame is then copied out whole.
+// With partial redraws on, the last frame is kept (on the window surface or
+// back buffer where that holds it, else in a texture of the output's size
+// copied out whole) and only what changed since is drawn again, clipped
+// (render/damage.hpp).
 #include <cstdint>
 #include <map>
 #include <set>
@@ -46,10 +47,11 @@ namespace sdl {
 
 enum class DrawPath { Prescaled, Direct };
 
-// The window's renderer: accelerated, else SDL's software one presenting
-// straight to the window surface. CASCADE_RENDERER=software or gpu forces
-// either, for measuring; OpenGL running on the CPU (llvmpipe, softpipe) is
-// logged. Null (logged) when none can be made.
+// The window's renderer: accelerated where that is a GPU, else SDL's
+// software one presenting straight to the window surface (OpenGL on the CPU,
+// llvmpipe or softpipe, costs far more memory for no speed).
+// CASCADE_RENDERER=software or opengl forces either; the log says which and
+// why. Null (logged) when none can be made.
 SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync);
 
 class Renderer {
@@ -70,16 +72,20 @@ class Renderer {
   // frame drawn last over the same sprites and output: true when it drew.
   bool DrawFrame(Engine& e);
   void Execute(const FrameRecord& frame);
+  // Puts what Execute drew on screen; onto a kept window surface, only the
+  // parts it redrew.
+  void Present();
   // The next DrawFrame draws even an unchanged frame, whole (the output was lost).
   void Invalidate() { drawn_.Invalidate(); }
-  // Redraw only what changed since the last frame (1:1 output on an
-  // accelerated renderer only; else whole).
+  // Redraw only what changed since the last frame (1:1 output only, and in
+  // software only onto a window surface; else whole).
   void SetPartialRedraw(bool on) { partial_ = on; }
   bool partialRedraw() const { return partial_; }
   // The window's back buffer holds the last frame after a present (Mesa's
-  // software rasterisers on X11 copy it out and keep it): what changed is redrawn
-  // straight onto it, with no kept texture copied out every frame. Found
-  // when made; settable for tests.
+  // software rasterisers on X11 copy it out and keep it; the software
+  // renderer's window surface is ours): what changed is redrawn straight onto
+  // it, with no kept texture copied out every frame. Found when made;
+  // settable for tests.
   void SetBackBufferKept(bool on) {
     backKept_ = on;
     keptValid_ = false;
@@ -190,6 +196,10 @@ class Renderer {
   // An opaque middle smaller than this goes out blended with its rim.
   static constexpr std::int64_t kSplitMiddlePixels = 16384;
   void PlanFrame(const FrameRecord& f);
+  // Per item: drawn scaled by SDL (not copied 1:1), so a clip changes its pixels.
+  const std::vector<bool>& ScaledItems(const FrameRecord& f);
+  std::vector<bool> scaledItems_;
+  std::vector<SDL_Rect> presentRects_;  // redrawn last (empty: whole)
   // The frame's items over region (null: everything), in order.
   void DrawItems(const FrameRecord& f, const IRect* region);
   // Where an item may touch on the output (text as far as its piece reaches).
@@ -211,6 +221,7 @@ class Renderer {
   std::map<std::string, Tex> sprites_;
   std::map<std::string, Tex> texts_;
   std::map<std::pair<const SpriteImage*, std::uint32_t>, Tex> tinted_;
+  std::set<std::pair<const SpriteImage*, std::uint32_t>> tintAsked_, tintAskedBefore_;  // this frame's and the last's
   std::map<ScaledKey, Tex> scaled_;
   std::set<ScaledKey> scaledAsked_, scaledAskedBefore_;  // not yet made: this frame's and the last's
   std::map<std::string, Tex> faces_;

@@ -41,7 +41,14 @@ const Renderer::Tex& Renderer::Tinted(const Tex& t, Color& c) {
   if (!software_ || !t.image) return t;
   const SDL_Color k = ToSdl(c);
   if (k.r == 255 && k.g == 255 && k.b == 255 && k.a == 255) return t;
-  Tex& out = tinted_[{t.image, Pack(k)}];
+  const std::pair<const SpriteImage*, std::uint32_t> key{t.image, Pack(k)};
+  auto found = tinted_.find(key);
+  // A tint first asked for after the first frame waits for a second frame,
+  // drawn by SDL's colour mod meanwhile: a fading item asks for a new one
+  // every frame, and baking each costs far more than the slow blend.
+  tintAsked_.insert(key);
+  if (found == tinted_.end() && frameCount_ > 1 && !tintAskedBefore_.count(key)) return t;
+  Tex& out = found != tinted_.end() ? found->second : tinted_[key];
   if (!out.tex || out.version != t.version) {
     Drop(out);
     const SpriteImage& img = *t.image;
