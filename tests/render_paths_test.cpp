@@ -169,6 +169,24 @@ TEST_F(RenderPaths, ACacheAtItsByteCapEvictsAndStillDrawsTheSame) {
   }
 }
 
+// The textures a full board draws with fit the default budget at a phone's
+// and a tablet's size: once settled, a frame drawn again makes and evicts
+// nothing (a budget below one frame remakes half the faces every frame).
+TEST_F(RenderPaths, TheDefaultBudgetHoldsAFullBoardsTextures) {
+  for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1536, 2048}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    d->SetScreenSize(static_cast<float>(w), static_cast<float>(h));
+    FullBoard();
+    eng::sdl::OffscreenTarget target(w, h);
+    for (int i = 0; i < 3; ++i) target.Redraw(d->engine());
+    const std::uint64_t evicted = target.renderer()->evictions();
+    target.Redraw(d->engine());
+    EXPECT_EQ(target.renderer()->lastCost().uploads, 0);
+    EXPECT_EQ(target.renderer()->evictions(), evicted);
+    EXPECT_LE(target.renderer()->cachedBytes(), target.renderer()->cacheBytes());
+  }
+}
+
 TEST_F(RenderPaths, AnUnchangedFrameIsNotDrawnAgainButAMoveIs) {
   FullBoard();
   eng::sdl::OffscreenTarget target(W, H);

@@ -58,10 +58,11 @@ class Renderer {
  public:
   // The texture budget unless set: this, or a few screens of the output when
   // that is more. The driver holds its own copy of every texture, on the
-  // heap when OpenGL runs on the CPU; a frame's textures take a fraction of it,
-  // and autoplay uploads little more at three screens than at six.
+  // heap when OpenGL runs on the CPU. Five screens hold what the busiest
+  // board draws with (sixty large cards, each its own face): below one
+  // frame's textures, half the faces would be remade every frame.
   static constexpr std::size_t kDefaultCacheBytes = std::size_t{6} << 20;
-  static constexpr std::size_t kCacheScreens = 3;
+  static constexpr std::size_t kCacheScreens = 5;
 
   explicit Renderer(SDL_Renderer* target, DrawPath path = DrawPath::Prescaled);  // target not owned; must outlive this
   ~Renderer();
