@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +15,6 @@
 #include <vector>
 
 #include "platform/core/log.hpp"
-#include "platform/render/frame_builder.hpp"
 #include "platform/render/quad_geometry.hpp"
 #include "platform/render/sprites.hpp"
 #include "platform/render/text.hpp"
@@ -206,20 +204,11 @@ void Renderer::DrawSliced(const Tex& t, const SpriteImage& img, const Affine& a,
 // ------------------------------------------------------------ frame
 
 bool Renderer::DrawFrame(Engine& e) {
-  using Clock = std::chrono::steady_clock;
-  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   cost_ = {};
-  const Clock::time_point start = Clock::now();
-  BuildFrame(e, frame_);
-  const Clock::time_point built = Clock::now();
-  cost_.buildMs = ms(built - start);
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(sdl_, &ow, &oh);
-  const bool same = drawn_.Same(frame_, ow, oh);
-  if (!same) Execute(frame_);
-  FontCache::Instance().EndFrame();
-  cost_.drawMs = ms(Clock::now() - built);
-  return !same;
+  // Execute remembers the frame: sprites are painted as it draws.
+  return BuildAndDraw(e, frame_, drawn_, ow, oh, [&] { Execute(frame_); }, cost_.buildMs, cost_.drawMs);
 }
 
 void Renderer::Execute(const FrameRecord& f) {

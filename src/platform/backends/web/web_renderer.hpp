@@ -182,6 +182,8 @@ class WebRenderer {
   void AddSprite(const DrawItem& d);
   void AddText(const DrawItem& d);
   void AddGradient(const DrawItem& d, Vec2 screen);
+  // The list's first item covering every pixel, so no clear is needed.
+  static bool OpaqueGradient(const DrawItem& d);
   // Where an item may touch, output pixels (the canvas's, y down).
   IRect Reach(const DrawItem& d);
   // The frame's vertices to the GPU; then its batches drawn within region
