@@ -29,9 +29,7 @@ constexpr float kDeg = std::numbers::pi_v<float> / 180;
 
 }  // namespace
 
-namespace {
-
-// GL_RENDERER of the current context, or "" when it is not OpenGL.
+// The renderer's context is current while it is being made or used.
 std::string GlRendererName(SDL_Renderer* r) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(r, &info) != 0 || std::string_view(info.name).substr(0, 6) != "opengl") return "";
@@ -47,8 +45,6 @@ bool OnTheCpu(const std::string& glRenderer) {
     if (glRenderer.find(s) != std::string::npos) return true;
   return false;
 }
-
-}  // namespace
 
 SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync) {
   const char* forced = std::getenv("CASCADE_RENDERER");

@@ -53,6 +53,10 @@ enum class DrawPath { Prescaled, Direct };
 // CASCADE_RENDERER=software or opengl forces either; the log says which and
 // why. Null (logged) when none can be made.
 SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync);
+// GL_RENDERER of an OpenGL renderer's context ("" for any other), and whether
+// such a name is a rasteriser on the CPU.
+std::string GlRendererName(SDL_Renderer* r);
+bool OnTheCpu(const std::string& glRenderer);
 
 class Renderer {
  public:
