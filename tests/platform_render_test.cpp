@@ -17,6 +17,7 @@
 #include "platform/backends/headless/headless_backend.hpp"
 #include "platform/backends/sdl/offscreen.hpp"
 #include "platform/backends/sdl/sdl_backend.hpp"
+#include "platform/backends/sdl/sdl_renderer.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/particles/particle_system.hpp"
@@ -29,6 +30,7 @@
 #include "platform/render/text.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform_render_support.hpp"
+#include "test_support.hpp"
 
 using namespace eng;
 
@@ -760,6 +762,31 @@ TEST(RenderWindow, OpensDrawsAndReportsItsDrawableSize) {
   EXPECT_GT(e.screenSize.y, e.screenSize.x) << "portrait";
   EXPECT_EQ(backend.renderer()->lastFrame().Sprites("rounded").size(), 1u);
   e.SetBackend(nullptr);
+}
+
+// OpenGL on the CPU holds tens of MB for no speed: the window a player gets
+// draws in software there, on a GPU through OpenGL.
+TEST(RenderWindow, DrawsInSoftwareWhereOpenGlRunsOnTheCpu) {
+  if (!sdl::SdlBackend::DisplayAvailable()) GTEST_SKIP() << "no display";
+  Log::SetConsole(false);
+  sdl::SdlBackend::Options o;
+  o.hidden = true;
+  o.vsync = false;
+  std::string gl;
+  {
+    cascade::testsupport::EnvVar env("CASCADE_RENDERER", "opengl");
+    sdl::SdlBackend window;
+    ASSERT_TRUE(window.Open(o));
+    gl = sdl::GlRendererName(window.renderer()->target());
+  }
+  if (gl.empty()) GTEST_SKIP() << "no OpenGL here";
+  cascade::testsupport::EnvVar env("CASCADE_RENDERER", nullptr);
+  sdl::SdlBackend window;
+  ASSERT_TRUE(window.Open(o));
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(window.renderer()->target(), &info);
+  EXPECT_EQ((info.flags & SDL_RENDERER_SOFTWARE) != 0, sdl::OnTheCpu(gl)) << gl << ": " << info.name;
+  EXPECT_EQ(window.renderer()->backBufferKept(), sdl::OnTheCpu(gl)) << "the window surface holds the last frame";
 }
 
 }  // namespace

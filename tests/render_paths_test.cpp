@@ -213,30 +213,6 @@ TEST_F(RenderPaths, RedrawingWhatChangedMatchesAWholeRedrawThroughAChainAndAPopu
   }
 }
 
-// OpenGL on the CPU holds tens of MB for no speed: the window a player gets
-// draws in software there, on a GPU through OpenGL.
-TEST_F(RenderPaths, TheWindowDrawsInSoftwareWhereOpenGlRunsOnTheCpu) {
-  if (!eng::sdl::SdlBackend::DisplayAvailable()) GTEST_SKIP() << "no display";
-  eng::sdl::SdlBackend::Options o;
-  o.hidden = true;
-  o.vsync = false;
-  std::string gl;
-  {
-    testsupport::EnvVar env("CASCADE_RENDERER", "opengl");
-    eng::sdl::SdlBackend window;
-    ASSERT_TRUE(window.Open(o));
-    gl = eng::sdl::GlRendererName(window.renderer()->target());
-  }
-  if (gl.empty()) GTEST_SKIP() << "no OpenGL here";
-  testsupport::EnvVar env("CASCADE_RENDERER", nullptr);
-  eng::sdl::SdlBackend window;
-  ASSERT_TRUE(window.Open(o));
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(window.renderer()->target(), &info);
-  EXPECT_EQ((info.flags & SDL_RENDERER_SOFTWARE) != 0, eng::sdl::OnTheCpu(gl)) << gl << ": " << info.name;
-  EXPECT_EQ(window.renderer()->backBufferKept(), eng::sdl::OnTheCpu(gl)) << "the window surface holds the last frame";
-}
-
 void RenderPaths::PartialMatchesWhole(bool software) {
   constexpr int w = 540, h = 960;
   eng::sdl::SdlBackend window;
