@@ -171,6 +171,14 @@ Damage FindDamage(const FrameRecord& last, const std::vector<IRect>& lastBounds,
   return out;
 }
 
+Damage WholeDamage(std::size_t items, const std::function<IRect(std::size_t)>& bounds, std::vector<IRect>& nextBounds) {
+  nextBounds.resize(items);
+  for (std::size_t j = 0; j < items; ++j) nextBounds[j] = bounds(j);
+  Damage whole;
+  whole.full = true;
+  return whole;
+}
+
 void TakeInWhole(Damage& damage, const std::vector<IRect>& bounds, const std::vector<bool>& whole, IRect screen) {
   if (damage.full) return;
   for (IRect& r : damage.rects)

@@ -64,6 +64,10 @@ Damage FindDamage(const FrameRecord& last, const std::vector<IRect>& lastBounds,
                   const FrameRecord& next, const DrawnAs& nextWay, const std::function<IRect(std::size_t)>& bounds,
                   std::vector<IRect>& nextBounds);
 
+// No kept frame to compare with: everything, and every next item's bounds
+// (bounds(j)) into nextBounds for the frame after.
+Damage WholeDamage(std::size_t items, const std::function<IRect(std::size_t)>& bounds, std::vector<IRect>& nextBounds);
+
 // Grows each rect of damage (not full) until every item marked whole[i] that
 // it touches (bounds[i], within the screen) lies in it entirely; full again
 // when that takes too much of the screen.

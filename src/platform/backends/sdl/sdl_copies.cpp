@@ -80,22 +80,17 @@ void Renderer::BindCopy(Copy& c) {
   const bool fadingToo = software_ && backKept_ && partial_;
   if (!c.img || c.prescaled || c.w * c.h > (c.col[3] == 255 || fadingToo ? kMaxScaledPixels : kMaxFadingPixels))
     return;
-  // A size first asked for after the first frame waits for a second frame:
-  // an item growing or fading asks for a new one every frame, and making
-  // and uploading each costs more than drawing it scaled.
+  // A new size waits until asked two frames running (AskedTwice), drawn
+  // scaled meanwhile.
   const ScaledKey key{c.img, c.img->version, c.w, c.h, c.tint};
-  if (frameCount_ > 1 && !scaled_.count(key) && !scaledAskedBefore_.count(key)) {
-    scaledAsked_.insert(key);
-    return;
-  }
+  if (frameCount_ > 1 && !scaled_.count(key) && !scaledAsks_.Ask(key)) return;
   c.tex = ScaledTexture(*c.img, c.w, c.h, c.tint);
   if (!c.tex) return;
   c.prescaled = true;
 }
 
 void Renderer::PlanFrame(const FrameRecord& f) {
-  scaledAskedBefore_.swap(scaledAsked_);
-  scaledAsked_.clear();
+  scaledAsks_.NextFrame();
   const int n = static_cast<int>(f.items.size());
   copies_.assign(f.items.size(), {});
   std::vector<IRect> shown(f.items.size()), opaque(f.items.size());

@@ -209,8 +209,7 @@ bool Renderer::DrawFrame(Engine& e) {
 
 void Renderer::Execute(const FrameRecord& f) {
   ++frameCount_;
-  tintAskedBefore_.swap(tintAsked_);
-  tintAsked_.clear();
+  tintAsks_.NextFrame();
   const Vec2 screen = f.screenSize;
   if (screen.x < 1 || screen.y < 1) return;
   int ow = 0, oh = 0;
@@ -246,8 +245,7 @@ void Renderer::Execute(const FrameRecord& f) {
     // into the kept texture.
     if (damage.full && toTexture) keep = false;
   } else if (keep) {
-    nextBounds_.resize(f.items.size());
-    for (std::size_t j = 0; j < f.items.size(); ++j) nextBounds_[j] = reach(j);
+    damage = WholeDamage(f.items.size(), reach, nextBounds_);
   }
   if (keep && toTexture) SDL_SetRenderTarget(sdl_, kept_);
   SDL_RenderSetScale(sdl_, map.scale.x, map.scale.y);

@@ -47,6 +47,27 @@ namespace sdl {
 
 enum class DrawPath { Prescaled, Direct };
 
+// Keys asked for this frame and the last. A copy first asked for after the
+// first frame is made once asked two frames running: an item growing or
+// fading asks for a new one every frame, and making each costs more than
+// drawing without it.
+template <class Key>
+class AskedTwice {
+ public:
+  void NextFrame() {
+    before_.swap(now_);
+    now_.clear();
+  }
+  // Notes k as asked; whether the last frame asked for it too.
+  bool Ask(const Key& k) {
+    now_.insert(k);
+    return before_.count(k) != 0;
+  }
+
+ private:
+  std::set<Key> now_, before_;
+};
+
 // The window's renderer: accelerated where that is a GPU, else SDL's
 // software one presenting straight to the window surface (OpenGL on the CPU,
 // llvmpipe or softpipe, costs far more memory for no speed).
@@ -226,9 +247,9 @@ class Renderer {
   std::map<std::string, Tex> sprites_;
   std::map<std::string, Tex> texts_;
   std::map<std::pair<const SpriteImage*, std::uint32_t>, Tex> tinted_;
-  std::set<std::pair<const SpriteImage*, std::uint32_t>> tintAsked_, tintAskedBefore_;  // this frame's and the last's
+  AskedTwice<std::pair<const SpriteImage*, std::uint32_t>> tintAsks_;
   std::map<ScaledKey, Tex> scaled_;
-  std::set<ScaledKey> scaledAsked_, scaledAskedBefore_;  // not yet made: this frame's and the last's
+  AskedTwice<ScaledKey> scaledAsks_;  // those not yet made
   std::map<std::string, Tex> faces_;
   std::set<std::string> facesAsked_, facesAskedBefore_;  // this frame's and the last's
   std::uint64_t facesComposed_ = 0;

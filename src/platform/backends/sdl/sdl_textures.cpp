@@ -43,11 +43,10 @@ const Renderer::Tex& Renderer::Tinted(const Tex& t, Color& c) {
   if (k.r == 255 && k.g == 255 && k.b == 255 && k.a == 255) return t;
   const std::pair<const SpriteImage*, std::uint32_t> key{t.image, Pack(k)};
   auto found = tinted_.find(key);
-  // A tint first asked for after the first frame waits for a second frame,
-  // drawn by SDL's colour mod meanwhile: a fading item asks for a new one
-  // every frame, and baking each costs far more than the slow blend.
-  tintAsked_.insert(key);
-  if (found == tinted_.end() && frameCount_ > 1 && !tintAskedBefore_.count(key)) return t;
+  // A new tint waits until asked two frames running (AskedTwice), drawn by
+  // SDL's colour mod meanwhile; one made and let go is made again at once.
+  const bool askedBefore = tintAsks_.Ask(key);
+  if (found == tinted_.end() && frameCount_ > 1 && !askedBefore) return t;
   Tex& out = found != tinted_.end() ? found->second : tinted_[key];
   if (!out.tex || out.version != t.version) {
     Drop(out);

@@ -45,8 +45,7 @@ void WebRenderer::Execute(const FrameRecord& f) {
   if (oneToOne && kept_ && drawn_.Holds(outW_, outH_)) {
     damage = FindDamage(drawn_.frame, drawnBounds_, {}, f, {}, reach, nextBounds_);
   } else if (oneToOne) {
-    nextBounds_.resize(f.items.size());
-    for (std::size_t j = 0; j < f.items.size(); ++j) nextBounds_[j] = reach(j);
+    damage = WholeDamage(f.items.size(), reach, nextBounds_);
   }
   kept_ = oneToOne;
   if (kept_) drawnBounds_.swap(nextBounds_);

@@ -216,10 +216,14 @@ WebRenderer::Vertex* WebRenderer::Reserve(unsigned tex, int n, bool gradient) {
 void WebRenderer::Corner(Vertex& v, Vec2 p, float s, float t, const std::uint8_t* rgba, const Tex* tex) const {
   v.x = p.x * map_.scale.x;
   v.y = p.y * map_.scale.y;
-  if (tex && tex->id) {
-    // The texture's own coordinates, onto its place in the atlas.
-    v.s = tex->s0 + s * tex->ss;
-    v.t = tex->t0 + t * tex->ts;
+  if (tex && tex->id && tex->inAtlas) {
+    // The texture's own coordinates, onto its place on the atlas page.
+    const float page = static_cast<float>(atlas_.size);
+    v.s = (static_cast<float>(tex->ax) + s * static_cast<float>(tex->w)) / page;
+    v.t = (static_cast<float>(tex->ay) + t * static_cast<float>(tex->h)) / page;
+  } else if (tex && tex->id) {
+    v.s = s;
+    v.t = t;
   } else {
     v.s = v.t = kNoTexture;
   }

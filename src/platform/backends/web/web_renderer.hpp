@@ -114,12 +114,9 @@ class WebRenderer {
     bool white = false;
     // Outside this a filter reads only clear texels: not drawn at all.
     Rect2 seen{{0, 0}, {1, 1}};
-    // Where its texels are in the GL texture `id`: s0 + s * ss, t0 + t * ts
-    // of the texture's own s and t (the whole of its own texture, or its
-    // place in the atlas).
-    float s0 = 0, t0 = 0, ss = 1, ts = 1;
+    // On the atlas page (`id` is the page's), its top left texel there.
     bool inAtlas = false;
-    int ax = 0, ay = 0;  // its top left texel there
+    int ax = 0, ay = 0;
   };
   struct Vertex {
     float x, y;  // output pixels, origin bottom left
@@ -142,6 +139,7 @@ class WebRenderer {
   // is emptied, get a texture each within the byte budget. The page is
   // emptied whole at a frame's end once something did not fit and what that
   // frame drew from it is under half of it; what is drawn again comes back.
+  bool FitsAtlas(int w, int h) const { return w <= atlas_.size / 4 && h <= atlas_.size / 4; }
   bool PlaceInAtlas(Tex& t, int w, int h);
   void WriteAtlas(const Tex& t, const std::uint8_t* rgba);
   void EmptyAtlasIfStale();

@@ -58,8 +58,6 @@ void WebRenderer::Upload(Tex& t, const void* rgba, int w, int h) {
   }
   t.w = w;
   t.h = h;
-  t.s0 = t.t0 = 0;
-  t.ss = t.ts = 1;
 }
 
 void WebRenderer::Drop(Tex& t) {
@@ -138,13 +136,12 @@ bool WebRenderer::PlaceInAtlas(Tex& t, int w, int h) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.size, atlas_.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     atlas_.packer = ShelfPacker(atlas_.size, 1);
   }
-  if (w > atlas_.size / 4 || h > atlas_.size / 4) return false;
+  if (!FitsAtlas(w, h)) return false;
   int x = 0, y = 0;
   if (!atlas_.packer.Place(w, h, x, y)) {
     atlas_.full = true;
     return false;
   }
-  const float page = static_cast<float>(atlas_.size);
   t.id = atlas_.id;
   t.inAtlas = true;
   t.counted = false;
@@ -152,10 +149,6 @@ bool WebRenderer::PlaceInAtlas(Tex& t, int w, int h) {
   t.h = h;
   t.ax = x;
   t.ay = y;
-  t.s0 = static_cast<float>(x) / page;
-  t.t0 = static_cast<float>(y) / page;
-  t.ss = static_cast<float>(w) / page;
-  t.ts = static_cast<float>(h) / page;
   return true;
 }
 
@@ -189,7 +182,7 @@ void WebRenderer::EmptyAtlasIfStale() {
   // come back onto the page together.
   for (auto* cache : {&sprites_, &texts_})
     for (auto it = cache->begin(); it != cache->end();) {
-      if (it->second.w <= atlas_.size / 4 && it->second.h <= atlas_.size / 4) {
+      if (FitsAtlas(it->second.w, it->second.h)) {
         Drop(it->second);
         it = cache->erase(it);
       } else {
