@@ -161,6 +161,8 @@ void Card::UpdateValue() {
     if (Type == CardType::Wild) return;  // keeps whatever icon it had
     PowerUpIcon->sprite = art.icon;
     PowerUpIcon->SetEnabled(!art.icon.empty());
+    // In the numeral's ink, which is chosen to read on the card's colour.
+    PowerUpIcon->color = {art.numberColor.r, art.numberColor.g, art.numberColor.b, PowerUpIcon->color.a};
     if (text) {
       // Long numbers step aside for the icon in the corner.
       int digits = static_cast<int>(text->text.size());
