@@ -95,4 +95,21 @@ struct ReplayOptions {
 // does not match, 2 when the file cannot be read.
 int PlayReplay(const ReplayOptions& options, std::ostream& out);
 
+// What a replay claims and how it played back, for a leaderboard that ranks
+// only what it has seen played.
+struct ReplayVerdict {
+  std::string error;       // set when the file cannot be read
+  std::uint64_t seed = 0;
+  std::string day;         // the daily deal it was dealt for ("# daily"), empty for a regular game
+  std::string start;       // the records it started from, as `StartRecords` writes them
+  std::optional<ReplayFigures> expect, got;
+  std::string end;         // the records the player's next game starts from
+  bool Matches() const { return error.empty() && expect && got && *expect == *got; }
+};
+ReplayVerdict VerifyReplay(const std::string& file);
+
+// The saved game and undo snapshots in the data folder, one "# start"/"# undo1"/
+// "# undo2" line each ("# start new" with none): how a replay's head records them.
+std::string StartRecords();
+
 }  // namespace cascade
