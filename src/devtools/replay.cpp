@@ -164,6 +164,8 @@ std::optional<ReplayFigures> CurrentFigures() {
   return f;
 }
 
+std::string StartRecordsOf(const MainSave& start) { return "# start " + RecordText(start) + "\n"; }
+
 std::string StartRecords() {
   std::optional<MainSave> start = SaveGameSystem::LoadGame("MainSave");
   std::string out = "# start " + (start ? RecordText(*start) : std::string("new")) + "\n";

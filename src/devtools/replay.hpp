@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board/board_services.hpp"
+#include "board/main_save.hpp"
 
 namespace eng {
 class Backend;
@@ -111,5 +112,7 @@ ReplayVerdict VerifyReplay(const std::string& file);
 // The saved game and undo snapshots in the data folder, one "# start"/"# undo1"/
 // "# undo2" line each ("# start new" with none): how a replay's head records them.
 std::string StartRecords();
+// The same for a game that starts from this record with no undo snapshots.
+std::string StartRecordsOf(const MainSave& start);
 
 }  // namespace cascade
