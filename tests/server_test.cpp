@@ -8,6 +8,7 @@
 #include "devtools/driver.hpp"
 #include "devtools/replay.hpp"
 #include "server_support.hpp"
+#include "platform/services/score_server.hpp"
 #include "services/daily_deal.hpp"
 
 using namespace cascade;
@@ -197,5 +198,63 @@ TEST_P(Leaderboard, RefusesWhatItCannotPlayToTheClaimedEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, Leaderboard, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
+
+}  // namespace
+
+namespace {
+
+// What the game sends lives in the data folder until a server has taken it:
+// one answering garbage leaves the queue as it was and the game playing; the
+// real one, once configured, ranks every game in the order played.
+TEST(LeaderboardClient, QueuesWhileTheServerAnswersGarbageAndSendsOnceItIsUp) {
+  QuietLog quiet;
+  TempDir dir("cascade-client");
+  httplib::Server garbage;
+  garbage.Post("/v1/scores", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<html>oops</html>", "text/html");
+  });
+  int garbagePort = garbage.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { garbage.listen_after_bind(); });
+  auto& online = eng::ScoreServer::Get();
+  {
+    Driver d(dir.path(), 9);
+    ReplayRecorder recorder;
+    online.Configure("http://127.0.0.1:" + std::to_string(garbagePort));
+    ASSERT_TRUE(d.Daily());
+    PlayTurns(d, 8);
+    d.Pause(true);
+    d.Menu();
+    ASSERT_TRUE(d.Start());
+    PlayTurns(d, 6);
+    d.Pause(true);
+    d.Menu();
+    EXPECT_FALSE(online.Drain(1));
+    EXPECT_EQ(online.queued(), 2u);
+    // Play goes on (and this game joins the queue when it is left).
+    // Play goes on.
+    ASSERT_TRUE(d.Start());
+    EXPECT_TRUE(d.Drag(0));
+  }
+  garbage.stop();
+  serving.join();
+  auto queue = nlohmann::json::parse(eng::files::ReadAll(dir / "leaderboard_queue.json").value_or(""), nullptr, false);
+  ASSERT_TRUE(queue.is_array());
+  EXPECT_EQ(queue.size(), 3u);
+
+  TempDir boardDir("cascade-board");
+  ServerProcess server(boardDir / "board.db");
+  ASSERT_NE(server.port(), 0);
+  eng::files::SetDataFolder(dir.path());
+  online.Configure(server.url());
+  EXPECT_TRUE(online.Drain(60));
+  std::string key = online.PlayerKey();
+  online.Configure("");
+  Reply daily = Call(server.port(), "GET", "/v1/boards/daily/around?key=" + key);
+  EXPECT_EQ(daily.body["rank"], 1) << daily.body.dump();
+  ASSERT_EQ(daily.body["entries"].size(), 1u);
+  EXPECT_EQ(daily.body["entries"][0]["name"], "Player " + key.substr(0, 4));
+  EXPECT_EQ(Call(server.port(), "GET", "/v1/boards/alltime/around?key=" + key).body["rank"], 1);
+  EXPECT_EQ(eng::files::ReadAll(dir / "leaderboard_queue.json"), "[]");
+}
 
 }  // namespace

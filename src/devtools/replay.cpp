@@ -13,6 +13,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/global.hpp"
 #include "board/game_manager.hpp"
 #include "board/save_game_system.hpp"
 #include "devtools/driver.hpp"
@@ -26,6 +27,7 @@
 #include "platform/ui/controls.hpp"
 #include "platform/ui/event_system.hpp"
 #include "services/daily_deal.hpp"
+#include "services/social_man.hpp"
 
 namespace cascade {
 
@@ -267,6 +269,7 @@ void ReplayRecorder::Write() {
     return;
   }
   lastFile_ = path;
+  if (SocialMan* social = Global::Social()) social->ReportReplay(text, DailyDeal::day);
   auto files = ReplayFiles();
   for (std::size_t i = 0; i + kept_ < files.size(); ++i) eng::files::Remove(files[i].string());
 }
