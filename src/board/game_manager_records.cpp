@@ -12,6 +12,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/ui/graphic.hpp"
 #include "services/daily_deal.hpp"
 
 namespace cascade {
@@ -32,6 +33,9 @@ void GameManager::Advance() {
   if (CheckGameOver() || AnimationInProgress || Multiplier2048Running()) return;
   secondUndoMove = firstUndoMove;
   firstUndoMove = Snapshot();
+  secondUndoDeal = firstUndoDeal;
+  firstUndoDeal.reset();
+  if (BoardChallenge* challenge = Challenge()) firstUndoDeal = challenge->DealPosition();
 }
 
 void GameManager::AddUndo() {
@@ -97,8 +101,15 @@ bool GameManager::Undo() {
     ClearBoard();
     InitSpawnCards();
   }
+  if (BoardChallenge* challenge = Challenge(); challenge && firstUndoDeal) {
+    // The cards the undone move dealt go back to the budget and the sequence.
+    challenge->RestoreDeal(*firstUndoDeal);
+    if (CardsCount) CardsCount->text = std::to_string(challenge->CardsRemaining());
+  }
   firstUndoMove = secondUndoMove;
   secondUndoMove.reset();
+  firstUndoDeal = secondUndoDeal;
+  secondUndoDeal.reset();
   refresh();
   return true;
 }
@@ -123,6 +134,8 @@ void GameManager::DiamondCardsPaid(const Card& moving, const Card& target) {
 void GameManager::DiscardUndoSnapshots() {
   firstUndoMove.reset();
   secondUndoMove.reset();
+  firstUndoDeal.reset();
+  secondUndoDeal.reset();
 }
 
 // ---------------------------------------------------------------- the record
