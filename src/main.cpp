@@ -21,6 +21,7 @@
 #include "platform/backends/sdl/sdl_haptics.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/services/remote_settings.hpp"
+#include "platform/services/score_server.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
@@ -43,6 +44,7 @@ struct Options {
   std::string script;
   std::string screenshot;
   std::string remote;
+  std::string leaderboard;
   int width = 1080, height = 1920;
   bool sized = false;
   std::uint64_t seed = 0;
@@ -91,6 +93,8 @@ Options Parse(int argc, char** argv) {
       o.dataGiven = true;
     } else if (a == "--remote") {
       o.remote = next();
+    } else if (a == "--leaderboard") {
+      o.leaderboard = next();
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--audio") {
@@ -154,7 +158,7 @@ Options Parse(int argc, char** argv) {
 constexpr float kPlayerThinkSeconds = 1.2f;
 
 const char* kUsage =
-    "usage: cascade [--data DIR] [--seed S] [--remote FILE] [--ads available|unavailable|offline|failing] [--dev]\n"
+    "usage: cascade [--data DIR] [--seed S] [--remote FILE] [--leaderboard URL] [--ads available|unavailable|offline|failing] [--dev]\n"
     "                                     (--dev: the developer panel and key tests)\n"
     "       cascade --headless [--script FILE] [--audio]  play from commands on stdin or a file; with\n"
     "                                     --audio, at the clock's own pace through the audio device\n"
@@ -341,6 +345,7 @@ int RunApp(int argc, char** argv) {
     std::fprintf(stderr, "cascade: %s\n", missing.c_str());
     return 1;
   }
+  if (!o.leaderboard.empty()) eng::ScoreServer::Get().Configure(o.leaderboard);
   if (!o.remote.empty())
     if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) local->SetSource(o.remote);
   if (o.ads)
