@@ -60,4 +60,21 @@ std::optional<Color> ParseHexColor(std::string_view text, bool shorthand) {
   return Color{ch[0], ch[1], ch[2], ch[3]};
 }
 
+float Contrast(Color a, Color b) {
+  auto luminance = [](Color c) {
+    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+  };
+  const float la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Color InkOn(Color background, Color preferred, float ratio) {
+  if (Contrast(preferred, background) >= ratio) return preferred;
+  const Color white = Color::White(), black = Color::Black();
+  Color pick = Contrast(white, background) >= Contrast(black, background) ? white : black;
+  pick.a = preferred.a;
+  return pick;
+}
+
 }  // namespace eng
