@@ -27,7 +27,9 @@ class GameObject : public Object {
   Scene* scene() const { return scene_; }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  // Kept as the flags change, not walked up the parents: every frame asks it
+  // of every component.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool on);
   bool CompareTag(std::string_view t) const { return tag == t; }
   bool destroying() const { return destroying_; }
@@ -84,6 +86,7 @@ class GameObject : public Object {
  private:
   friend class Engine;
   friend class Component;
+  friend class Transform;
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
@@ -91,11 +94,15 @@ class GameObject : public Object {
     for (auto* c : transform_.children()) c->gameObject()->CollectInChildren(out, includeInactive);
   }
   void Attach(std::unique_ptr<Component> c);
+  // After this object's flag or parent changed: brings the kept
+  // activeInHierarchy up to date here and below, telling the engine.
+  void SyncActiveInHierarchy();
 
   Transform transform_{this};
   std::vector<std::unique_ptr<Component>> components_;
   Scene* scene_ = nullptr;
   bool active_ = true;
+  bool activeInHierarchy_ = true;
   bool destroying_ = false;
 };
 
