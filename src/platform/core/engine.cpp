@@ -422,13 +422,15 @@ void Engine::ReapRoutines() {
 }
 
 void Engine::RunRoutines(bool endPhase) {
-  std::vector<RoutineId> ids;
-  ids.reserve(routines_.size());
-  for (auto& r : routines_) ids.push_back(r.id);
+  // Routines started while these run wait for the next pass. Nothing leaves
+  // the list before the pass ends (ReapRoutines waits while one runs, and
+  // none runs between), so a place in it holds; an entry is read again after
+  // each resume, as the list may have grown and moved.
+  const std::size_t n = routines_.size();
   const auto frame = time_.frameCount;
-  for (RoutineId id : ids) {
-    auto it = std::find_if(routines_.begin(), routines_.end(), [&](const RoutineEntry& r) { return r.id == id; });
-    if (it == routines_.end() || it->dead) continue;
+  for (std::size_t i = 0; i < n; ++i) {
+    auto it = routines_.begin() + static_cast<std::ptrdiff_t>(i);
+    if (it->dead) continue;
     if (!it->objectLife->alive || !it->ownerLife->alive || !it->object->activeInHierarchy()) {
       it->dead = true;
       continue;
@@ -447,10 +449,7 @@ void Engine::RunRoutines(bool endPhase) {
     ++resuming_;
     handle.resume();
     --resuming_;
-    if (handle.done()) {
-      auto again = std::find_if(routines_.begin(), routines_.end(), [&](const RoutineEntry& r) { return r.id == id; });
-      if (again != routines_.end()) again->dead = true;
-    }
+    if (handle.done()) routines_[i].dead = true;
   }
   ReapRoutines();
 }

@@ -1,8 +1,11 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, transform and components.
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -12,6 +15,29 @@
 namespace eng {
 
 class Scene;
+
+// c as a T, or null: dynamic_cast with its answer kept per dynamic type, since
+// frames ask the same few questions of the same few types all the time and
+// dynamic_cast compares type names as strings. Main thread only, as the
+// engine is.
+template <class T>
+T* ComponentCast(Component* c) {
+  if constexpr (requires { static_cast<T*>(c); }) {
+    if (!c) return nullptr;
+    struct Answer {
+      const std::type_info* type;
+      bool is;
+    };
+    static std::vector<Answer> answers;  // sorted by type
+    const std::type_info* type = &typeid(*c);
+    auto it = std::lower_bound(answers.begin(), answers.end(), type,
+                               [](const Answer& a, const std::type_info* t) { return std::less<>{}(a.type, t); });
+    if (it == answers.end() || it->type != type) it = answers.insert(it, {type, dynamic_cast<T*>(c) != nullptr});
+    return it->is ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
 
 class GameObject : public Object {
  public:
@@ -45,7 +71,7 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && t->alive()) return t;
+      if (auto* t = ComponentCast<T>(c.get()); t && t->alive()) return t;
     return nullptr;
   }
 
@@ -53,7 +79,7 @@ class GameObject : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && t->alive()) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get()); t && t->alive()) out.push_back(t);
     return out;
   }
 
