@@ -33,6 +33,8 @@ class PublisherSdk : public ServiceSlot<PublisherSdk, LocalPublisher> {
   virtual void ShowRewardedVideo(std::function<void(bool)> done) = 0;
   virtual void ShowBanner() = 0;
   virtual void HideBanner() = 0;
+  // Whether an advert banner is on screen now (the strip under the board backs it).
+  virtual bool BannerOnScreen() { return false; }
   virtual void ShowConsentBanner() = 0;
   virtual bool ConsentApplies() = 0;
   virtual void ShowCrossPromo() = 0;
