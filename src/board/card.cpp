@@ -581,7 +581,10 @@ void Card::StartFlipCard() {
     FlipCard();
 }
 
-void Card::GameOver() { StartFlipCard(); }
+void Card::GameOver(bool quiet) {
+  quietFlip_ = quiet;
+  StartFlipCard();
+}
 
 eng::Color Card::BodyColor() const { return body ? body->color : eng::Color::White(); }
 
@@ -594,7 +597,7 @@ void Card::FlipCard() {
     backObj->transform().localScale = backObj->transform().localScale * ZoomScale;
     if (auto* back = backObj->GetComponent<BoardCardBack>()) back->StartExplode(order, BodyColor());
   }
-  if (Global::instance) {
+  if (Global::instance && !quietFlip_) {
     if (auto* h = Haptics()) h->Vibrate2048();
     if (auto* s = Sound()) s->Merge2048();
   }

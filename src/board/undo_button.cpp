@@ -48,7 +48,7 @@ void UndoButton::UpdateTheme(const BoardLook& look) {
 
 void UndoButton::UpdateUI(int count) {
   undoAvailable = count;
-  bool refill = count <= 0 && Global::MarloxAdAvailable;
+  bool refill = count <= 0 && refillOffered && Global::MarloxAdAvailable;
   if (Count) {
     Count->text = std::to_string(count);
     Count->SetEnabled(!refill);  // the advert earns one; "0" on it read as none to have
@@ -67,6 +67,7 @@ void UndoButton::UseUndo() {
     gm->Undo();
     return;
   }
+  if (!refillOffered) return;
   // No charge left: the refill is a rewarded advert, the charge its reward.
   try {
     eng::PublisherSdk::Get().ShowRewardedVideo([](bool watched) {
