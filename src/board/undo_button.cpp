@@ -48,7 +48,8 @@ void UndoButton::UpdateTheme(const BoardLook& look) {
 
 void UndoButton::UpdateUI(int count) {
   undoAvailable = count;
-  bool refill = count <= 0 && refillOffered && Global::MarloxAdAvailable;
+  refilling_ = count <= 0 && refillOffered && Global::MarloxAdAvailable;
+  const bool refill = refilling_;
   if (Count) {
     Count->text = std::to_string(count);
     Count->SetEnabled(!refill);  // the advert earns one; "0" on it read as none to have
