@@ -21,6 +21,7 @@
 #include "platform/backends/sdl/sdl_haptics.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/services/remote_settings.hpp"
+#include "platform/services/score_server.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "scenes/game_assets.hpp"
 #include "services/player_prefs_manager.hpp"
@@ -44,6 +45,7 @@ struct Options {
   std::string script;
   std::string screenshot;
   std::string remote;
+  std::string leaderboard;
   int width = 1080, height = 1920;
   bool sized = false;
   std::uint64_t seed = 0;
@@ -93,6 +95,8 @@ Options Parse(int argc, char** argv) {
       o.dataGiven = true;
     } else if (a == "--remote") {
       o.remote = next();
+    } else if (a == "--leaderboard") {
+      o.leaderboard = next();
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--audio") {
@@ -158,7 +162,7 @@ Options Parse(int argc, char** argv) {
 constexpr float kPlayerThinkSeconds = 1.2f;
 
 const char* kUsage =
-    "usage: cascade [--data DIR] [--seed S] [--remote FILE] [--ads available|unavailable|offline|failing] [--dev]\n"
+    "usage: cascade [--data DIR] [--seed S] [--remote FILE] [--leaderboard URL] [--ads available|unavailable|offline|failing] [--dev]\n"
     "               [--fullscreen]        (--dev: the developer panel and key tests; F11 or Alt+Enter\n"
     "                                     switch fullscreen, remembered for the next start)\n"
     "       cascade --headless [--script FILE] [--audio]  play from commands on stdin or a file; with\n"
@@ -355,6 +359,7 @@ int RunApp(int argc, char** argv) {
     std::fprintf(stderr, "cascade: %s\n", missing.c_str());
     return 1;
   }
+  if (!o.leaderboard.empty()) eng::ScoreServer::Get().Configure(o.leaderboard);
   if (!o.remote.empty())
     if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) local->SetSource(o.remote);
   if (o.ads)
