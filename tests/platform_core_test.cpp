@@ -391,3 +391,18 @@ TEST(ServiceSlotTest, LocalDefaultFakesAndBackAgain) {
   HapticsService::Set(nullptr);
   EXPECT_FALSE(HapticsService::Get().Supported()) << "null installs the local default";
 }
+
+// A web page has nothing to quit to: the app's quit (back with nothing open)
+// is only told, and the game plays on.
+TEST(AppLife, QuitWhereTheAppCannotQuitPlaysOn) {
+  LogCapture log;
+  Log::SetConsole(false);
+  Engine e;
+  e.SetQuitAllowed(false);
+  e.Quit();
+  EXPECT_FALSE(e.quitRequested());
+  EXPECT_TRUE(log.Contains("quit has no meaning here"));
+  e.SetQuitAllowed(true);
+  e.Quit();
+  EXPECT_TRUE(e.quitRequested());
+}
