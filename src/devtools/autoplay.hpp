@@ -24,6 +24,7 @@ struct AutoplayGame {
   int multiplier = 1;      // the score multiplier at the end of the game
   bool finished = false;  // reached game over (rather than the move cap)
   bool won = false;       // a challenge game that reached its goal
+  double seconds = 0;     // game time it took, on the engine's clock
   // Balance figures: what a player meets along the way.
   int level = 1;           // level at the end of the game
   int startLevel = 1;      // level as the game began (a returning player's)
