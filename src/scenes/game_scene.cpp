@@ -41,7 +41,7 @@
 #include "platform/i18n/localized_text.hpp"
 #include "ui/game_over_manager.hpp"
 #include "ui/gui_man.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 #include "ui/tutorial_manager.hpp"
 
 namespace cascade {

@@ -90,7 +90,7 @@ class GUIMan : public BoardHud {
 
   void UpdateScore(int newScore) { UpdateScore(newScore, newScore); }
   void UpdateScore(int newScore, int newHighScore) override;
-  void ScoreAnimation2048();
+  void ScoreAnimation2048() override;
   void DisplayPauseMenu(bool displayMenu);
   void DisplayLoseMenu() override;
   void DisplaySecondChance(bool display) override { Show(secondChance, display); }
