@@ -24,6 +24,7 @@
 #include "platform/services/score_server.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "scenes/game_assets.hpp"
+#include "services/player_prefs_manager.hpp"
 #include "scenes/scenes.hpp"
 #include "ui/dev_panel.hpp"
 #include "board/save_game_system.hpp"
@@ -51,6 +52,7 @@ struct Options {
   bool seeded = false;
   bool help = false;
   bool exitAfterFirstFrame = false;
+  bool fullscreen = false;
   bool version = false;
   std::string checkData;
   std::optional<eng::AdsMode> ads;
@@ -139,6 +141,8 @@ Options Parse(int argc, char** argv) {
       o.report = next();
     } else if (a == "--dev") {
       DevPanel::developerBuild = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
     } else if (a == "--exit-after-first-frame") {
       o.exitAfterFirstFrame = true;
     } else if (a == "--version") {
@@ -159,7 +163,8 @@ constexpr float kPlayerThinkSeconds = 1.2f;
 
 const char* kUsage =
     "usage: cascade [--data DIR] [--seed S] [--remote FILE] [--leaderboard URL] [--ads available|unavailable|offline|failing] [--dev]\n"
-    "                                     (--dev: the developer panel and key tests)\n"
+    "               [--fullscreen]        (--dev: the developer panel and key tests; F11 or Alt+Enter\n"
+    "                                     switch fullscreen, remembered for the next start)\n"
     "       cascade --headless [--script FILE] [--audio]  play from commands on stdin or a file; with\n"
     "                                     --audio, at the clock's own pace through the audio device\n"
     "       cascade --autoplay N [--seed S] [--policy simple|lookahead] [--report FILE]\n"
@@ -289,6 +294,15 @@ int RunWindow(const Options& o) {
   eng::sdl::SdlBackend backend;
   eng::sdl::SdlBackend::Options bo;
   bo.exitAfterFirstFrame = o.exitAfterFirstFrame;
+  // The window comes back as the player left it.
+  bo.fullscreen = o.fullscreen || eng::PlayerPrefs::GetInt(PlayerPrefsManager::fullscreenKey, 0) != 0;
+  bo.onFullscreen = [](bool on) {
+    eng::PlayerPrefs::SetInt(PlayerPrefsManager::fullscreenKey, on ? 1 : 0);
+    eng::PlayerPrefs::Save();
+  };
+  // Where the desktop does not match the installed entry (a build run in
+  // place, an unpacked tree) it would show a generic icon.
+  bo.iconFiles = eng::resources::IconFiles(128);
   if (!backend.Open(bo)) return 1;
   eng::Audio::Set(std::make_unique<eng::sdl::SdlAudioDevice>());
   eng::HapticsService::Set(std::make_unique<eng::sdl::SdlHaptics>());

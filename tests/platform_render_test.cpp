@@ -99,6 +99,10 @@ TEST(SpritesLibrary, PaintedPixelsStayWithinTheirCapAndRepaintWhenAskedAgain) {
   fixed.rgba.assign(one, 7);
   lib.Register("CapFixed", fixed);
   lib.SetMaxPaintedBytes(2 * one);
+  // What earlier tests in this process painted goes first: two frames with none of it asked for.
+  lib.EndFrame();
+  lib.EndFrame();
+  ASSERT_LE(lib.paintedBytes(), 2 * one);
   const std::uint64_t fixedVersion = lib.Get("CapFixed")->version;
   std::uint64_t lastVersion = 0;
   for (int i = 0; i < 8; ++i) {
@@ -762,6 +766,49 @@ TEST(RenderWindow, OpensDrawsAndReportsItsDrawableSize) {
   EXPECT_GT(e.screenSize.y, e.screenSize.x) << "portrait";
   EXPECT_EQ(backend.renderer()->lastFrame().Sprites("rounded").size(), 1u);
   e.SetBackend(nullptr);
+}
+
+// F11 and Alt+Enter belong to the window: they switch fullscreen, the game
+// never sees them, and the choice is handed out to be kept.
+TEST(RenderWindow, SwitchesFullscreenOnItsOwnKeys) {
+  if (!sdl::SdlBackend::DisplayAvailable()) GTEST_SKIP() << "no display";
+  Log::SetConsole(false);
+  Engine e;
+  sdl::SdlBackend backend;
+  sdl::SdlBackend::Options o;
+  o.hidden = true;
+  o.vsync = false;
+  o.fullscreen = true;
+  std::vector<bool> told;
+  o.onFullscreen = [&](bool on) { told.push_back(on); };
+  ASSERT_TRUE(backend.Open(o));
+  EXPECT_TRUE(backend.fullscreen());
+  EXPECT_NE(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  auto key = [&](SDL_Keycode k, Uint16 mod) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event ev{};
+      ev.type = type;
+      ev.key.keysym.sym = k;
+      ev.key.keysym.mod = mod;
+      backend.HandleEvent(e, ev);
+    }
+    e.Frame(0.01f);
+  };
+  key(SDLK_F11, KMOD_NONE);
+  EXPECT_FALSE(backend.fullscreen());
+  EXPECT_EQ(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  key(SDLK_RETURN, KMOD_LALT);
+  EXPECT_TRUE(backend.fullscreen());
+  EXPECT_EQ(told, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(e.input().GetKeyDown(Key::Return));
+  // Enter alone is the game's.
+  SDL_Event enter{};
+  enter.type = SDL_KEYDOWN;
+  enter.key.keysym.sym = SDLK_RETURN;
+  backend.HandleEvent(e, enter);
+  e.Frame(0.01f);
+  EXPECT_TRUE(e.input().GetKeyDown(Key::Return));
+  EXPECT_TRUE(backend.fullscreen());
 }
 
 // OpenGL on the CPU holds tens of MB for no speed: the window a player gets

@@ -32,6 +32,7 @@
 #include "themes/theme_selector.hpp"
 #include "ui/gui_man.hpp"
 #include "ui/popup_manager.hpp"
+#include "screen_support.hpp"
 
 using namespace cascade;
 using nlohmann::json;
@@ -136,9 +137,9 @@ bool SameRgb(eng::Color a, eng::Color b) {
 }
 
 eng::Color Hex(const std::string& h) {
-  eng::Color c;
-  EXPECT_TRUE(ParseHexColor(h, c)) << h;
-  return c;
+  auto c = eng::ParseHexColor(h);
+  EXPECT_TRUE(c) << h;
+  return c.value_or(eng::Color::Clear());
 }
 
 // The real game on a fresh data folder, with a catalogue of our own next to
@@ -266,6 +267,8 @@ TEST_F(ThemeTest, ThemeUnlockEachRuleAtItsThresholdWithOnePopup) {
 }
 
 TEST_F(ThemeTest, ThemeUnlockByARealMergeAndNotInAChallenge) {
+  // Switches the game mode and resets the score under a running game.
+  cascade::testsupport::ScreenUnchecked unchecked;
   WriteCatalogue([] {
     json c = TestCatalogue();
     c["Themes"][3]["UnlockRequirement"]["value"] = 300;  // the scoreGame theme

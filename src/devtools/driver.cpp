@@ -349,10 +349,10 @@ bool Driver::Settle(float maxSeconds) {
   // A couple of quiet frames in a row: some steps hand over at frame ends.
   int quiet = 0;
   for (int i = 0; i < limit; ++i) {
-    if (AtRest()) {
-      if (++quiet >= 3) return true;
-    } else {
-      quiet = 0;
+    quiet = AtRest() ? quiet + 1 : 0;
+    if (quiet >= 3) {
+      if (onRest) onRest(*this);
+      return true;
     }
     Frames(1);
   }
@@ -360,8 +360,14 @@ bool Driver::Settle(float maxSeconds) {
   return false;
 }
 
-nlohmann::json Driver::State() {
+nlohmann::json Driver::Snapshot() {
   nlohmann::json j = DescribeGame(*engine_);
+  j["drawn"] = Describe(backend_.Screen(*engine_), *engine_);
+  return j;
+}
+
+nlohmann::json Driver::State() {
+  nlohmann::json j = Snapshot();
   // Sounds and pulses, like the log, are what happened since the last print.
   if (auto* sound = Global::Sounds()) sound->journal.Take();
   if (auto* vibration = Global::Vibrations()) vibration->journal.Take();

@@ -94,7 +94,13 @@ class Driver {
   bool Relaunch(std::uint64_t seed = 1);
   bool AtRest() const;
 
+  // What `state` prints, without taking the log, sounds and pulses since the
+  // last print: for checks that must not change what a later print shows.
+  nlohmann::json Snapshot();
   nlohmann::json State();
+  // Called each time Settle finds the board at rest (tests hold the screen
+  // against the model there); none by default.
+  static inline std::function<void(Driver&)> onRest;
   // The command language, in the order `help` lists it.
   static const std::vector<DriverCommand>& Commands();
   // A card type by name ("wild") or number ("1").

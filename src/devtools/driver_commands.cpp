@@ -6,6 +6,7 @@
 
 #include "board/main_save.hpp"
 #include "devtools/driver.hpp"
+#include "devtools/screen_check.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/services/remote_settings.hpp"
@@ -322,6 +323,15 @@ const std::vector<DriverCommand>& Driver::Commands() {
          out << d.State().dump() << "\n";
          out.flush();
          return true;
+       }},
+      {"check",
+       "hold what the screen shows against the model: `check: ok`, or `check:` and each mismatch (the HUD's score, "
+       "best, level, undo count, discard slots and multiplier badge), joined by `; `",
+       [](Driver& d, std::istream&, std::ostream& out) {
+         std::vector<std::string> found = CheckState(d.Snapshot());
+         out << CheckLine(found) << "\n";
+         out.flush();
+         return found.empty();
        }},
       {"help", "list these commands", RunHelp},
       {"quit", "stop reading", RunDone},
