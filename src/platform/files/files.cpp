@@ -457,16 +457,17 @@ void Flush() {
 
 std::vector<std::string> List(const std::string& dir) {
   TheWriter().Report();
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code typeEc;
-    const std::string name = it->path().filename().string();
-    if (it->is_regular_file(typeEc) && TemporaryWriter(name) == 0) out.push_back(name);
-  }
+  std::vector<std::string> out, gone;
   const fs::path folder = (fs::path(dir) / "").lexically_normal();
-  std::vector<std::string> gone;
+  // Under the writer's lock, which its renames take too: a file is on disk
+  // or still pending, never between.
   TheWriter().WithPending([&](auto& pending) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code typeEc;
+      const std::string name = it->path().filename().string();
+      if (it->is_regular_file(typeEc) && TemporaryWriter(name) == 0) out.push_back(name);
+    }
     for (const auto& [path, queued] : pending) {
       fs::path p(path);
       if ((p.parent_path() / "").lexically_normal() != folder) continue;
