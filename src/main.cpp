@@ -245,6 +245,23 @@ int RunScreenshot(const Options& o) {
   return failures == 0 ? 0 : 1;
 }
 
+// The driver's script played in the window: its frames are drawn there and
+// its events read, so the window's own presenters and input run under it.
+int RunScriptInWindow(const Options& o) {
+  eng::Log::SetConsole(false);
+  eng::sdl::SdlBackend backend;
+  if (!backend.Open()) return 1;
+  int failures = 0;
+  {
+    Driver driver("", o.seeded ? o.seed : 1);
+    ReplayRecorder recorder;
+    driver.SetWindow(&backend);
+    failures = RunScriptOf(o, driver, false);
+    driver.SetWindow(nullptr);
+  }
+  return failures < 0 ? 2 : failures == 0 ? 0 : 1;
+}
+
 int RunWindow(const Options& o) {
   std::string reason;
   if (!eng::sdl::SdlBackend::DisplayAvailable(&reason)) {
@@ -254,6 +271,7 @@ int RunWindow(const Options& o) {
                  reason.c_str());
     return 1;
   }
+  if (!o.script.empty()) return RunScriptInWindow(o);
   eng::Engine engine;
   // Each launch deals new games; --seed repeats one.
   engine.Seed(o.seeded ? o.seed : std::random_device{}());
