@@ -12,6 +12,7 @@
 #include "challenges/challenge_manager.hpp"
 #include "devtools/autoplay.hpp"
 #include "devtools/driver.hpp"
+#include "devtools/random_play.hpp"
 #include "devtools/replay.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/backends/sdl/offscreen.hpp"
@@ -38,6 +39,10 @@ struct Options {
   bool headless = false;
   bool audio = false;
   int autoplay = 0;
+  int randomPlay = 0;
+  int steps = 160;
+  bool window = false;
+  bool shrink = true;
   std::string challenge;
   std::string script;
   std::string screenshot;
@@ -81,6 +86,16 @@ Options Parse(int argc, char** argv) {
     } else if (a == "--autoplay") {
       o.autoplay = std::atoi(next().c_str());
       if (o.autoplay <= 0) o.error = "--autoplay wants a number of games";
+    } else if (a == "--random-play") {
+      o.randomPlay = std::atoi(next().c_str());
+      if (o.randomPlay <= 0) o.error = "--random-play wants a number of games";
+    } else if (a == "--steps") {
+      o.steps = std::atoi(next().c_str());
+      if (o.steps <= 0) o.error = "--steps wants a number";
+    } else if (a == "--window") {
+      o.window = true;
+    } else if (a == "--no-shrink") {
+      o.shrink = false;
     } else if (a == "--challenge") {
       o.challenge = next();
     } else if (a == "--script") {
@@ -138,6 +153,8 @@ const char* kUsage =
     "       cascade --replay FILE [--headless] [--check]  play a recorded game back; --check tells\n"
     "                                     whether it ends as recorded (exit 0 or 1)\n"
     "       cascade --autoplay N --challenge UID|all  play a challenge N times, or each one, and tell the wins\n"
+    "       cascade --random-play N [--seed S] [--steps K] [--window] [--no-shrink]  N seeded sessions of\n"
+    "                                     mixed input under invariants; a failure is shrunk to a script\n"
     "       cascade --screenshot FILE [--size WxH] [--script FILE]\n"
     "       cascade [--headless] --exit-after-first-frame  start, draw the main menu once, print\n"
     "                                     \"first frame <epoch microseconds>\" on stderr, and quit\n"
@@ -292,6 +309,29 @@ int RunWindow(const Options& o) {
   return 0;
 }
 
+int RunRandomPlay(const Options& o) {
+  eng::Log::SetConsole(false);
+  RandomPlayOptions ro;
+  ro.games = o.randomPlay;
+  ro.seed = o.seeded ? o.seed : 1;
+  ro.steps = o.steps;
+  ro.shrink = o.shrink;
+  std::optional<eng::sdl::SdlBackend> window;
+  if (o.window) {
+    std::string reason;
+    if (!eng::sdl::SdlBackend::DisplayAvailable(&reason)) {
+      std::fprintf(stderr, "cascade: no display here (%s) for --window\n", reason.c_str());
+      return 1;
+    }
+    window.emplace();
+    if (!window->Open()) return 1;
+    ro.window = &*window;
+  }
+  RandomPlayReport report = RandomPlay(ro, std::cout);
+  PrintRandomPlayReport(report, std::cout);
+  return report.findings.empty() ? 0 : 1;
+}
+
 int RunReplay(const Options& o) {
   eng::Log::SetConsole(false);
   ReplayOptions ro;
@@ -339,6 +379,7 @@ int RunApp(int argc, char** argv) {
   if (o.ads)
     if (eng::LocalPublisher* local = eng::LocalPublisher::Current()) local->SetMode(*o.ads);
   if (!o.replay.empty()) return RunReplay(o);
+  if (o.randomPlay > 0) return RunRandomPlay(o);
   if (o.headless) return RunHeadless(o);
   if (o.autoplay > 0) {
     eng::Log::SetConsole(false);

@@ -65,6 +65,8 @@ class Driver {
   bool TapDeckCard(std::size_t i);
   // Touches the object with that name at its screen position.
   bool TapObject(const std::string& name);
+  // A touch at screen pixels, moved to `to` over holdSeconds and let go.
+  void TouchAt(eng::Vec2 from, eng::Vec2 to, float holdSeconds) { Touch(from, to, holdSeconds); }
   // Experience as a move would add it.
   bool AddExperience(double points);
   // The power-up introduction of a type, as the first such card would ask for it.

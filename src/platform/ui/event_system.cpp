@@ -172,7 +172,9 @@ int OrderOf(const Selectable& sel) {
 Selectable* EventSystem::TopMarked(bool Selectable::*mark) const {
   Selectable* best = nullptr;
   for (Selectable* sel : Engine::Get().FindObjectsOfType<Selectable>())
-    if (sel->*mark && Reachable(sel) && (!best || OrderOf(*sel) > OrderOf(*best))) best = sel;
+    if (sel->*mark && Reachable(sel) &&
+        (!best || OrderOf(*sel) > OrderOf(*best) || (OrderOf(*sel) == OrderOf(*best) && sel->back && !best->back)))
+      best = sel;  // of two defaults on one canvas, the one that closes it
   return best;
 }
 
@@ -258,6 +260,7 @@ void EventSystem::Navigate() {
   wasTyping_ = typing;
   if (typing || wasTyping || KeysLent()) {
     focus_.reset();
+    lastDefault_.reset();  // what opens next is focused afresh, the same panel again too
     return;
   }
   if (in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began) focus_.reset();  // back to touch
@@ -266,7 +269,10 @@ void EventSystem::Navigate() {
   Selectable* opened = TopMarked(&Selectable::focusFirst);
   if (opened != lastDefault_.get()) {
     lastDefault_ = opened;
-    if (opened) focus_ = opened;
+    if (opened) {
+      focus_ = opened;
+      return;  // the press that opened it does not also press inside it
+    }
   }
 
   Vec2 dir;
