@@ -24,6 +24,7 @@
 #include "progression/level_system.hpp"
 #include "progression/multiplier.hpp"
 #include "themes/theme_selector.hpp"
+#include "screen_support.hpp"
 
 using namespace cascade;
 using nlohmann::json;
@@ -148,7 +149,7 @@ TEST_F(BoardLookTest, AChainLabelReadsOnEveryCardColourOfEveryTheme) {
     const std::size_t colours = Global::Themes()->GetCurrentTheme().CardColors.size();
     for (int v = 2; v < 2 + static_cast<int>(std::max<std::size_t>(colours, 1)); ++v) gm().SpawnMultiplier(v, {0, 0, 0});
     for (auto* m : d().engine().FindObjectsOfType<Multiplier>())
-      EXPECT_GE(Contrast(m->score->color, m->backing->color), 4.0f) << uid << " " << m->score->text;
+      EXPECT_GE(eng::Contrast(m->score->color, m->backing->color), 4.0f) << uid << " " << m->score->text;
     d().Seconds(2.5f);
   }
 }
@@ -156,6 +157,8 @@ TEST_F(BoardLookTest, AChainLabelReadsOnEveryCardColourOfEveryTheme) {
 // The pile's slots as a player reads them: free, used, or used and
 // restorable by a refill (only as many as the allowance), and the full pile.
 TEST_F(BoardLookTest, TheDiscardSlotsShowFreeUsedRefillAndFull) {
+  // Sets the level behind the level bar.
+  cascade::testsupport::ScreenUnchecked unchecked;
   Exec("ads available");
   struct Case {
     int level;

@@ -100,13 +100,17 @@ void GameManager::Start() {
   if (IsRegularGame()) {
     // Before the deal and before the first game's tutorial marks itself seen,
     // so a replay deals and shows the same.
+    PrepareDailySave();
     if (BoardRecorder* recorder = BoardRecorder::registered) recorder->GameBegun();
     LoadSaveGame();
   } else if (BoardChallenge* challenge = Challenge()) {
     challenge->ResetCurrent();
     InitSpawnCards();
     undoAvailable = challenge->UndoAvailable();
-    if (UndoButton) UndoButton->UpdateUI(undoAvailable);
+    if (UndoButton) {
+      UndoButton->refillOffered = challenge->RewardUndo();
+      UndoButton->UpdateUI(undoAvailable);
+    }
     highScore = eng::PlayerPrefs::GetInt("HighScore", 0);
     if (auto* hud = Hud()) hud->UpdateScore(GetScore(), highScore);
   }
@@ -136,7 +140,9 @@ void GameManager::Update() {
   if (!BlockInput) CheckInput();
   if (BoardChallenge* challenge = Challenge(); challenge && challenge->IsTimeChallenge()) {
     challenge->TickTimer();
-    if (challenge->CurrentGameOver()) challenge->ShowResult();
+    // A spent budget waits for the dealt cards to be played (the deal after
+    // the last one asks); the clock does not wait.
+    if (challenge->CurrentTimeIsUp()) challenge->ShowResult();
   }
 }
 

@@ -112,6 +112,9 @@ class GameManager : public GameSession {
   int undoAvailable = 0;
   std::optional<MainSave> firstUndoMove;
   std::optional<MainSave> secondUndoMove;
+  // In a challenge, where its dealing stood at each snapshot.
+  std::optional<ChallengeDeal> firstUndoDeal;
+  std::optional<ChallengeDeal> secondUndoDeal;
   int SaveFileVersion = 1;
   bool m_saving = false;
   bool IsSaving() const override { return m_saving; }
@@ -173,6 +176,8 @@ class GameManager : public GameSession {
   bool Multiplier2048Running() const { return multiplier2048Running_ > 0 && cardMultiplierSlotAlt; }
   void WiggleMultiplier();
   void InitMultiplierUI();
+  // The multiplier counts in this game (a regular one, or a challenge that multiplies).
+  bool MultiplierShown();
   void UpdateGameLogoColor();
 
   // Game over and undo.
@@ -198,6 +203,9 @@ class GameManager : public GameSession {
   bool LoadCards(const MainSave& save);
   bool LoadSpawnCards(const MainSave& save);
   void LoadSaveGame();
+  // Deals today's daily game its fixed start unless one from today is saved.
+  void PrepareDailySave();
+  static constexpr const char* kDailySaveDayKey = "DailySaveDay";
   // A saved record with its numbers taken into range; nothing when it does not load.
   std::optional<MainSave> LoadRecord(const std::string& name) const;
   void SaveGame();
@@ -241,7 +249,7 @@ class GameManager : public GameSession {
  private:
   eng::Routine DestroyCardsByBomb(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot);
   // Flips the cards away one by one; then the slot's glow goes and endGame clears.
-  eng::Routine DestroyCards(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot = nullptr);
+  eng::Routine DestroyCards(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot = nullptr, bool quiet = false);
   eng::Routine RandomExplode();
   // The upper floors, as the board reaches them; each may be absent.
   BoardLevels* Levels() const;

@@ -12,6 +12,8 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/ui/graphic.hpp"
+#include "services/daily_deal.hpp"
 
 namespace cascade {
 
@@ -31,6 +33,9 @@ void GameManager::Advance() {
   if (CheckGameOver() || AnimationInProgress || Multiplier2048Running()) return;
   secondUndoMove = firstUndoMove;
   firstUndoMove = Snapshot();
+  secondUndoDeal = firstUndoDeal;
+  firstUndoDeal.reset();
+  if (BoardChallenge* challenge = Challenge()) firstUndoDeal = challenge->DealPosition();
 }
 
 void GameManager::AddUndo() {
@@ -96,8 +101,15 @@ bool GameManager::Undo() {
     ClearBoard();
     InitSpawnCards();
   }
+  if (BoardChallenge* challenge = Challenge(); challenge && firstUndoDeal) {
+    // The cards the undone move dealt go back to the budget and the sequence.
+    challenge->RestoreDeal(*firstUndoDeal);
+    if (CardsCount) CardsCount->text = std::to_string(challenge->CardsRemaining());
+  }
   firstUndoMove = secondUndoMove;
   secondUndoMove.reset();
+  firstUndoDeal = secondUndoDeal;
+  secondUndoDeal.reset();
   refresh();
   return true;
 }
@@ -122,6 +134,8 @@ void GameManager::DiamondCardsPaid(const Card& moving, const Card& target) {
 void GameManager::DiscardUndoSnapshots() {
   firstUndoMove.reset();
   secondUndoMove.reset();
+  firstUndoDeal.reset();
+  secondUndoDeal.reset();
 }
 
 // ---------------------------------------------------------------- the record
@@ -213,6 +227,16 @@ bool GameManager::LoadSpawnCards(const MainSave& save) {
 }
 
 // ---------------------------------------------------------------- saving and loading
+
+void GameManager::PrepareDailySave() {
+  if (DailyDeal::day.empty()) return;
+  // A daily game left from another day is not today's deal: today's starts fresh.
+  if (eng::PlayerPrefs::GetString(kDailySaveDayKey, "") == DailyDeal::day) return;
+  SaveGameSystem::DeleteSave("FirstUndo");
+  SaveGameSystem::DeleteSave("SecondUndo");
+  SaveGameSystem::SaveGame(MainSave::GetDailyStart(), "MainSave");
+  eng::PlayerPrefs::SetString(kDailySaveDayKey, DailyDeal::day);
+}
 
 void GameManager::LoadSaveGame() {
   std::optional<MainSave> loaded;

@@ -13,6 +13,7 @@
 #include "board/save_game_system.hpp"
 #include "devtools/driver.hpp"
 #include "devtools/replay.hpp"
+#include "devtools/screen_check.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/files/files.hpp"
 #include "platform/ui/controls.hpp"
@@ -106,8 +107,10 @@ class Session {
   // What every step must hold.
   std::optional<Found> Check() {
     if (!driver_->AtRest()) return std::nullopt;
-    json s = driver_->State();
+    json s = driver_->Snapshot();
     if (!InGame(s)) return std::nullopt;
+    // What the HUD shows against the model, as the check command holds it.
+    if (std::vector<std::string> off = CheckState(s); !off.empty()) return Found{"hud", CheckLine(off)};
     bool over = s.value("endGame", false);
     if (over) gameOverSeen = true;
     else if (gameOverSeen) newGameSeen = true;
@@ -142,7 +145,7 @@ class Session {
   std::optional<Found> Probe() {
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (!driver_->AtRest()) Run("settle");
-      json s = driver_->State();
+      json s = driver_->Snapshot();
       GameManager* gm = driver_->game();
       if (!InGame(s) || !gm || s.value("endGame", false) || s.value("IsDeadEnd", false) || !OpenThing(s).empty())
         return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/files/resources.hpp"
+#include "platform/render/line_break.hpp"
 
 namespace eng {
 
@@ -38,8 +39,29 @@ std::vector<std::pair<std::string, bool>> SplitByCover(const FontFace& font, con
   return out;
 }
 
+// The bundled fonts as Debian ships them (fonts-dejavu-core,
+// fonts-droid-fallback): where the system has them, the copies in the assets
+// are not needed (an install leaves them out). The browser has only its own.
+std::string SystemFontPath(const std::string& name) {
+#if defined(__EMSCRIPTEN__)
+  (void)name;
+  return {};
+#else
+  static const std::pair<const char*, const char*> kSystem[] = {
+      {"DejaVuSans-Bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
+      {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+      {"DroidSansFallback", "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"},
+  };
+  std::error_code ec;
+  for (const auto& [font, file] : kSystem)
+    if (name == font && std::filesystem::is_regular_file(file, ec)) return file;
+  return {};
+#endif
+}
+
 std::string FontPath(const std::string& name) {
   namespace fs = std::filesystem;
+  if (std::string system = SystemFontPath(name); !system.empty()) return system;
   std::error_code ec;
   fs::path dir = fs::path(resources::AssetsFolder()) / "fonts";
   for (const char* ext : {"", ".ttf", ".otf"}) {
@@ -106,6 +128,7 @@ std::string FontCache::Resolve(const std::string& name, bool bold, bool italic, 
       if (file.empty() && warned_.insert("*").second)
         Log::Error(Str("Text: no fonts in ", resources::AssetsFolder(), "/fonts; text is not drawn"));
     }
+    if (!file.empty()) Log::Info(Str("Text: ", want, " from ", file));
     ResolvedFont r{file, 0};
     // Bold runs use the family's bold file when it ships one, else synthetic bold.
     if (bold && want.find("Bold") == std::string::npos) {
@@ -215,7 +238,13 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
     pieceStyle.emplace_back();
     x = trimmed = 0;
   };
-  for (std::size_t ri = 0; ri < runs.size(); ++ri) {
+  // Break opportunities over the whole text, so a run boundary (a colour, the
+  // fallback font) is no place to break unless the rules say so.
+  std::string whole;
+  for (const TextRun& r : runs) whole += r.text;
+  const std::vector<LineBreak> breaks = wrap > 0 ? LineBreaks(whole) : std::vector<LineBreak>{};
+  std::size_t offset = 0;
+  for (std::size_t ri = 0; ri < runs.size(); offset += runs[ri].text.size(), ++ri) {
     const Style& st = styles[ri];
     if (!st.font) continue;
     const std::string& text = runs[ri].text;
@@ -226,14 +255,20 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
         ++i;
         continue;
       }
-      // A token is a word and the spaces after it.
-      std::size_t wordEnd = i;
-      while (wordEnd < text.size() && text[wordEnd] != ' ' && text[wordEnd] != '\n') ++wordEnd;
-      std::size_t end = wordEnd;
-      while (end < text.size() && text[end] == ' ') ++end;
+      // A token runs to the next place a line may end: a word and the spaces
+      // after it, or one Chinese character.
+      std::size_t end = i;
+      while (end < text.size() && text[end] != '\n') {
+        ++end;
+        if (!breaks.empty() && breaks[offset + end - 1] != LineBreak::None) break;
+        if (breaks.empty() && text[end - 1] == ' ' && (end == text.size() || text[end] != ' ')) break;
+      }
+      std::size_t wordEnd = end;
+      while (wordEnd > i && text[wordEnd - 1] == ' ') --wordEnd;
       std::string word = text.substr(i, wordEnd - i), token = text.substr(i, end - i);
       float ww = width(st.font, word), tw = end > wordEnd ? width(st.font, token) : ww;
-      if (wrap > 0 && x > 0 && x + ww > wrap + 0.5f) endLine();
+      const bool breakable = breaks.empty() || offset + i == 0 || breaks[offset + i - 1] != LineBreak::None;
+      if (wrap > 0 && x > 0 && breakable && x + ww > wrap + 0.5f) endLine();
       auto& line = lines.back();
       auto& ls = pieceStyle.back();
       if (!line.empty() && ls.back() == static_cast<int>(ri)) {
