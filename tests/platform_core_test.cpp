@@ -371,6 +371,7 @@ TEST(TransformTest, ParentsCarryPositionRotationAndScale) {
 // The slot every platform service sits in: a local default on first use, a
 // fake while installed, a fresh default again after Reset or a null Set.
 TEST(ServiceSlotTest, LocalDefaultFakesAndBackAgain) {
+  HapticsService::Reset();  // whatever an earlier test in this process installed or played
   auto* local = dynamic_cast<LocalHaptics*>(&HapticsService::Get());
   ASSERT_NE(local, nullptr);
   EXPECT_EQ(&HapticsService::Get(), local) << "made once";
