@@ -53,7 +53,7 @@ class GUIMan : public BoardHud {
   std::vector<eng::Ref<eng::Text>> levelBGTexts;
   // The lose menu's mark for a game that reached the best score.
   eng::Ref<eng::GameObject> newBest;
-  // Theme UI and screen aspect; their operations are in themes/gui_man_themes.cpp.
+  // Theme UI and screen aspect; their operations are in gui_man_themes.cpp.
   eng::Ref<eng::Canvas> mainCanvas;
   eng::Ref<eng::RectTransform> gamePanel;
   eng::Ref<eng::RectTransform> pauseBottomButtons;
