@@ -374,6 +374,7 @@ void BuildGameScene(eng::Scene&) {
   gm.cardTemplate = cardTemplate;
   gm.multiplierTemplate = MakeMultiplierLabel(data);
   gm.lvlSys = &levels;
+  gm.LvlMan = &sceneLoader;
 
   SceneData boardData = data["board"];
   const auto board = boardData.As<BoardLayout>();
