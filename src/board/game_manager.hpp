@@ -173,6 +173,8 @@ class GameManager : public GameSession {
   bool Multiplier2048Running() const { return multiplier2048Running_ > 0 && cardMultiplierSlotAlt; }
   void WiggleMultiplier();
   void InitMultiplierUI();
+  // The card goes back with a shake, a refusal sound and a light pulse.
+  void RefuseDrop(Card& held);
   // The multiplier counts in this game (a regular one, or a challenge that multiplies).
   bool MultiplierShown();
   void UpdateGameLogoColor();
