@@ -441,15 +441,16 @@ void ThemeSelector::CheckNewThemeUnlocked() {
   std::vector<std::string> met;
   for (auto& t : themeSettings.Themes)
     if (IsNewUnlockedTheme(t)) met.push_back(t.UID);
-  bool added = false;
-  for (auto& uid : met) {
-    if (std::find(unlockedThemes.begin(), unlockedThemes.end(), uid) != unlockedThemes.end()) continue;
-    unlockedThemes.push_back(uid);
-    added = true;
-    if (!UnlockAllThemes)
-      if (const Theme* t = GetTheme(uid)) ShowThemeUnlockPopup(*t);
-  }
-  if (added) PlayerPrefsManager::SetUnlockedThemes(unlockedThemes);
+  for (auto& uid : met)
+    if (const Theme* t = GetTheme(uid)) Unlock(*t);
+}
+
+bool ThemeSelector::Unlock(const Theme& theme) {
+  if (std::find(unlockedThemes.begin(), unlockedThemes.end(), theme.UID) != unlockedThemes.end()) return false;
+  unlockedThemes.push_back(theme.UID);
+  PlayerPrefsManager::SetUnlockedThemes(unlockedThemes);
+  if (!UnlockAllThemes) ShowThemeUnlockPopup(theme);
+  return true;
 }
 
 // ---------------------------------------------------------------- UIModule
