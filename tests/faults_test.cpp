@@ -26,6 +26,7 @@
 #include "platform/files/files.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/store/preference_store.hpp"
 #include "platform/ui/graphic.hpp"
 #include "progression/level_panel.hpp"
 #include "progression/level_system.hpp"
@@ -358,4 +359,37 @@ TEST_F(FaultsTest, EndingAGameRemovesTheUndoSnapshotsBeforeItWritesTheNextGame) 
   json s = d().State();
   EXPECT_EQ(s["undoSnapshots"], 0);
   for (auto& col : s["columns"]) EXPECT_TRUE(col["cards"].empty());
+}
+
+// ---------------------------------------------------------------- a kill in the background
+
+// The fault: the pause wrote MainSave at once but its preference writes waited
+// in the frame's open batch, so a kill in the background lost the last moves'
+// points from TotalScore. Read from disk right after the pause, with no frame
+// since, both stores hold what the saved game does.
+TEST_F(FaultsTest, APauseLeavesEverythingItStoredOnDiskBeforeItReturns) {
+  using Format = eng::PreferenceStore::Format;
+  for (Format format : {Format::Sqlite, Format::File}) {
+    SCOPED_TRACE(eng::PreferenceStore::FileName(format));
+    testsupport::TempDir folder{"cascade-pause"};
+    dir_ = folder.path();
+    eng::PreferenceStore::SetFormat(format);
+    Launch();
+    // The last move merges: its points are in no snapshot yet.
+    ASSERT_TRUE(d().SetBoard({",2", "", "", ""}, {",-1", "", "", ""}, ",2,1", ",-1,-1"));
+    ASSERT_TRUE(d().Drag(0));
+    ASSERT_TRUE(d().Settle());
+    d().Pause(true);
+    ASSERT_GT(gm().totalScore, 0);
+    eng::PreferenceStore disk;
+    ASSERT_TRUE(disk.Open(eng::files::Join(dir_, eng::PreferenceStore::FileName(format)), format));
+    EXPECT_EQ(disk.GetInt("TotalScore"), gm().totalScore);
+    EXPECT_EQ(disk.GetInt("HighScore"), gm().highScore);
+    std::optional<MainSave> save = SaveGameSystem::LoadGame("MainSave");
+    ASSERT_TRUE(save.has_value());
+    EXPECT_EQ(save->score, gm().GetScore());
+    EXPECT_EQ(disk.GetInt("CurrentScore"), save->score);
+    driver_.reset();
+    eng::PreferenceStore::ClearFormat();
+  }
 }

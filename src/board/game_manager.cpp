@@ -134,6 +134,7 @@ void GameManager::RememberLevels(const BoardLevels& levels) {
 
 void GameManager::Update() {
   if (!BlockInput) CheckInput();
+  if (payoutsUnsaved_ && BoardAtRest()) SaveGame();
   if (BoardChallenge* challenge = Challenge(); challenge && challenge->IsTimeChallenge()) {
     challenge->TickTimer();
     if (challenge->CurrentGameOver()) challenge->ShowResult();

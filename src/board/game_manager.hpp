@@ -199,6 +199,8 @@ class GameManager : public GameSession {
   std::optional<MainSave> LoadRecord(const std::string& name) const;
   void SaveGame();
   void WipeData();
+  // The saved board holds no paid Diamond card: the payouts go to the store.
+  void LandPayouts();
   MainSave ResetRecord(int multiplier, int level) const;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
@@ -255,6 +257,7 @@ class GameManager : public GameSession {
   void ShowKeyColumn(eng::Camera& cam);
   int removalsRunning_ = 0;
   int multiplier2048Running_ = 0;
+  bool payoutsUnsaved_ = false;
   // What the destroy step reports when the level system has already gone.
   struct LevelReport {
     int xp = 0;

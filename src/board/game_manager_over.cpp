@@ -138,7 +138,8 @@ void GameManager::ResetGame() {
   SaveGameSystem::DeleteSave("FirstUndo");
   SaveGameSystem::DeleteSave("SecondUndo");
   BoardLevels* levels = Levels();
-  SaveGameSystem::SaveGame(ResetRecord(GetMultiplier(), levels ? levels->GetCurrentLevel() : 1), "MainSave");
+  if (SaveGameSystem::SaveGame(ResetRecord(GetMultiplier(), levels ? levels->GetCurrentLevel() : 1), "MainSave"))
+    LandPayouts();
   onGameReset.Invoke();
 }
 

@@ -103,6 +103,8 @@ bool GameManager::Undo() {
 }
 
 void GameManager::DiamondCardsPaid(const Card& moving, const Card& target) {
+  // Its payout waits for a saved board without the card: saved once at rest.
+  if (IsRegularGame()) payoutsUnsaved_ = true;
   if (!firstUndoMove) return;
   const BoardState first = ReadBoard(*firstUndoMove);
   const std::optional<BoardState> second =
@@ -292,12 +294,22 @@ void GameManager::SaveGame() {
     s.Version = SaveFileVersion;
     if (firstUndoMove) SaveGameSystem::SaveGame(*firstUndoMove, "FirstUndo");
     if (secondUndoMove) SaveGameSystem::SaveGame(*secondUndoMove, "SecondUndo");
-    if (SaveGameSystem::SaveGame(s, "MainSave"))
+    // Saved mid-chain, the board may still hold a Diamond card that has paid
+    // (a load would merge it again and pay again): its payout waits for rest.
+    const bool atRest = GameEnded() || BoardAtRest();
+    if (SaveGameSystem::SaveGame(s, "MainSave")) {
       eng::Log::Info("game progress saved");
-    else
+      if (atRest) LandPayouts();
+    } else {
       eng::Log::Error("game progress not saved");
+    }
   }
   m_saving = false;
+}
+
+void GameManager::LandPayouts() {
+  payoutsUnsaved_ = false;
+  if (BoardCurrency* currency = BoardCurrency::registered.get()) currency->LandPayouts();
 }
 
 void GameManager::OnApplicationPause(bool paused) {

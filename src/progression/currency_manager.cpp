@@ -39,7 +39,11 @@ eng::Vec3 WorldPositionOf(const eng::GameObject& go, float z) {
 
 }  // namespace
 
-int CurrencyManager::Balance() { return eng::PlayerPrefs::GetInt(creditsKey, 0); }
+int CurrencyManager::Balance() {
+  const int stored = eng::PlayerPrefs::GetInt(creditsKey, 0);
+  auto* self = dynamic_cast<CurrencyManager*>(BoardCurrency::registered.get());
+  return self ? SaturatingAdd(stored, self->unsavedPayouts_) : stored;
+}
 
 void CurrencyManager::Start() {
   if (Global::instance) Global::instance->currencyManager = this;
@@ -54,9 +58,18 @@ void CurrencyManager::Start() {
 
 void CurrencyManager::GainDiamonds(int diamondAmount) {
   eng::Log::Info(eng::Str("Adding diamonds ", diamondAmount));
-  int balance = Balance();
-  m_tempCurrentDiamonds = balance;
-  eng::PlayerPrefs::SetInt(creditsKey, SaturatingAdd(balance, diamondAmount));
+  m_tempCurrentDiamonds = Balance();
+  unsavedPayouts_ = SaturatingAdd(unsavedPayouts_, diamondAmount);
+  // A challenge saves no board that could pay the card again.
+  if (!Global::IsGameModeRegular()) LandPayouts();
+}
+
+void CurrencyManager::LandPayouts() {
+  if (unsavedPayouts_ == 0) return;
+  const int balance = Balance();
+  unsavedPayouts_ = 0;
+  eng::PlayerPrefs::SetInt(creditsKey, balance);
+  eng::PlayerPrefs::Store().Land();
 }
 
 void CurrencyManager::DiamondsVFX(const eng::PrefabRef& diamondObj, int diamondAmount, eng::Vec3 spawnPos,

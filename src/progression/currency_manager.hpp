@@ -30,7 +30,7 @@ class CurrencyManager : public BoardCurrency {
   int m_tempCurrentDiamonds = 0;
 
   static inline const std::string creditsKey = "twenty48Credits";
-  // The store is the only holder of the balance.
+  // The store's balance and the payouts waiting for the board to be saved.
   static int Balance();
 
   void Start() override;
@@ -41,9 +41,11 @@ class CurrencyManager : public BoardCurrency {
   void UpdateCurrencyUIChunk(int diamondChunk) override;
   void StopAnimation();
   void PayDiamondCard(eng::Vec3 spawnPos) override;
+  void LandPayouts() override;
 
  private:
   void ShowOnCounters(int diamonds);
+  int unsavedPayouts_ = 0;
 };
 
 }  // namespace cascade

@@ -575,6 +575,13 @@ void Engine::SendApplicationPause(bool paused) {
   auto comps = components_;
   for (auto* c : comps)
     if (c->alive() && c->go_->activeInHierarchy()) Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+  // A kill in the background must find everything the pause wrote.
+  if (paused) PauseStored().Invoke();
+}
+
+Event<>& Engine::PauseStored() {
+  static Event<> stored;
+  return stored;
 }
 
 void Engine::SendApplicationQuit() {

@@ -130,8 +130,12 @@ class Engine {
   // App life.
   void Quit();
   bool quitRequested() const { return quit_; }
+  // Every component's pause, then (going to the background) PauseStored:
+  // what keeps state lands it durably there, before the pause returns.
   void SendApplicationPause(bool paused);
   void SendApplicationQuit();
+  // Engine-wide, for stores that outlive an engine (the preferences).
+  static Event<>& PauseStored();
 
   // Screen in pixels.
   Vec2 screenSize{1080, 1920};

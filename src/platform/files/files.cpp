@@ -105,6 +105,14 @@ bool WriteFully(int fd, std::string_view bytes) {
   return true;
 }
 
+void SyncFolder(const std::string& dir, const std::string& path) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0 || (::fsync(dfd) != 0 && errno != EINVAL)) {
+    Log::Warning(Str("Could not sync the folder of ", path, ": ", std::strerror(errno)));
+  }
+  if (dfd >= 0) ::close(dfd);
+}
+
 }  // namespace
 
 std::string DataFolder() {
@@ -174,7 +182,7 @@ std::optional<std::string> ReadAll(const std::string& path) {
   return out;
 }
 
-bool AtomicWrite(const std::string& path, std::string_view bytes) {
+bool AtomicWrite(const std::string& path, std::string_view bytes, Durability durability) {
   std::string tmp;
   auto fail = [&](const char* step, int err) {
     if (!tmp.empty()) ::unlink(tmp.c_str());
@@ -208,7 +216,8 @@ bool AtomicWrite(const std::string& path, std::string_view bytes) {
   }
   // The data and the size that reads it back; the rename's folder sync below
   // covers the name.
-  if (::fdatasync(fd) != 0) {
+  const bool synced = durability == Durability::Synced;
+  if (synced && ::fdatasync(fd) != 0) {
     int err = errno;
     ::close(fd);
     return fail("sync", err);
@@ -219,12 +228,21 @@ bool AtomicWrite(const std::string& path, std::string_view bytes) {
 
   // The new content is in place now; a folder sync that fails only weakens the
   // guarantee across a power cut, so it warns rather than reporting failure.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0 || (::fsync(dfd) != 0 && errno != EINVAL)) {
-    Log::Warning(Str("Could not sync the folder of ", path, ": ", std::strerror(errno)));
-  }
-  if (dfd >= 0) ::close(dfd);
+  if (synced) SyncFolder(dir, path);
   Persisted();
+  return true;
+}
+
+bool SyncFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 || ::fdatasync(fd) != 0) {
+    Log::Warning(Str("Could not sync ", path, ": ", std::strerror(errno)));
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  ::close(fd);
+  fs::path target(path);
+  SyncFolder(target.has_parent_path() ? target.parent_path().string() : std::string("."), path);
   return true;
 }
 

@@ -26,8 +26,13 @@ std::optional<std::string> ReadAll(const std::string& path);
 // write never leaves a half-written file. False (logged) leaves the old file whole.
 // The temporary is ".<name>.tmp<pid>-<n>" in the target's folder; one a kill
 // left in the data folder goes at the folder's next first hand-out.
-// Calls the persist hook when it succeeds.
-bool AtomicWrite(const std::string& path, std::string_view bytes);
+// Calls the persist hook when it succeeds. Unsynced, the rename still makes it
+// whole after a kill, but only SyncFile makes it last a power cut: for writes
+// so frequent that a disk sync each would stall frames.
+enum class Durability { Synced, Unsynced };
+bool AtomicWrite(const std::string& path, std::string_view bytes, Durability durability = Durability::Synced);
+// Syncs the file's data and its folder; false (logged) when it cannot.
+bool SyncFile(const std::string& path);
 
 // Called after every successful AtomicWrite and whenever the preference store
 // lands writes on disk: where the file system is only a cache (the browser's),

@@ -103,9 +103,16 @@ class FileBackend : public PreferenceBackend {
     Changed();
   }
   bool Begin() override { return batching_ = true; }
+  // A frame's commit renames a new file into place without a disk sync (a
+  // sync each frame stalled it for milliseconds): whole after a kill, and
+  // synced at the pause.
   void Commit() override {
     batching_ = false;
-    Write();
+    Write(files::Durability::Unsynced);
+  }
+  void Sync() override {
+    if (!unsynced_ || path_ == ":memory:") return;
+    if (files::SyncFile(path_)) unsynced_ = false;
   }
 
   // Fills the store from the file's text; false (with why) when it is not a
@@ -146,10 +153,11 @@ class FileBackend : public PreferenceBackend {
 
   // Lands what changed since the last write; false when the file could not
   // be written (logged; the changes are tried again at the next commit).
-  bool Write() {
+  bool Write(files::Durability durability = files::Durability::Synced) {
     if (!dirty_ || path_ == ":memory:") return true;
-    if (!files::AtomicWrite(path_, Serialize())) return false;
+    if (!files::AtomicWrite(path_, Serialize(), durability)) return false;
     dirty_ = false;
+    unsynced_ = durability == files::Durability::Unsynced;
     return true;
   }
   void MarkChanged() { dirty_ = true; }
@@ -188,6 +196,7 @@ class FileBackend : public PreferenceBackend {
   std::map<std::string, Value> values_;
   bool batching_ = false;
   bool dirty_ = false;
+  bool unsynced_ = false;
 };
 
 }  // namespace
