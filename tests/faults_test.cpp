@@ -309,10 +309,13 @@ TEST_F(FaultsTest, TheNextStartRemovesTheTemporariesOfASaveThatWasKilled) {
   ASSERT_GT(child, 0);
   ::waitpid(child, nullptr, 0);
   const std::string dead = std::to_string(child), alive = std::to_string(::getppid());
-  const std::vector<std::string> stale = {".MainSave.sav.tmp" + dead + "-0", ".FirstUndo.sav.tmp" + dead + "-12"};
-  // Another live process's write in progress, and files that only look alike.
-  const std::vector<std::string> kept = {".MainSave.sav.tmp" + alive + "-0", ".MainSave.sav.tmpnotes",
-                                         "MainSave.sav.tmp" + dead + "-0"};
+  const std::vector<std::string> stale = {".MainSave.sav.cascade-tmp" + dead + "-0",
+                                          ".FirstUndo.sav.cascade-tmp" + dead + "-12"};
+  // Another live process's write in progress, files that only look alike, and
+  // another program's temporaries (an editor's, a sync tool's).
+  const std::vector<std::string> kept = {".MainSave.sav.cascade-tmp" + alive + "-0", ".MainSave.sav.cascade-tmpnotes",
+                                         "MainSave.sav.cascade-tmp" + dead + "-0", ".notes.txt.tmp" + dead + "-0",
+                                         ".MainSave.sav.tmp" + dead + "-3"};
   for (auto& name : stale) temp_.Write(name, "half a save");
   for (auto& name : kept) temp_.Write(name, "not ours to remove");
 

@@ -6,6 +6,7 @@
 
 #include "board/main_save.hpp"
 #include "devtools/driver.hpp"
+#include "devtools/stored_figures.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/services/remote_settings.hpp"
@@ -317,6 +318,16 @@ const std::vector<DriverCommand>& Driver::Commands() {
        "diamonds), the save files, the services' state, the sounds and pulses and the log since the last print",
        [](Driver& d, std::istream&, std::ostream& out) {
          out << d.State().dump() << "\n";
+         out.flush();
+         return true;
+       }},
+      {"stored",
+       "print as one line of JSON the figures a relaunch would load (board, score, level, total, best, balance); "
+       "after a `pause`, what the pause made durable",
+       [](Driver& d, std::istream&, std::ostream& out) {
+         auto figures = FiguresOfGame(d.game());
+         if (!figures) return false;
+         out << "stored " << figures->dump() << "\n";
          out.flush();
          return true;
        }},

@@ -53,12 +53,16 @@ std::string& Swept() {
   return dir;
 }
 
-// The writer's pid of a ".<name>.tmp<pid>-<n>" file name, or 0 for any other name.
+// What marks a temporary as this game's: ".<name>.cascade-tmp<pid>-<n>".
+// Another program's ".x.tmp123-4" in the same folder is not ours to remove.
+constexpr std::string_view kTempTag = ".cascade-tmp";
+
+// The writer's pid of a ".<name>.cascade-tmp<pid>-<n>" file name, or 0 for any other name.
 pid_t TemporaryWriter(std::string_view file) {
   if (file.size() < 2 || file[0] != '.') return 0;
-  size_t tmp = file.rfind(".tmp");
+  size_t tmp = file.rfind(kTempTag);
   if (tmp == std::string_view::npos || tmp < 2) return 0;
-  std::string_view rest = file.substr(tmp + 4);
+  std::string_view rest = file.substr(tmp + kTempTag.size());
   size_t dash = rest.find('-');
   if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
   auto digits = [](std::string_view s) {
@@ -134,9 +138,10 @@ std::string DataFolder() {
   return dir;
 }
 
-void SetDataFolder(std::string dir) {
+void SetDataFolder(std::string dir, Sweep sweep) {
   DataOverride() = std::move(dir);
-  Swept().clear();  // a start with a folder of its own sweeps it afresh
+  // A start with a folder of its own sweeps it afresh.
+  Swept() = sweep == Sweep::Yes ? std::string() : ResolveDataFolder();
 }
 
 std::string Join(std::string_view a, std::string_view b) {
@@ -157,11 +162,20 @@ bool Exists(const std::string& path) {
   return fs::exists(path, ec);
 }
 
+bool IsRegularFile(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
 std::optional<std::string> ReadAll(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO (or a device) where a file belongs would otherwise
+  // hold the open until someone writes to it. Only a regular file is read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))
+      Log::Warning(Str("Not reading ", path, ": not a regular file"));
     ::close(fd);
     return std::nullopt;
   }
@@ -199,7 +213,7 @@ bool AtomicWrite(const std::string& path, std::string_view bytes, Durability dur
   static unsigned counter = 0;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    std::string candidate = Join(dir, Str(".", name, ".tmp", ::getpid(), "-", counter++));
+    std::string candidate = Join(dir, Str(".", name, kTempTag, ::getpid(), "-", counter++));
     fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       tmp = candidate;

@@ -13,19 +13,24 @@ namespace eng::files {
 // The first hand-out of a folder in a run also sweeps it of stale temporaries.
 std::string DataFolder();
 // Overrides DataFolder (the --data flag); an empty dir clears the override.
-// Either way the next hand-out counts as the first.
-void SetDataFolder(std::string dir);
+// Either way the next hand-out counts as the first, and sweeps, unless the
+// folder is only to be looked at (--check-data).
+enum class Sweep { Yes, No };
+void SetDataFolder(std::string dir, Sweep sweep = Sweep::Yes);
 
 // "a/" + "/b" -> "a/b"; an empty side gives the other.
 std::string Join(std::string_view a, std::string_view b);
 
 bool Exists(const std::string& path);
+// A regular file, following links: what may be opened without blocking.
+bool IsRegularFile(const std::string& path);
 // The whole file; nullopt when it is absent, a folder or unreadable.
 std::optional<std::string> ReadAll(const std::string& path);
 // Writes beside the target, syncs, then renames over it, so a crash or a failed
 // write never leaves a half-written file. False (logged) leaves the old file whole.
-// The temporary is ".<name>.tmp<pid>-<n>" in the target's folder; one a kill
-// left in the data folder goes at the folder's next first hand-out.
+// The temporary is ".<name>.cascade-tmp<pid>-<n>" in the target's folder; one
+// a kill left in the data folder goes at the folder's next first hand-out
+// (other programs' temporaries stay).
 // Calls the persist hook when it succeeds. Unsynced, the rename still makes it
 // whole after a kill, but only SyncFile makes it last a power cut: for writes
 // so frequent that a disk sync each would stall frames.

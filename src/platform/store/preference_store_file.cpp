@@ -206,12 +206,12 @@ std::unique_ptr<PreferenceBackend> OpenFileBackend(const std::string& path, std:
   if (path == ":memory:") return store;
   if (files::Exists(path)) {
     auto text = files::ReadAll(path);
-    if (!text) {
+    std::string why = "not a regular file";
+    if (!text && files::IsRegularFile(path)) {
       reason = "not a readable file";
       return nullptr;
     }
-    std::string why;
-    if (store->Load(*text, why)) return store;
+    if (text && store->Load(*text, why)) return store;
     const std::string moved = BrokenName(path);
     if (std::rename(path.c_str(), moved.c_str()) != 0) {
       reason = Str("unreadable (", why, ") and could not be moved aside: ", std::strerror(errno));

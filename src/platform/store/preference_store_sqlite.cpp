@@ -313,7 +313,14 @@ class SqliteBackend : public PreferenceBackend {
 
 std::unique_ptr<PreferenceBackend> OpenSqliteBackend(const std::string& path, std::string& reason) {
   sqlite3* db = nullptr;
-  int rc = OpenDatabase(path, &db, reason);
+  int rc;
+  if (path != ":memory:" && files::Exists(path) && !files::IsRegularFile(path)) {
+    // A FIFO would hold the open for ever; a folder or device is no store either.
+    rc = SQLITE_NOTADB;
+    reason = "not a regular file";
+  } else {
+    rc = OpenDatabase(path, &db, reason);
+  }
   if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) {
     Log::Error(Str("Preference store unreadable, starting fresh: ", path, ": ", reason));
     std::string moved;
