@@ -148,7 +148,7 @@ TEST_F(BoardLookTest, AChainLabelReadsOnEveryCardColourOfEveryTheme) {
     const std::size_t colours = Global::Themes()->GetCurrentTheme().CardColors.size();
     for (int v = 2; v < 2 + static_cast<int>(std::max<std::size_t>(colours, 1)); ++v) gm().SpawnMultiplier(v, {0, 0, 0});
     for (auto* m : d().engine().FindObjectsOfType<Multiplier>())
-      EXPECT_GE(Contrast(m->score->color, m->backing->color), 4.0f) << uid << " " << m->score->text;
+      EXPECT_GE(eng::Contrast(m->score->color, m->backing->color), 4.0f) << uid << " " << m->score->text;
     d().Seconds(2.5f);
   }
 }

@@ -178,6 +178,102 @@ TEST_F(ChallengeGame, AMultiplierNeverStoredCountsAsOne) {
   EXPECT_FALSE(eng::PlayerPrefs::HasKey("Multiplier")) << "a challenge stores no multiplier";
 }
 
+json OnScreen(Driver& d) { return d.State()["popups"]["onScreen"]; }
+
+TEST_F(ChallengeGame, AnUndoGivesBackTheCardsItsMoveDealt) {
+  Driver& d = Launch();
+  Challenge shape = Score(1 << 30, 6);
+  shape.randomSpawn = false;
+  shape.spawnCardList = {3, 5, 7, 9};
+  shape.undoAvailable = 2;
+  const Challenge& c = Shape(shape);
+  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(d.Drag(0));
+  d.Settle();
+  ASSERT_TRUE(d.Drag(1));
+  d.Settle();
+  EXPECT_EQ(d.State()["challenges"]["current"]["CardsRemaining"], 2);
+  ASSERT_TRUE(d.TapObject("UndoButton"));
+  d.Settle();
+  ASSERT_TRUE(d.TapObject("UndoButton"));
+  d.Settle();
+  json s = d.State();
+  EXPECT_EQ(Deck(s), (std::vector<int>{3, 5}));
+  EXPECT_EQ(s["challenges"]["current"]["CardsRemaining"], 4);
+  // The sequence picks up where the first move left it, and the budget still buys six plays.
+  std::vector<int> fronts;
+  for (int i = 0; i < 6; ++i) {
+    fronts.push_back(Deck(d.State()).at(0));
+    ASSERT_TRUE(d.Drag(i % 4));
+    d.Settle();
+  }
+  EXPECT_EQ(fronts, (std::vector<int>{3, 5, 7, 9, 3, 5}));
+}
+
+TEST_F(ChallengeGame, ASpentBudgetLeavesTheDealtCardsToPlayBeforeTheResult) {
+  Driver& d = Launch();
+  Challenge shape = Score(1 << 30, 3);
+  shape.challengeType = Challenge::ChallengeType::time;
+  shape.challengeTime = 600;
+  const Challenge& c = Shape(shape);
+  ASSERT_TRUE(d.StartChallenge(c.UID));
+  // The third card is dealt by the first play: the budget is spent, two cards are left.
+  for (int played = 0; played < 3; ++played) {
+    EXPECT_TRUE(OnScreen(d).is_null()) << "after " << played << " plays";
+    ASSERT_EQ(Deck(d.State()).size(), played == 0 ? 2u : 3u - static_cast<unsigned>(played));
+    ASSERT_TRUE(d.Drag(played));
+    d.Settle();
+  }
+  json shown = OnScreen(d);
+  ASSERT_FALSE(shown.is_null());
+  EXPECT_EQ(shown["type"], "ChallengeResult");
+  EXPECT_FALSE(shown["challengeCompleted"].get<bool>());
+}
+
+TEST_F(ChallengeGame, AFailedResultTurnsToAWinWhenTheChainBeneathItReachesTheGoal) {
+  Driver& d = Launch();
+  // Two cards: the first play scores 4 + 8 = 20; the last one's chain scores 16,
+  // then 32 twice over, and only that second step passes the goal.
+  const Challenge& c = Shape(Score(37, 2));
+  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(d.SetBoard({",2,1", ",4,3", "", ""}, {",-1,-1", ",-1,-1", "", ""}, ",1,3", ",-1,-1"));
+  ASSERT_TRUE(d.Drag(0));
+  d.Settle();
+  ASSERT_EQ(d.State()["score"], 20);
+  ASSERT_TRUE(d.Drag(1));
+  d.Frames(2);
+  json early = OnScreen(d);
+  ASSERT_FALSE(early.is_null()) << "the spent budget asks for the result at the drop";
+  EXPECT_FALSE(early["challengeCompleted"].get<bool>());
+  d.Settle();
+  json s = d.State();
+  EXPECT_EQ(s["score"], 100);
+  EXPECT_EQ(s["challenges"]["completed"], json::array({c.UID}));
+  EXPECT_TRUE(s["popups"]["onScreen"]["challengeCompleted"].get<bool>()) << "the popup says what the record says";
+}
+
+TEST_F(ChallengeGame, WithoutMultiplyingNoBadgeRisesAndNoAdvertRefillsTheUndos) {
+  Driver& d = Launch();
+  eng::PlayerPrefs::SetInt("Multiplier", 3);
+  Challenge shape = Score(1 << 30, 40);
+  shape.undoAvailable = 0;
+  const Challenge& c = Shape(shape);
+  ASSERT_TRUE(d.StartChallenge(c.UID));
+  d.Seconds(2);  // the advert poll has run: one is available
+  json s = d.State();
+  EXPECT_FALSE(s["effects"]["multiplierBadge"]["shown"].get<bool>()) << "nothing is multiplied here";
+  EXPECT_TRUE(d.TapObject("UndoButton"));
+  d.Seconds(1);
+  EXPECT_TRUE(d.State()["advert"]["showing"].is_null() || !d.State()["advert"]["showing"].get<bool>());
+  // A 2048 clears its column but raises no badge and leaves the stored multiplier alone.
+  ASSERT_TRUE(d.SetBoard({",10", "", "", ""}, {",-1", "", "", ""}, ",10,1", ",-1,-1"));
+  ASSERT_TRUE(d.Drag(0));
+  d.Settle();
+  s = d.State();
+  EXPECT_FALSE(s["effects"]["multiplierBadge"]["shown"].get<bool>());
+  EXPECT_EQ(eng::PlayerPrefs::GetInt("Multiplier", 0), 3);
+}
+
 // The deal range grows with the highest card made; a new game or challenge
 // starts from the bottom again, its first cards included.
 TEST_F(ChallengeGame, ANewGameDealsItsFirstCardsFromItsOwnRange) {

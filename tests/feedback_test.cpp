@@ -122,10 +122,10 @@ TEST_F(FeedbackTest, EveryEventPlaysItsClipAndItsPulse) {
        [&](Driver& d) { board(d, Col({5}), Normals(1), Col({2, 4}), ",1,-1"), drag(d, 0); },
        {glow, "MergeWildCard merge_wild", sitDown},
        {glowPulse, mergePulse, sitPulse}},
-      {"an equal Bomby card merges and empties the column, each card flipping away",
+      {"an equal Bomby card merges and empties the column, one bomb for all its cards",
        [&](Driver& d) { board(d, Col({5, 4}), Normals(2), Col({4, 4}), ",3,-1"), drag(d, 0); },
-       {glow, "MergeDefault merge", "BombSound bomb", big},
-       {glowPulse, mergePulse, bigPulse}},
+       {glow, "MergeDefault merge", "BombSound bomb"},
+       {glowPulse, mergePulse}},
       {"a 2048 flips, then the multiplier celebrates",
        [&](Driver& d) {
          board(d, Col({10}), Normals(1), Col({10, 4}), Normals(2)), drag(d, 0);
@@ -192,6 +192,29 @@ TEST_F(FeedbackTest, EveryEventPlaysItsClipAndItsPulse) {
     EXPECT_EQ(Kinds(h.pulses), row.pulses);
     EXPECT_GE(static_cast<int>(h.sounds.count(row.repeated.first)), row.repeated.second);
   }
+}
+
+TEST_F(FeedbackTest, ADiscardTheCooldownRefusesSoundsNothingAndLeavesTheUndoAlone) {
+  ASSERT_TRUE(d->SetBoard({Col({2}), "", "", ""}, {Normals(1), "", "", ""}, Col({3, 4}), Normals(2)));
+  ASSERT_TRUE(d->Drag(0));
+  ASSERT_TRUE(d->Settle());
+  Take();
+  ASSERT_TRUE(d->Drag(-1));
+  d->Frames(6);
+  ASSERT_TRUE(d->Drag(-1));  // within the pile's cooldown: the card goes back to the deck
+  d->Frames(6);
+  Heard h = Take();
+  EXPECT_EQ(h.sounds.count("Discard discard"), 1u);
+  EXPECT_EQ(h.pulses.count("VibrateDiscard mediumImpact"), 1u);
+  // One undo takes back the one discard; the next the placement before it.
+  d->game()->AddUndo();
+  d->game()->AddUndo();
+  ASSERT_TRUE(d->TapObject("UndoButton"));
+  ASSERT_TRUE(d->Settle());
+  EXPECT_EQ(d->State()["decks"][0]["cards"][0]["value"], 4);
+  ASSERT_TRUE(d->TapObject("UndoButton"));
+  ASSERT_TRUE(d->Settle());
+  EXPECT_EQ(d->State()["decks"][0]["cards"][0]["value"], 3);
 }
 
 TEST_F(FeedbackTest, SoundOffSilencesEffectsAndMusicAndOnRestartsTheMusic) {

@@ -147,6 +147,19 @@ TEST_F(RemoteTest, UpdatesSetThePublisherShareAndLogTheLineOnceTheSettingsAreLoa
   EXPECT_EQ(Count(s, kUpdated), 1);
 }
 
+TEST_F(RemoteTest, AnUpdateWithoutTheShareLeavesItAsItWasInEveryScene) {
+  Launch();
+  ASSERT_TRUE(driver->Menu());
+  ASSERT_TRUE(Remote(1, 42.25f, 3));
+  files.Write("partial.json", R"({"user_percent": 5})");
+  ASSERT_TRUE(driver->Exec("remote " + (files / "partial.json"), sink));
+  EXPECT_EQ(driver->State()["remote"]["publisherShare"], 42.25);
+  // The game scene's own modifier starts from the share that stands.
+  ASSERT_TRUE(driver->Start());
+  ASSERT_TRUE(driver->Exec("remote " + (files / "partial.json"), sink));
+  EXPECT_EQ(driver->State()["remote"]["publisherShare"], 42.25);
+}
+
 TEST_F(RemoteTest, MalformedOrAbsentFilesChangeNothingAndSayWhyInOneLine) {
   Launch();
   ASSERT_TRUE(driver->Menu());

@@ -47,6 +47,8 @@ class BoardDiscardPile : public eng::Component {
   // Takes the card's object; false when the pile refuses it.
   virtual bool Discard(eng::Transform& trans) = 0;
   virtual bool IsDeplete() const = 0;
+  // A card dropped now would be taken: a slot is free and the cooldown is over.
+  virtual bool Takes() const = 0;
   virtual int GetCount() const = 0;
   virtual void LoadIn(int c) = 0;
   virtual void Replenish() = 0;
@@ -155,6 +157,13 @@ class BoardExplosion : public eng::Component {
   virtual void Explode(eng::Color c, bool attract) = 0;
 };
 
+// Where a challenge's dealing stands: cards dealt against the budget and the
+// place in its fixed sequence. An undo puts it back with the board.
+struct ChallengeDeal {
+  int cardsSpawned = 0;
+  int spawnListCount = 0;
+};
+
 // The challenge being played, as the board deals and scores it. The challenge
 // manager registers while it lives; the board asks only in challenge mode.
 class BoardChallenge : public eng::Component {
@@ -165,14 +174,20 @@ class BoardChallenge : public eng::Component {
   // Budget, sequence and timer start again.
   virtual void ResetCurrent() = 0;
   virtual int UndoAvailable() const = 0;
+  // The undo control may offer its advert refill.
+  virtual bool RewardUndo() const = 0;
   virtual bool IsTimeChallenge() const = 0;
   virtual bool CurrentGameOver() const = 0;
+  // A time challenge's clock has run out.
+  virtual bool CurrentTimeIsUp() const = 0;
   virtual int TurnsRemaining() const = 0;
   virtual int CardsRemaining() const = 0;
   // A deal that counts against the budget (a refused one too).
   virtual void CountDeal() = 0;
   virtual bool RandomSpawn() const = 0;
   virtual int NextSpawnCard() = 0;
+  virtual ChallengeDeal DealPosition() const = 0;
+  virtual void RestoreDeal(const ChallengeDeal& deal) = 0;
   virtual bool MultiplierCounts() const = 0;
   // One frame of a time challenge's timer.
   virtual void TickTimer() = 0;

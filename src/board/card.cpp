@@ -161,6 +161,8 @@ void Card::UpdateValue() {
     if (Type == CardType::Wild) return;  // keeps whatever icon it had
     PowerUpIcon->sprite = art.icon;
     PowerUpIcon->SetEnabled(!art.icon.empty());
+    // In the numeral's ink, which is chosen to read on the card's colour.
+    PowerUpIcon->color = {art.numberColor.r, art.numberColor.g, art.numberColor.b, PowerUpIcon->color.a};
     if (text) {
       // Long numbers step aside for the icon in the corner.
       int digits = static_cast<int>(text->text.size());
@@ -579,7 +581,10 @@ void Card::StartFlipCard() {
     FlipCard();
 }
 
-void Card::GameOver() { StartFlipCard(); }
+void Card::GameOver(bool quiet) {
+  quietFlip_ = quiet;
+  StartFlipCard();
+}
 
 eng::Color Card::BodyColor() const { return body ? body->color : eng::Color::White(); }
 
@@ -592,7 +597,7 @@ void Card::FlipCard() {
     backObj->transform().localScale = backObj->transform().localScale * ZoomScale;
     if (auto* back = backObj->GetComponent<BoardCardBack>()) back->StartExplode(order, BodyColor());
   }
-  if (Global::instance) {
+  if (Global::instance && !quietFlip_) {
     if (auto* h = Haptics()) h->Vibrate2048();
     if (auto* s = Sound()) s->Merge2048();
   }

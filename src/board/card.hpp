@@ -136,7 +136,9 @@ class Card : public eng::Component {
   void FlipCard2048();
   eng::Routine ClearRow();
   void StartFlipCard();
-  void GameOver();
+  // Flips the card away; a quiet one leaves the sound and pulse to what sent it
+  // (a bomb sounds once for its whole column).
+  void GameOver(bool quiet = false);
   void FlipCard();
   void RemoveCard(bool visual2048);
 
@@ -162,6 +164,7 @@ class Card : public eng::Component {
   eng::TweenHandle lookTween_;
   eng::TweenHandle nudge_;
   bool flipping_ = false;
+  bool quietFlip_ = false;
   // Reached 2048 and left its column; its celebration has not begun.
   bool awaiting2048_ = false;
 };

@@ -106,7 +106,10 @@ void GameManager::Start() {
     challenge->ResetCurrent();
     InitSpawnCards();
     undoAvailable = challenge->UndoAvailable();
-    if (UndoButton) UndoButton->UpdateUI(undoAvailable);
+    if (UndoButton) {
+      UndoButton->refillOffered = challenge->RewardUndo();
+      UndoButton->UpdateUI(undoAvailable);
+    }
     highScore = eng::PlayerPrefs::GetInt("HighScore", 0);
     if (auto* hud = Hud()) hud->UpdateScore(GetScore(), highScore);
   }
@@ -137,7 +140,9 @@ void GameManager::Update() {
   if (payoutsUnsaved_ && BoardAtRest()) SaveGame();
   if (BoardChallenge* challenge = Challenge(); challenge && challenge->IsTimeChallenge()) {
     challenge->TickTimer();
-    if (challenge->CurrentGameOver()) challenge->ShowResult();
+    // A spent budget waits for the dealt cards to be played (the deal after
+    // the last one asks); the clock does not wait.
+    if (challenge->CurrentTimeIsUp()) challenge->ShowResult();
   }
 }
 

@@ -112,6 +112,9 @@ class GameManager : public GameSession {
   int undoAvailable = 0;
   std::optional<MainSave> firstUndoMove;
   std::optional<MainSave> secondUndoMove;
+  // In a challenge, where its dealing stood at each snapshot.
+  std::optional<ChallengeDeal> firstUndoDeal;
+  std::optional<ChallengeDeal> secondUndoDeal;
   int SaveFileVersion = 1;
   bool m_saving = false;
   bool IsSaving() const override { return m_saving; }
@@ -170,6 +173,8 @@ class GameManager : public GameSession {
   bool Multiplier2048Running() const { return multiplier2048Running_ > 0 && cardMultiplierSlotAlt; }
   void WiggleMultiplier();
   void InitMultiplierUI();
+  // The multiplier counts in this game (a regular one, or a challenge that multiplies).
+  bool MultiplierShown();
   void UpdateGameLogoColor();
 
   // Game over and undo.
@@ -240,7 +245,7 @@ class GameManager : public GameSession {
  private:
   eng::Routine DestroyCardsByBomb(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot);
   // Flips the cards away one by one; then the slot's glow goes and endGame clears.
-  eng::Routine DestroyCards(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot = nullptr);
+  eng::Routine DestroyCards(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot = nullptr, bool quiet = false);
   eng::Routine RandomExplode();
   // The upper floors, as the board reaches them; each may be absent.
   BoardLevels* Levels() const;

@@ -224,7 +224,8 @@ void GameManager::Drop(Card* held) {
   }
   if (r->gameObject()->CompareTag("Discard")) {
     auto* pile = r->gameObject()->GetComponent<BoardDiscardPile>();
-    if (!pile || pile->IsDeplete()) {
+    // A refused drop (full, or in the cooldown) sounds nothing and takes no undo step.
+    if (!pile || !pile->Takes()) {
       held->Reset();
     } else {
       if (auto* s = Sound()) s->Discard();

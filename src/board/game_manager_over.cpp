@@ -36,14 +36,14 @@ void GameManager::BombColumn(int columnID) {
 }
 
 eng::Routine GameManager::DestroyCardsByBomb(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot) {
-  return DestroyCards(std::move(cards), std::move(slot));
+  return DestroyCards(std::move(cards), std::move(slot), true);
 }
 
-eng::Routine GameManager::DestroyCards(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot) {
+eng::Routine GameManager::DestroyCards(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot, bool quiet) {
   RemovalGuard busy(this);
   co_await eng::EndOfFrame{};
   for (auto& c : cards) {
-    if (c) c->GameOver();
+    if (c) c->GameOver(quiet);
     co_await eng::Seconds{eng::rng().Range(timeRange[0], timeRange[1])};
   }
   if (slot) slot->DisableGlow();
@@ -99,7 +99,8 @@ void GameManager::EndGame() {
     hud->BuyDisplaySecondChance(false);
   }
   eng::PublisherSdk::Get().GameFinished(GetScore());
-  if (Global::Social()) Global::Social()->UploadHighScore(GetScore());
+  // A challenge's score is not a regular game's: it stays off the leaderboard.
+  if (IsRegularGame() && Global::Social()) Global::Social()->UploadHighScore(GetScore());
   // A challenge never writes the regular game's level or its saved game.
   if (IsRegularGame()) {
     if (BoardRecorder* recorder = BoardRecorder::registered) recorder->GameEnded();

@@ -12,6 +12,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/ui/graphic.hpp"
 
 namespace cascade {
 
@@ -31,6 +32,9 @@ void GameManager::Advance() {
   if (CheckGameOver() || AnimationInProgress || Multiplier2048Running()) return;
   secondUndoMove = firstUndoMove;
   firstUndoMove = Snapshot();
+  secondUndoDeal = firstUndoDeal;
+  firstUndoDeal.reset();
+  if (BoardChallenge* challenge = Challenge()) firstUndoDeal = challenge->DealPosition();
 }
 
 void GameManager::AddUndo() {
@@ -96,8 +100,15 @@ bool GameManager::Undo() {
     ClearBoard();
     InitSpawnCards();
   }
+  if (BoardChallenge* challenge = Challenge(); challenge && firstUndoDeal) {
+    // The cards the undone move dealt go back to the budget and the sequence.
+    challenge->RestoreDeal(*firstUndoDeal);
+    if (CardsCount) CardsCount->text = std::to_string(challenge->CardsRemaining());
+  }
   firstUndoMove = secondUndoMove;
   secondUndoMove.reset();
+  firstUndoDeal = secondUndoDeal;
+  secondUndoDeal.reset();
   refresh();
   return true;
 }
@@ -124,6 +135,8 @@ void GameManager::DiamondCardsPaid(const Card& moving, const Card& target) {
 void GameManager::DiscardUndoSnapshots() {
   firstUndoMove.reset();
   secondUndoMove.reset();
+  firstUndoDeal.reset();
+  secondUndoDeal.reset();
 }
 
 // ---------------------------------------------------------------- the record

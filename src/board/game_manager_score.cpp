@@ -74,8 +74,19 @@ void GameManager::IncrementMultiplierMidAnimation() {
   if (!VFX2048MergeWithScore && cardMultiplierSlotAlt) cardMultiplierSlotAlt->IncrementMultiplier();
 }
 
+bool GameManager::MultiplierShown() {
+  if (IsRegularGame()) return true;
+  BoardChallenge* challenge = Challenge();
+  return challenge && challenge->MultiplierCounts();
+}
+
 void GameManager::AnimateMultiplier() {
   if (!cardMultiplierSlotAlt) return;
+  if (!MultiplierShown()) {
+    // Nothing is multiplied here, so no badge rises: the 2048 still refills the pile.
+    IncrementMultiplier();
+    return;
+  }
   ++multiplier2048Running_;
   cardMultiplierSlotAlt->AnimateMultiplier(
       [this] {
@@ -96,7 +107,7 @@ void GameManager::InitMultiplierUI() {
     if (auto* themes = Themes()) GameLogoOverlay->color = themes->CurrentLook().GameLogoPlaceHolderBG;
     GameLogoOverlay->SetEnabled(true);
   }
-  if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->SetMultiplier(GetMultiplier());
+  if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->SetMultiplier(MultiplierShown() ? GetMultiplier() : 1);
 }
 
 void GameManager::UpdateGameLogoColor() {

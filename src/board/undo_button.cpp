@@ -49,7 +49,7 @@ void UndoButton::UpdateTheme(const BoardLook& look) {
 void UndoButton::UpdateUI(int count) {
   undoAvailable = count;
   if (Count) Count->text = std::to_string(count);
-  bool refill = count <= 0 && Global::MarloxAdAvailable;
+  bool refill = count <= 0 && refillOffered && Global::MarloxAdAvailable;
   bool usable = count > 0 || refill;
   if (videoIcon) videoIcon->gameObject()->SetActive(refill);
   if (undoIcon) undoIcon->gameObject()->SetActive(!refill);
@@ -64,6 +64,7 @@ void UndoButton::UseUndo() {
     gm->Undo();
     return;
   }
+  if (!refillOffered) return;
   // No charge left: the refill is a rewarded advert, the charge its reward.
   try {
     eng::PublisherSdk::Get().ShowRewardedVideo([](bool watched) {

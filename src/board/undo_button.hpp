@@ -23,6 +23,8 @@ class UndoButton : public eng::Component {
   float networkCheckTimer = 1;
   float _networkCheckTimer = 0;
   int undoAvailable = 0;
+  // Off in a challenge that grants no advert refill.
+  bool refillOffered = true;
   eng::Color activeBG{0.3f, 0.76f, 0.54f, 1};
   eng::Color inactiveBG{0.23f, 0.27f, 0.38f, 1};
   eng::Color AdIconBG{0.95f, 0.65f, 0.25f, 1};

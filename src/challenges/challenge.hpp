@@ -55,6 +55,8 @@ class Challenge {
   bool IsCompleteAt(int score) const;
   // The challenge can go no further: the budget is spent or the time is up.
   bool GameOver() const;
+  // A time challenge whose clock has run out: points still landing do not win.
+  bool TimeIsUp() const { return challengeType == ChallengeType::time && timer <= 0; }
   // The next value of the fixed sequence, which repeats past its end.
   int GetNextSpawnCard();
   // One frame of a time challenge's timer, shown in the HUD.

@@ -156,6 +156,17 @@ bool ChallengeManager::RandomSpawn() const { return !currentChallenge || current
 
 int ChallengeManager::NextSpawnCard() { return currentChallenge ? currentChallenge->GetNextSpawnCard() : 1; }
 
+ChallengeDeal ChallengeManager::DealPosition() const {
+  return currentChallenge ? ChallengeDeal{currentChallenge->cardsSpawned, currentChallenge->spawnListCount}
+                          : ChallengeDeal{};
+}
+
+void ChallengeManager::RestoreDeal(const ChallengeDeal& deal) {
+  if (!currentChallenge) return;
+  currentChallenge->cardsSpawned = deal.cardsSpawned;
+  currentChallenge->spawnListCount = deal.spawnListCount;
+}
+
 bool ChallengeManager::MultiplierCounts() const { return currentChallenge && currentChallenge->enableMultiplier; }
 
 void ChallengeManager::TickTimer() {
@@ -167,7 +178,7 @@ void ChallengeManager::OnScoreChanged(int score) {
   SetProgress(GetProgress(score));
   // Once the time is up the result stands: points still landing from the
   // last chain show on the score but do not win.
-  if (IsTimeChallenge() && currentChallenge->timer <= 0) return;
+  if (currentChallenge->TimeIsUp()) return;
   CheckChallengesCompleted();
   if (currentChallenge->IsComplete()) ShowResult();
 }

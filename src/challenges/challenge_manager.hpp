@@ -54,12 +54,16 @@ class ChallengeManager : public BoardChallenge, public LevelChallenge {
   bool HasCurrent() const override { return currentChallenge != nullptr; }
   void ResetCurrent() override;
   int UndoAvailable() const override;
+  bool RewardUndo() const override { return currentChallenge && currentChallenge->enableRewardUndo; }
   bool CurrentGameOver() const override;
+  bool CurrentTimeIsUp() const override { return currentChallenge && currentChallenge->TimeIsUp(); }
   int TurnsRemaining() const override;
   int CardsRemaining() const override;
   void CountDeal() override;
   bool RandomSpawn() const override;
   int NextSpawnCard() override;
+  ChallengeDeal DealPosition() const override;
+  void RestoreDeal(const ChallengeDeal& deal) override;
   bool MultiplierCounts() const override;
   void TickTimer() override;
   void OnScoreChanged(int score) override;

@@ -176,21 +176,28 @@ void ChallengesPopupPanel::Awake() {
 void ChallengesPopupPanel::Show() {
   shown_ = true;
   if (Container) Container->SetActive(true);
-  challengeCompleted = challenge && challenge->IsComplete();
-  if (completed) completed->SetActive(challengeCompleted);
-  if (failed) failed->SetActive(!challengeCompleted);
-  if (callToAction)
-    for (auto* image : callToAction->gameObject()->GetComponentsInChildren<eng::Image>(true))
-      if (image->gameObject() != callToAction->gameObject()) image->sprite = challengeCompleted ? playSprite : restartSprite;
-  if (callToActionText) callToActionText->SetTerm(challengeCompleted ? nextTerm : retryTerm);
+  ShowOutcome(challenge && challenge->IsComplete());
   if (GameManager* gm = GameManager::instance.get()) gm->BlockInput = true;
   ShowScore();
-  if (closeWindow) closeWindow->gameObject()->SetActive(!challengeCompleted);
+}
+
+void ChallengesPopupPanel::ShowOutcome(bool won) {
+  challengeCompleted = won;
+  if (completed) completed->SetActive(won);
+  if (failed) failed->SetActive(!won);
+  if (callToAction)
+    for (auto* image : callToAction->gameObject()->GetComponentsInChildren<eng::Image>(true))
+      if (image->gameObject() != callToAction->gameObject()) image->sprite = won ? playSprite : restartSprite;
+  if (callToActionText) callToActionText->SetTerm(won ? nextTerm : retryTerm);
+  if (closeWindow) closeWindow->gameObject()->SetActive(!won);
 }
 
 void ChallengesPopupPanel::Update() {
-  // The chain that reached the goal may still be scoring beneath the popup.
-  if (shown_) ShowScore();
+  if (!shown_) return;
+  // The chain that ends the budget may still be scoring beneath the popup:
+  // once it reaches the goal the result is a win, as the record already says.
+  if (!challengeCompleted && challenge && challenge->IsComplete() && !challenge->TimeIsUp()) ShowOutcome(true);
+  ShowScore();
 }
 
 void ChallengesPopupPanel::ShowScore() {

@@ -112,6 +112,8 @@ class ChallengesPopupPanel : public ChallengePopup {
 
  private:
   void ShowScore();
+  // The win or the loss: its panel, call-to-action sprite and caption, close control.
+  void ShowOutcome(bool won);
   bool shown_ = false;
 };
 

@@ -60,6 +60,7 @@ class DiscardButton : public BoardDiscardPile {
   bool IsClickable() const override { return clickable; }
   bool Discard(eng::Transform& trans) override;
   bool IsDeplete() const override { return count >= limit; }
+  bool Takes() const override { return discardable && !IsDeplete(); }
   bool Deplete();
   void Replenish() override;
   void FullReplenish() override;

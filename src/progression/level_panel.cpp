@@ -80,12 +80,33 @@ void LevelUpPanel::OnDestroy() {
 }
 
 void LevelUpPanel::ThemeUpdate(const Theme& theme) {
-  for (auto* t : {TitleText.get(), BodyText.get(), PowerUpText.get(), LevelNumber.get()})
-    if (t) t->color = theme.LevelupUI;
+  textInk_ = theme.LevelupUI;
   if (BodyImage) BodyImage->color = theme.LevelupBG;
   if (BodyBorder) BodyBorder->color = theme.LevelupBorder;
   if (CloseOutline) CloseOutline->color = theme.LevelupBorder;
   if (CloseFill) CloseFill->color = theme.LevelupBG;
+  // The cross in the theme's text colour, or one that shows on a light fill.
+  if (CloseIcon) CloseIcon->color = eng::InkOn(theme.LevelupBG, theme.LevelupUI, 3);
+  FitInk();
+}
+
+eng::Color LevelUpPanel::TextInk(const Theme& theme, eng::Color levelColor, float shade) {
+  const eng::Color under{levelColor.r * shade, levelColor.g * shade, levelColor.b * shade, 1};
+  return eng::InkOn(under, theme.LevelupUI, 4.5f);
+}
+
+// The texts sit on the shaded level colour, which changes with each level.
+void LevelUpPanel::FitInk() {
+  eng::Color ink = textInk_;
+  if (BodyImage) {
+    const eng::Color b = BodyImage->color;
+    ink = eng::InkOn({b.r * BodyShade, b.g * BodyShade, b.b * BodyShade, 1}, textInk_, 4.5f);
+  }
+  for (auto* t : {TitleText.get(), BodyText.get(), PowerUpText.get(), LevelNumber.get()})
+    if (t) t->color = ink;
+  // The card's outline and icon too: white vanished on the light level colours.
+  for (auto* i : {IconBorder.get(), PowerUpIcon.get()})
+    if (i) i->color = {ink.r, ink.g, ink.b, i->color.a};
 }
 
 void LevelUpPanel::SetData(CardType type, bool showAdAfter) {
@@ -110,6 +131,7 @@ void LevelUpPanel::SetData(CardType type, bool showAdAfter) {
       break;
   }
   if (BodyImage && lvl) BodyImage->color = lvl->GetLevelColor(lvl->CurrentLevel - 1);
+  FitInk();
   if (LevelNumber) {
     LevelNumber->text = lvl ? std::to_string(lvl->CurrentLevel) : "";
     LevelNumber->SetEnabled(type == CardType::Normal);

@@ -71,6 +71,9 @@ class LevelUpPanel : public Popup {
   eng::Ref<eng::Text> LevelNumber;
   eng::Ref<eng::Image> CloseOutline;
   eng::Ref<eng::Image> CloseFill;
+  eng::Ref<eng::Image> CloseIcon;
+  // The body's inner shade of the level colour, which the texts sit on.
+  float BodyShade = 1;
 
   void Start() override;
   void OnDestroy() override;
@@ -80,6 +83,12 @@ class LevelUpPanel : public Popup {
   void Hide() override;
   void ThemeUpdate(const Theme& theme);
   void PlayExplosion();
+  // The texts' ink on a level colour: the theme's when it reads there (4.5:1).
+  static eng::Color TextInk(const Theme& theme, eng::Color levelColor, float shade);
+
+ private:
+  void FitInk();
+  eng::Color textInk_ = eng::Color::White();
 };
 
 }  // namespace cascade

@@ -26,24 +26,10 @@ void Multiplier::ChangeColor(int value) {
   FitInk();
 }
 
-namespace {
-
-float Luminance(eng::Color c) {
-  auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
-  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
-}
-
-}  // namespace
-
-float Contrast(eng::Color a, eng::Color b) {
-  float la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
-
 void Multiplier::FitInk() {
   if (!backing || !score) return;
   const eng::Color ink{0.1f, 0.1f, 0.13f, 1}, white = eng::Color::White();
-  const eng::Color pick = Contrast(white, backing->color) >= Contrast(ink, backing->color) ? white : ink;
+  const eng::Color pick = eng::Contrast(white, backing->color) >= eng::Contrast(ink, backing->color) ? white : ink;
   score->color = pick;
   if (frame) frame->color = {pick.r, pick.g, pick.b, frame->color.a};
 }

@@ -14,9 +14,6 @@ class TextMesh;
 
 namespace cascade {
 
-// The contrast ratio of two colours' luminances, 1 (alike) to 21 (black on white).
-float Contrast(eng::Color a, eng::Color b);
-
 class Multiplier : public BoardChainLabel {
  public:
   float timer = 2;

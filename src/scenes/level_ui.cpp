@@ -186,6 +186,9 @@ LevelUpPanel& BuildLevelUpPopup(GameObject* canvas, const SceneData& d) {
   panel.PowerUpText = &nodes.Get<eng::Text>("LevelUpCardName");
   panel.BodyText = &nodes.Get<eng::Text>("LevelUpBodyText");
   CloseParts(nodes, "LevelUpClose", panel.CloseOutline, panel.CloseFill);
+  if (auto* icon = nodes.Object("LevelUpClose").transform().Find("Icon"))
+    panel.CloseIcon = icon->gameObject()->GetComponent<eng::Image>();
+  panel.BodyShade = tuning.shade;
 
   // The window pops in; the celebration starts as it settles.
   auto& anim = frame.window->AddComponent<eng::Animator>();

@@ -22,6 +22,8 @@ std::string FormatFloatDefault(float value) {
 void RemoteSettingModifier::Start() {
   settings_ = eng::PublisherSettings::Load(kSettingsResource);
   if (!settings_) eng::Log::Error("Error ! Cannot find " + kSettingsResource + " in Resources");
+  // An update that lacks the key leaves the publisher's share as it was.
+  else UserPecentPerCohort = settings_->UserPercentPerCohort;
   eng::RemoteSettings::Get().Updated.Subscribe(
       [this] {
         ReadRemoteValues();

@@ -57,42 +57,6 @@ Theme BuiltInDefault() {
   return t;
 }
 
-BoardLook LookOf(const Theme& t) {
-  BoardLook l;
-  l.ThemeName = t.ThemeName;
-  l.SecondaryColor = t.SecondaryColor;
-  l.CardBody = t.CardBody;
-  l.CardColors = t.CardColors;
-  l.UseCustomColors = t.UseCustomColors;
-  l.UseCustomSprites = t.UseCustomSprites;
-  l.CardSprites = t.CardSprites;
-  l.WildIcon = t.WildIcon;
-  l.UndoIcon = t.UndoIcon;
-  l.RockyIcon = t.RockyIcon;
-  l.BombyIcon = t.BombyIcon;
-  l.DiamondIcon = t.DiamondIcon;
-  l.CardBorderSprite = t.CardBorderSprite;
-  l.CardBorderColor = t.CardBorderColor;
-  l.UseCustomFont = t.UseCustomFont;
-  l.font = t.font;
-  l.cardFontColor = t.cardFontColor;
-  l.UseCustomOuterglow = t.UseCustomOuterglow;
-  l.OpenSlotGlowColor = t.OpenSlotGlowColor;
-  l.OpenSlotGlowSprite = t.OpenSlotGlowSprite;
-  l.CardGlowColor = t.CardGlowColor;
-  l.CardGlowSprite = t.CardGlowSprite;
-  l.CardExplosion = t.CardExplosion;
-  l.WildCardExplosion = t.WildCardExplosion;
-  l.BombExplosion = t.BombExplosion;
-  l.CardBackColor = t.CardBackColor;
-  l.UndoUIColor = t.UndoUIColor;
-  l.ActiveBG = t.ActiveBG;
-  l.InactiveBG = t.InactiveBG;
-  l.AdIconBG = t.AdIconBG;
-  l.GameLogoPlaceHolderBG = t.GameLogoPlaceHolderBG;
-  l.GameLogoPlaceHolderUI = t.GameLogoPlaceHolderUI;
-  return l;
-}
 
 // Replaces red, green and blue; the element keeps its own alpha.
 eng::Color Recolour(eng::Color was, eng::Color layer) { return {layer.r, layer.g, layer.b, was.a}; }
@@ -389,6 +353,43 @@ Theme ThemeSelector::Merge(const Theme& newTheme, const Theme& d) {
   absent(n.ThemeUnlockVFX, d.ThemeUnlockVFX);
   if (!n.UseCustomColors) n.CardColors = d.CardColors;
   return n;
+}
+
+BoardLook ThemeSelector::LookOf(const Theme& t) {
+  BoardLook l;
+  l.ThemeName = t.ThemeName;
+  l.SecondaryColor = t.SecondaryColor;
+  l.CardBody = t.CardBody;
+  l.CardColors = t.CardColors;
+  l.UseCustomColors = t.UseCustomColors;
+  l.UseCustomSprites = t.UseCustomSprites;
+  l.CardSprites = t.CardSprites;
+  l.WildIcon = t.WildIcon;
+  l.UndoIcon = t.UndoIcon;
+  l.RockyIcon = t.RockyIcon;
+  l.BombyIcon = t.BombyIcon;
+  l.DiamondIcon = t.DiamondIcon;
+  l.CardBorderSprite = t.CardBorderSprite;
+  l.CardBorderColor = t.CardBorderColor;
+  l.UseCustomFont = t.UseCustomFont;
+  l.font = t.font;
+  l.cardFontColor = t.cardFontColor;
+  l.UseCustomOuterglow = t.UseCustomOuterglow;
+  l.OpenSlotGlowColor = t.OpenSlotGlowColor;
+  l.OpenSlotGlowSprite = t.OpenSlotGlowSprite;
+  l.CardGlowColor = t.CardGlowColor;
+  l.CardGlowSprite = t.CardGlowSprite;
+  l.CardExplosion = t.CardExplosion;
+  l.WildCardExplosion = t.WildCardExplosion;
+  l.BombExplosion = t.BombExplosion;
+  l.CardBackColor = t.CardBackColor;
+  l.UndoUIColor = t.UndoUIColor;
+  l.ActiveBG = t.ActiveBG;
+  l.InactiveBG = t.InactiveBG;
+  l.AdIconBG = t.AdIconBG;
+  l.GameLogoPlaceHolderBG = t.GameLogoPlaceHolderBG;
+  l.GameLogoPlaceHolderUI = t.GameLogoPlaceHolderUI;
+  return l;
 }
 
 // ---------------------------------------------------------------- modules

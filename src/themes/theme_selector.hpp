@@ -97,6 +97,8 @@ class ThemeSelector : public BoardThemes {
   void GenerateCurrentTheme(const Theme& newTheme);
   // The merge itself: newTheme over the default theme d.
   static Theme Merge(const Theme& newTheme, const Theme& d);
+  // What the board's cards read of a merged theme.
+  static BoardLook LookOf(const Theme& t);
 
  private:
   eng::Routine DelayedThemeInvoke();

@@ -98,8 +98,8 @@ void PowerUpPanel::ThemeUpdate(const Theme& theme) {
   for (auto* fill : {BodyFill.get(), TitleFill.get(), CloseFill.get()})
     if (fill) fill->color = theme.PowerupBG;
   for (auto* text : {BodyText.get(), TitleText.get()})
-    if (text) text->color = theme.PowerupUI;
-  if (CloseIcon) CloseIcon->color = theme.PowerupUI;
+    if (text) text->color = eng::InkOn(theme.PowerupBG, theme.PowerupUI, 4.5f);
+  if (CloseIcon) CloseIcon->color = eng::InkOn(theme.PowerupBG, theme.PowerupUI, 3);
 }
 
 }  // namespace cascade

@@ -43,4 +43,21 @@ Vec3 Quat::ToEuler() const {
   return {wrap(ex / kDeg), wrap(ey / kDeg), wrap(ez / kDeg)};
 }
 
+float Contrast(Color a, Color b) {
+  auto luminance = [](Color c) {
+    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+  };
+  const float la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Color InkOn(Color background, Color preferred, float ratio) {
+  if (Contrast(preferred, background) >= ratio) return preferred;
+  const Color white = Color::White(), black = Color::Black();
+  Color pick = Contrast(white, background) >= Contrast(black, background) ? white : black;
+  pick.a = preferred.a;
+  return pick;
+}
+
 }  // namespace eng

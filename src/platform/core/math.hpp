@@ -68,6 +68,13 @@ struct Color {
   }
 };
 
+// WCAG's contrast ratio of two colours' relative luminances, 1 (alike) to 21
+// (black on white); alpha is ignored.
+float Contrast(Color a, Color b);
+// The preferred ink when it reaches the ratio on the background, else white or
+// black, whichever stands out more (one of them always reaches 4.58:1).
+Color InkOn(Color background, Color preferred, float ratio);
+
 // Axis-aligned; min is the bottom left in y-up spaces (world, screen pixels).
 struct Rect2 {
   Vec2 min, max;

@@ -6,6 +6,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/files/resources.hpp"
+#include "platform/render/line_break.hpp"
 
 namespace eng {
 
@@ -215,7 +216,13 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
     pieceStyle.emplace_back();
     x = trimmed = 0;
   };
-  for (std::size_t ri = 0; ri < runs.size(); ++ri) {
+  // Break opportunities over the whole text, so a run boundary (a colour, the
+  // fallback font) is no place to break unless the rules say so.
+  std::string whole;
+  for (const TextRun& r : runs) whole += r.text;
+  const std::vector<LineBreak> breaks = wrap > 0 ? LineBreaks(whole) : std::vector<LineBreak>{};
+  std::size_t offset = 0;
+  for (std::size_t ri = 0; ri < runs.size(); offset += runs[ri].text.size(), ++ri) {
     const Style& st = styles[ri];
     if (!st.font) continue;
     const std::string& text = runs[ri].text;
@@ -226,14 +233,20 @@ const TextLayout& FontCache::Layout(const TextRequest& req) {
         ++i;
         continue;
       }
-      // A token is a word and the spaces after it.
-      std::size_t wordEnd = i;
-      while (wordEnd < text.size() && text[wordEnd] != ' ' && text[wordEnd] != '\n') ++wordEnd;
-      std::size_t end = wordEnd;
-      while (end < text.size() && text[end] == ' ') ++end;
+      // A token runs to the next place a line may end: a word and the spaces
+      // after it, or one Chinese character.
+      std::size_t end = i;
+      while (end < text.size() && text[end] != '\n') {
+        ++end;
+        if (!breaks.empty() && breaks[offset + end - 1] != LineBreak::None) break;
+        if (breaks.empty() && text[end - 1] == ' ' && (end == text.size() || text[end] != ' ')) break;
+      }
+      std::size_t wordEnd = end;
+      while (wordEnd > i && text[wordEnd - 1] == ' ') --wordEnd;
       std::string word = text.substr(i, wordEnd - i), token = text.substr(i, end - i);
       float ww = width(st.font, word), tw = end > wordEnd ? width(st.font, token) : ww;
-      if (wrap > 0 && x > 0 && x + ww > wrap + 0.5f) endLine();
+      const bool breakable = breaks.empty() || offset + i == 0 || breaks[offset + i - 1] != LineBreak::None;
+      if (wrap > 0 && x > 0 && breakable && x + ww > wrap + 0.5f) endLine();
       auto& line = lines.back();
       auto& ls = pieceStyle.back();
       if (!line.empty() && ls.back() == static_cast<int>(ri)) {
