@@ -396,3 +396,35 @@ TEST_F(FaultsTest, APauseLeavesEverythingItStoredOnDiskBeforeItReturns) {
     eng::PreferenceStore::ClearFormat();
   }
 }
+
+// ---------------------------------------------------------------- a damaged string-list count
+
+// The fault: a count of 2147483647 made every start loop for ever. A list
+// reads the items the store holds, up to its count, and no further.
+TEST_F(FaultsTest, AStringListCountBeyondItsItemsReadsTheItemsThatAreThere) {
+  struct Case {
+    int count;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {{INT_MAX, {"a1", "b2"}}, {1, {"a1"}}, {-5, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    driver_.reset();
+    testsupport::TempDir folder{"cascade-lists"};
+    dir_ = folder.path();
+    driver_ = std::make_unique<Driver>(dir_, 7);
+    for (const char* key : {"UnlockTheme", "CompletedChallenges"}) {
+      eng::PlayerPrefs::SetInt(key, c.count);
+      eng::PlayerPrefs::SetString(std::string(key) + "0", "a1");
+      eng::PlayerPrefs::SetString(std::string(key) + "1", "b2");
+    }
+    ASSERT_TRUE(d().Menu());
+    json s = d().State();
+    EXPECT_EQ(s["challenges"]["completed"], json(c.expected));
+    for (const auto& uid : c.expected)
+      EXPECT_NE(std::find(s["unlockedThemes"].begin(), s["unlockedThemes"].end(), uid),
+                s["unlockedThemes"].end())
+          << s["unlockedThemes"].dump();
+    ASSERT_TRUE(d().Start());
+  }
+}

@@ -167,6 +167,12 @@ bool IsRegularFile(const std::string& path) {
   return fs::is_regular_file(path, ec);
 }
 
+bool IsSpecialFile(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  return !ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
+}
+
 std::optional<std::string> ReadAll(const std::string& path) {
   // Non-blocking: a FIFO (or a device) where a file belongs would otherwise
   // hold the open until someone writes to it. Only a regular file is read.

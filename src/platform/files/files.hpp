@@ -24,6 +24,9 @@ std::string Join(std::string_view a, std::string_view b);
 bool Exists(const std::string& path);
 // A regular file, following links: what may be opened without blocking.
 bool IsRegularFile(const std::string& path);
+// Something there that is neither a regular file nor a folder: a FIFO, a
+// socket or a device, where opening could block.
+bool IsSpecialFile(const std::string& path);
 // The whole file; nullopt when it is absent, a folder or unreadable.
 std::optional<std::string> ReadAll(const std::string& path);
 // Writes beside the target, syncs, then renames over it, so a crash or a failed

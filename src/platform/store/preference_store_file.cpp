@@ -207,7 +207,7 @@ std::unique_ptr<PreferenceBackend> OpenFileBackend(const std::string& path, std:
   if (files::Exists(path)) {
     auto text = files::ReadAll(path);
     std::string why = "not a regular file";
-    if (!text && files::IsRegularFile(path)) {
+    if (!text && !files::IsSpecialFile(path)) {
       reason = "not a readable file";
       return nullptr;
     }

@@ -314,8 +314,8 @@ class SqliteBackend : public PreferenceBackend {
 std::unique_ptr<PreferenceBackend> OpenSqliteBackend(const std::string& path, std::string& reason) {
   sqlite3* db = nullptr;
   int rc;
-  if (path != ":memory:" && files::Exists(path) && !files::IsRegularFile(path)) {
-    // A FIFO would hold the open for ever; a folder or device is no store either.
+  if (path != ":memory:" && files::IsSpecialFile(path)) {
+    // A FIFO would hold the open for ever: set aside as a damaged file is.
     rc = SQLITE_NOTADB;
     reason = "not a regular file";
   } else {
