@@ -1,4 +1,5 @@
 #include "ui/gui_man.hpp"
+#include "platform/files/json_number.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -234,7 +235,8 @@ void GUIMan::DisplayPauseMenu(bool displayMenu) {
 std::optional<eng::Color> GUIMan::StoredLevelColor() {
   auto j = nlohmann::json::parse(eng::PlayerPrefs::GetString("LevelColor", ""), nullptr, false);
   if (!j.is_object()) return std::nullopt;
-  return eng::Color{j.value("r", 1.0f), j.value("g", 1.0f), j.value("b", 1.0f), j.value("a", 1.0f)};
+  auto channel = [&](const char* key) { return eng::NumberOr(j, key, 1.0f, "LevelColor"); };
+  return eng::Color{channel("r"), channel("g"), channel("b"), channel("a")};
 }
 
 bool GUIMan::ReachedBest() {

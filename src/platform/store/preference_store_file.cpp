@@ -22,6 +22,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
+#include "platform/files/json_number.hpp"
 #include "platform/store/preference_store_backend.hpp"
 
 namespace eng {
@@ -128,13 +129,18 @@ class FileBackend : public PreferenceBackend {
         if (type == "int") {
           v.kind = Kind::Int;
           if (!value.is_number_integer()) throw std::runtime_error(Str("not an int: ", key));
-          v.number = value.get<int>();
-          if (value.get<long long>() != v.number) throw std::runtime_error(Str("out of range: ", key));
+          auto n = NumberAs<int>(value);
+          if (!n) throw std::runtime_error(Str("out of range: ", key));
+          v.number = *n;
         } else if (type == "float") {
           v.kind = Kind::Float;
-          float f = value.is_object() ? FloatFromBits(value.at("bits").get<std::uint32_t>())
-                                      : static_cast<float>(value.get<double>());
-          v.number = FloatBits(f);
+          std::optional<float> f;
+          if (!value.is_object())
+            f = NumberAs<float>(value);
+          else if (auto bits = NumberAs<std::uint32_t>(value.at("bits")))
+            f = FloatFromBits(*bits);
+          if (!f) throw std::runtime_error(Str("not a float in range: ", key));
+          v.number = FloatBits(*f);
         } else if (type == "string") {
           v.kind = Kind::String;
           v.text = TextFromJson(value);
