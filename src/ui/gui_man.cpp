@@ -9,6 +9,7 @@
 
 #include "app/global.hpp"
 #include "app/singleton.hpp"
+#include "board/board_rules.hpp"
 #include "board/game_manager.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/store/player_prefs.hpp"
@@ -190,9 +191,10 @@ void GUIMan::UpdateScore(int newScore, int newHighScore) {
   targetScore = newScore;
   highScore = std::max(highScore, newHighScore);
   float t = std::clamp(eng::time().deltaTime * scoreSmoothDamp, 0.0f, 1.0f);
-  currentScore = static_cast<int>(static_cast<float>(currentScore) +
-                                  static_cast<float>(targetScore - currentScore) * t);
-  if (std::abs(targetScore - currentScore) <= 1) {
+  // In double: from a loaded INT_MIN to any score the int difference overflows.
+  const double gap = static_cast<double>(targetScore) - currentScore;
+  currentScore = ClampToInt(currentScore + gap * t);
+  if (std::fabs(static_cast<double>(targetScore) - currentScore) <= 1) {
     updateScore = false;
     currentScore = targetScore;
     highScore = std::max(highScore, targetScore);
