@@ -394,9 +394,7 @@ const std::vector<DriverCommand>& Driver::Commands() {
        "print as one line of JSON the figures a relaunch would load (board, score, level, total, best, balance); "
        "after a `pause`, what the pause made durable",
        [](Driver& d, std::istream&, std::ostream& out) {
-         auto figures = FiguresOfGame(d.game());
-         if (!figures) return false;
-         out << "stored " << figures->dump() << "\n";
+         out << "stored " << FiguresOfApp(d.game()).dump() << "\n";
          out.flush();
          return true;
        }},

@@ -2,6 +2,8 @@
 
 #include "board/board_rules.hpp"
 #include "board/game_manager.hpp"
+#include "board/save_game_system.hpp"
+#include "platform/store/player_prefs.hpp"
 #include "platform/store/preference_store.hpp"
 #include "progression/currency_manager.hpp"
 #include "progression/level_system.hpp"
@@ -30,8 +32,12 @@ json Figures(json board, int score, int level, int total, int best, int balance)
 
 }  // namespace
 
-std::optional<json> FiguresOfGame(const GameManager* gm) {
-  if (!gm || !gm->IsRegularGame()) return std::nullopt;
+json FiguresOfApp(const GameManager* gm) {
+  if (!gm || !gm->IsRegularGame()) {
+    json figures = FiguresOnDisk(SaveGameSystem::LoadGame("MainSave"), eng::PlayerPrefs::Store());
+    figures["balance"] = CurrencyManager::Balance();
+    return figures;
+  }
   BoardState board = gm->Board();
   // A game that has ended is saved as an empty board.
   if (gm->GameEnded()) board = {};

@@ -17,8 +17,10 @@ namespace cascade {
 
 class GameManager;
 
-// Nothing when there is no regular game on screen.
-std::optional<nlohmann::json> FiguresOfGame(const GameManager* gm);
+// The regular game on screen; elsewhere (the menu, a challenge) the saved game
+// on disk, which is then all of the regular game there is, beside the
+// preferences as the app holds them.
+nlohmann::json FiguresOfApp(const GameManager* gm);
 // save: the loaded MainSave, absent for a first launch.
 nlohmann::json FiguresOnDisk(const std::optional<MainSave>& save, const eng::PreferenceStore& prefs);
 
