@@ -23,8 +23,10 @@
 #include "platform/backends/sdl/sdl_haptics.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/services/remote_settings.hpp"
+#include "platform/services/score_server.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "scenes/game_assets.hpp"
+#include "services/player_prefs_manager.hpp"
 #include "scenes/scenes.hpp"
 #include "ui/dev_panel.hpp"
 #include "board/save_game_system.hpp"
@@ -45,12 +47,14 @@ struct Options {
   std::string script;
   std::string screenshot;
   std::string remote;
+  std::string leaderboard;
   int width = 1080, height = 1920;
   bool sized = false;
   std::uint64_t seed = 0;
   bool seeded = false;
   bool help = false;
   bool exitAfterFirstFrame = false;
+  bool fullscreen = false;
   bool version = false;
   std::string checkData;
   std::optional<eng::AdsMode> ads;
@@ -93,6 +97,8 @@ Options Parse(int argc, char** argv) {
       o.dataGiven = true;
     } else if (a == "--remote") {
       o.remote = next();
+    } else if (a == "--leaderboard") {
+      o.leaderboard = next();
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--audio") {
@@ -137,6 +143,8 @@ Options Parse(int argc, char** argv) {
       o.report = next();
     } else if (a == "--dev") {
       DevPanel::developerBuild = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
     } else if (a == "--exit-after-first-frame") {
       o.exitAfterFirstFrame = true;
     } else if (a == "--version") {
@@ -156,8 +164,9 @@ Options Parse(int argc, char** argv) {
 constexpr float kPlayerThinkSeconds = 1.2f;
 
 const char* kUsage =
-    "usage: cascade [--data DIR] [--seed S] [--remote FILE] [--ads available|unavailable|offline|failing] [--dev]\n"
-    "                                     (--dev: the developer panel and key tests)\n"
+    "usage: cascade [--data DIR] [--seed S] [--remote FILE] [--leaderboard URL] [--ads available|unavailable|offline|failing] [--dev]\n"
+    "               [--fullscreen]        (--dev: the developer panel and key tests; F11 or Alt+Enter\n"
+    "                                     switch fullscreen, remembered for the next start)\n"
     "       cascade --headless [--script FILE] [--audio]  play from commands on stdin or a file; with\n"
     "                                     --audio, at the clock's own pace through the audio device\n"
     "       cascade --autoplay N [--seed S] [--policy simple|lookahead] [--report FILE]\n"
@@ -331,6 +340,15 @@ int RunWindow(const Options& o) {
   eng::sdl::SdlBackend backend;
   eng::sdl::SdlBackend::Options bo;
   bo.exitAfterFirstFrame = o.exitAfterFirstFrame;
+  // The window comes back as the player left it.
+  bo.fullscreen = o.fullscreen || eng::PlayerPrefs::GetInt(PlayerPrefsManager::fullscreenKey, 0) != 0;
+  bo.onFullscreen = [](bool on) {
+    eng::PlayerPrefs::SetInt(PlayerPrefsManager::fullscreenKey, on ? 1 : 0);
+    eng::PlayerPrefs::Save();
+  };
+  // Where the desktop does not match the installed entry (a build run in
+  // place, an unpacked tree) it would show a generic icon.
+  bo.iconFiles = eng::resources::IconFiles(128);
   if (!backend.Open(bo)) return 1;
   eng::Audio::Set(std::make_unique<eng::sdl::SdlAudioDevice>());
   eng::HapticsService::Set(std::make_unique<eng::sdl::SdlHaptics>());
@@ -387,6 +405,7 @@ int RunApp(int argc, char** argv) {
     std::fprintf(stderr, "cascade: %s\n", missing.c_str());
     return 1;
   }
+  if (!o.leaderboard.empty()) eng::ScoreServer::Get().Configure(o.leaderboard);
   if (!o.remote.empty())
     if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) local->SetSource(o.remote);
   if (o.ads)

@@ -24,6 +24,7 @@
 #include "progression/level_system.hpp"
 #include "progression/multiplier.hpp"
 #include "themes/theme_selector.hpp"
+#include "screen_support.hpp"
 
 using namespace cascade;
 using nlohmann::json;
@@ -156,6 +157,8 @@ TEST_F(BoardLookTest, AChainLabelReadsOnEveryCardColourOfEveryTheme) {
 // The pile's slots as a player reads them: free, used, or used and
 // restorable by a refill (only as many as the allowance), and the full pile.
 TEST_F(BoardLookTest, TheDiscardSlotsShowFreeUsedRefillAndFull) {
+  // Sets the level behind the level bar.
+  cascade::testsupport::ScreenUnchecked unchecked;
   Exec("ads available");
   struct Case {
     int level;

@@ -13,6 +13,7 @@
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
+#include "board/undo_button.hpp"
 #include "board/save_game_system.hpp"
 #include "devtools/class_state.hpp"
 #include "devtools/driver.hpp"
@@ -62,6 +63,11 @@ class GameFlowTest : public ::testing::Test {
     return *driver_;
   }
   GameManager& gm() { return *driver_->game(); }
+  // Undo charges as a reward would give them: the button shows the count too.
+  void GiveUndos(int n) {
+    gm().undoAvailable = n;
+    if (gm().UndoButton) gm().UndoButton->UpdateUI(n);
+  }
   testsupport::QuietLog quiet_;
   testsupport::TempDir temp_{"cascade-flow"};
   const std::string& dir_ = temp_.path();
@@ -73,7 +79,7 @@ class GameFlowTest : public ::testing::Test {
 TEST_F(GameFlowTest, ClosingAndReopeningRestoresTheGameCardForCard) {
   Driver& d = Launch();
   ASSERT_TRUE(d.SetBoard({",6,5,3", ",2", "", ",9"}, {",-1,2,-1", ",1", "", ",3"}, ",3,2", ",-1,0"));
-  gm().undoAvailable = 2;
+  GiveUndos(2);
   ASSERT_TRUE(d.Drag(2));
   ASSERT_TRUE(d.Settle());
   ASSERT_TRUE(d.Drag(-1));  // discard the next one
@@ -141,7 +147,7 @@ TEST_F(GameFlowTest, ABrokenOrOldSaveStartsANewGameAtLevelOne) {
 TEST_F(GameFlowTest, TwoUndosReturnBeforeTheFirstMoveAndAThirdFindsNothing) {
   Driver& d = Launch();
   ASSERT_TRUE(d.SetBoard({",5", "", "", ""}, {",-1", "", "", ""}, ",1,2", ",-1,-1"));
-  gm().undoAvailable = 2;
+  GiveUndos(2);
   json start = d.State();
   ASSERT_TRUE(d.Drag(1));
   ASSERT_TRUE(d.Settle());
@@ -169,7 +175,7 @@ TEST_F(GameFlowTest, TwoUndosReturnBeforeTheFirstMoveAndAThirdFindsNothing) {
 TEST_F(GameFlowTest, UndoAfterADiscardReturnsTheCardAndTheSlot) {
   Driver& d = Launch();
   ASSERT_TRUE(d.SetBoard({"", "", "", ""}, {"", "", "", ""}, ",4,2", ",-1,-1"));
-  gm().undoAvailable = 1;
+  GiveUndos(1);
   ASSERT_TRUE(d.Drag(-1));
   ASSERT_TRUE(d.Settle());
   EXPECT_EQ(d.State()["discard"], 1);
@@ -183,7 +189,7 @@ TEST_F(GameFlowTest, UndoAfterADiscardReturnsTheCardAndTheSlot) {
 TEST_F(GameFlowTest, UndoWaitsForAMergeChainToEnd) {
   Driver& d = Launch();
   ASSERT_TRUE(d.SetBoard({",4,3,2", "", "", ""}, {",-1,-1,-1", "", "", ""}, ",2,1", ",-1,-1"));
-  gm().undoAvailable = 1;
+  GiveUndos(1);
   ASSERT_TRUE(d.Drag(0));
   ASSERT_TRUE(gm().AnimationInProgress);
   EXPECT_FALSE(gm().Undo());
@@ -263,7 +269,7 @@ TEST_F(GameFlowTest, EndingAGameReportsItResetsTheSaveAndTheNextLaunchStartsAfre
   Driver& d = Launch();
   std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
   ASSERT_TRUE(d.SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));
-  gm().undoAvailable = 2;
+  GiveUndos(2);
   gm().firstUndoMove = gm().Snapshot();
   gm().ChangeScore(1234);
   gm().lvlSys->SetCurrentLevel(5);

@@ -28,6 +28,7 @@
 #include "ui/gui_man.hpp"
 #include "ui/popup_manager.hpp"
 #include "ui/power_up_panel.hpp"
+#include "screen_support.hpp"
 
 using namespace cascade;
 using nlohmann::json;
@@ -289,6 +290,8 @@ TEST_F(LevelPools, AtLevelOneNoPoolGrowsAndEveryCardIsNormal) {
 }
 
 TEST_F(LevelPools, ThresholdsScaleWithTheMultiplierAndADealtCardEmptiesItsPool) {
+  // Stores a multiplier the badge was never told of.
+  cascade::testsupport::ScreenUnchecked unchecked;
   Launch();
   ASSERT_TRUE(driver_->SetBoard({"", "", "", ""}, {"", "", "", ""}, ",3,2", ",-1,-1"));
   eng::PlayerPrefs::SetInt("Multiplier", 3);

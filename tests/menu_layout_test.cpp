@@ -23,6 +23,7 @@
 #include "themes/theme_selector.hpp"
 #include "ui/gui_man.hpp"
 #include "ui/popup_manager.hpp"
+#include "screen_support.hpp"
 
 namespace {
 
@@ -178,6 +179,8 @@ TEST_F(MenuLayout, PopupTitlesClearTheirCloseControlsInEveryLanguage) {
 // title; the lose screen its own on the level's colour, in a colour that reads
 // there, and a new best only when the game reached it.
 TEST_F(MenuLayout, PauseAndLoseShowTheirOwnTitlesAndTheLoseScreenMarksANewBest) {
+  // Sets the best behind the HUD.
+  cascade::testsupport::ScreenUnchecked unchecked;
   struct Case {
     const char* name;
     int storedBest;  // before the game that ends

@@ -23,6 +23,7 @@
 #include "platform/ui/ui.hpp"
 #include "scenes/scene_data.hpp"
 #include "scenes/ui_builder.hpp"
+#include "screen_support.hpp"
 
 using namespace cascade;
 using nlohmann::json;
@@ -247,6 +248,8 @@ TEST_F(SceneBuild, ScreensShowTheDeviceLanguageInCapitalsWhereTheyAreDrawnSo) {
 // With the scene's data gone the game still builds and plays on the
 // components' own values; a value the data does give is the one used.
 TEST_F(SceneBuild, MissingDataFallsBackToTheComponentsOwnValues) {
+  // A scene built from no data has no HUD labels to compare.
+  cascade::testsupport::ScreenUnchecked unchecked;
   namespace fs = std::filesystem;
   const fs::path real = eng::resources::AssetsFolder(), fake = dir_ / "assets";
   fs::create_directories(fake / "scenes");

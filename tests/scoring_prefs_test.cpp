@@ -14,6 +14,7 @@
 #include "platform/store/player_prefs.hpp"
 #include "progression/level_system.hpp"
 #include "services/player_prefs_manager.hpp"
+#include "screen_support.hpp"
 
 using namespace cascade;
 
@@ -50,6 +51,8 @@ class ScoringTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(ScoringTest, ChainScoresFaceTimesPositionTimesTheStoredMultiplier) {
+  // Resets the score and stores a multiplier behind the HUD.
+  cascade::testsupport::ScreenUnchecked unchecked;
   for (int multiplier : {1, 3}) {
     SCOPED_TRACE(multiplier);
     eng::PlayerPrefs::SetInt("Multiplier", multiplier);
@@ -61,6 +64,8 @@ TEST_F(ScoringTest, ChainScoresFaceTimesPositionTimesTheStoredMultiplier) {
 }
 
 TEST_F(ScoringTest, MergePointsOfAttachChainAndWildDrops) {
+  // Resets the score behind the HUD.
+  cascade::testsupport::ScreenUnchecked unchecked;
   struct Case {
     const char* name;
     std::string column, types;

@@ -32,6 +32,7 @@
 #include "themes/theme_selector.hpp"
 #include "ui/gui_man.hpp"
 #include "ui/popup_manager.hpp"
+#include "screen_support.hpp"
 
 using namespace cascade;
 using nlohmann::json;
@@ -266,6 +267,8 @@ TEST_F(ThemeTest, ThemeUnlockEachRuleAtItsThresholdWithOnePopup) {
 }
 
 TEST_F(ThemeTest, ThemeUnlockByARealMergeAndNotInAChallenge) {
+  // Switches the game mode and resets the score under a running game.
+  cascade::testsupport::ScreenUnchecked unchecked;
   WriteCatalogue([] {
     json c = TestCatalogue();
     c["Themes"][3]["UnlockRequirement"]["value"] = 300;  // the scoreGame theme

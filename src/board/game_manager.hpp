@@ -200,6 +200,9 @@ class GameManager : public GameSession {
   bool LoadCards(const MainSave& save);
   bool LoadSpawnCards(const MainSave& save);
   void LoadSaveGame();
+  // Deals today's daily game its fixed start unless one from today is saved.
+  void PrepareDailySave();
+  static constexpr const char* kDailySaveDayKey = "DailySaveDay";
   // A saved record with its numbers taken into range; nothing when it does not load.
   std::optional<MainSave> LoadRecord(const std::string& name) const;
   void SaveGame();

@@ -27,6 +27,7 @@
 #include "progression/level_system.hpp"
 #include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
+#include "services/daily_deal.hpp"
 #include "themes/theme_selector.hpp"
 #include "feedback/sound_system.hpp"
 #include "feedback/vibration_manager.hpp"
@@ -107,6 +108,7 @@ void Driver::Seed(std::uint64_t seed) { engine_->Seed(seed); }
 
 bool Driver::Start(bool keepFirstTutorial) {
   Global::GameMode = eGameMode::regular;
+  DailyDeal::day.clear();
   if (engine_->frameRunning()) return false;
   engine_->LoadSceneNow(kGameScene);
   Frames(1);
@@ -152,6 +154,16 @@ bool Driver::StartChallenge(const std::string& uid, bool keepFirstTutorial) {
   Frames(1);
   if (!keepFirstTutorial) CloseFirstTutorial();
   return Settle();
+}
+
+bool Driver::Daily() {
+  if (engine_->frameRunning()) return false;
+  if (GameManager* gm = game(); gm && Global::IsGameModeRegular()) gm->SaveGame();
+  if (engine_->activeSceneName() != kMainMenuScene) Menu();
+  if (!TapObject("DailyButton")) return false;
+  Frames(2);
+  CloseFirstTutorial();
+  return Settle() && engine_->activeSceneName() == kGameScene;
 }
 
 bool Driver::Menu() {
@@ -337,10 +349,10 @@ bool Driver::Settle(float maxSeconds) {
   // A couple of quiet frames in a row: some steps hand over at frame ends.
   int quiet = 0;
   for (int i = 0; i < limit; ++i) {
-    if (AtRest()) {
-      if (++quiet >= 3) return true;
-    } else {
-      quiet = 0;
+    quiet = AtRest() ? quiet + 1 : 0;
+    if (quiet >= 3) {
+      if (onRest) onRest(*this);
+      return true;
     }
     Frames(1);
   }
@@ -348,8 +360,14 @@ bool Driver::Settle(float maxSeconds) {
   return false;
 }
 
-nlohmann::json Driver::State() {
+nlohmann::json Driver::Snapshot() {
   nlohmann::json j = DescribeGame(*engine_);
+  j["drawn"] = Describe(backend_.Screen(*engine_), *engine_);
+  return j;
+}
+
+nlohmann::json Driver::State() {
+  nlohmann::json j = Snapshot();
   // Sounds and pulses, like the log, are what happened since the last print.
   if (auto* sound = Global::Sounds()) sound->journal.Take();
   if (auto* vibration = Global::Vibrations()) vibration->journal.Take();

@@ -60,6 +60,8 @@ class Driver {
   // player would, unless keepFirstTutorial.
   bool Start(bool keepFirstTutorial = false);
   bool Menu();
+  // Today's daily deal from the main menu's Daily button, as a player starts it.
+  bool Daily();
   // Starts the catalogue's challenge with that UID from the main menu's list,
   // as a player would.
   bool StartChallenge(const std::string& uid, bool keepFirstTutorial = false);
@@ -101,7 +103,13 @@ class Driver {
   bool Relaunch(std::uint64_t seed = 1);
   bool AtRest() const;
 
+  // What `state` prints, without taking the log, sounds and pulses since the
+  // last print: for checks that must not change what a later print shows.
+  nlohmann::json Snapshot();
   nlohmann::json State();
+  // Called each time Settle finds the board at rest (tests hold the screen
+  // against the model there); none by default.
+  static inline std::function<void(Driver&)> onRest;
   // The command language, in the order `help` lists it.
   static const std::vector<DriverCommand>& Commands();
   // A card type by name ("wild") or number ("1").

@@ -10,6 +10,7 @@
 
 #include "board/main_save.hpp"
 #include "devtools/driver.hpp"
+#include "devtools/screen_check.hpp"
 #include "devtools/stored_figures.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/publisher.hpp"
@@ -323,6 +324,9 @@ const std::vector<DriverCommand>& Driver::Commands() {
        "load the game scene (a regular game), close the first game's tutorial as a new player would (with "
        "`tutorial`, leave it on screen) and wait until at rest",
        [](Driver& d, std::istream& in, std::ostream&) { return d.Start(Arg<std::string>(in, "") == "tutorial"); }},
+      {"daily", "start today's daily deal with the main menu's Daily button, close the first game's tutorial if it "
+                "shows, and wait until at rest",
+       [](Driver& d, std::istream&, std::ostream&) { return d.Daily(); }},
       {"menu", "load the main menu and wait until at rest",
        [](Driver& d, std::istream&, std::ostream&) { return d.Menu(); }},
       {"challenge UID", "start the challenge with that UID from the main menu's list, close the first game's "
@@ -397,6 +401,15 @@ const std::vector<DriverCommand>& Driver::Commands() {
          out << "stored " << FiguresOfApp(d.game()).dump() << "\n";
          out.flush();
          return true;
+       }},
+      {"check",
+       "hold what the screen shows against the model: `check: ok`, or `check:` and each mismatch (the HUD's score, "
+       "best, level, undo count, discard slots and multiplier badge), joined by `; `",
+       [](Driver& d, std::istream&, std::ostream& out) {
+         std::vector<std::string> found = CheckState(d.Snapshot());
+         out << CheckLine(found) << "\n";
+         out.flush();
+         return found.empty();
        }},
       {"help", "list these commands", RunHelp},
       {"quit", "stop reading", RunDone},

@@ -1,5 +1,8 @@
 #include "devtools/state_json.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/global.hpp"
 #include "board/card.hpp"
 #include "board/deck.hpp"
@@ -14,11 +17,14 @@
 #include "platform/core/engine.hpp"
 #include "platform/i18n/localized_text.hpp"
 #include "platform/render/camera.hpp"
+#include "platform/render/draw_list.hpp"
 #include "platform/render/renderers.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/services/publisher_settings.hpp"
 #include "platform/services/remote_settings.hpp"
+#include "platform/ui/controls.hpp"
 #include "platform/ui/event_system.hpp"
+#include "platform/ui/rect_transform.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/ui.hpp"
 #include "progression/card_multiplier_alt.hpp"
@@ -292,6 +298,7 @@ nlohmann::json DescribeHud(const GUIMan& hud) {
   const bool lose = hud.levelBG && hud.levelBG->gameObject()->activeInHierarchy();
   const bool open = shown(hud.menuPanel);
   return {{"menu", open ? (lose ? "lose" : "pause") : ""},
+          {"scoreRolling", hud.updateScore},
           {"newBest", shown(hud.newBest)},
           {"settingsOpen", hud.displayMenu},
           {"secondChance", shown(hud.buySecondChanceContainer)},
@@ -409,6 +416,46 @@ nlohmann::json Describe(const DevPanel& dev, const eng::Engine& engine) {
   if (auto* random = engine.FindObjectOfType<RandomTest>())
     j["randomTest"] = {{"PiCounts", random->PiCounts}, {"GoldenCounts", random->GoldenCounts}};
   return j;
+}
+
+nlohmann::json Describe(const eng::FrameRecord& frame, const eng::Engine& engine) {
+  nlohmann::json texts = nlohmann::json::array(), bars = nlohmann::json::array(),
+                 images = nlohmann::json::array(), sprites = nlohmann::json::array();
+  for (const eng::TextOnScreen& t : frame.texts)
+    texts.push_back({{"object", t.object}, {"parent", t.parent}, {"text", t.text}, {"color", ColorToHex(t.color)}});
+  for (const eng::DrawItem& d : frame.items) {
+    if (d.kind != eng::DrawKind::Sprite && d.kind != eng::DrawKind::Rect) continue;
+    if (d.object == "FocusRing") continue;  // the state's focus tells of it
+    nlohmann::json item = {{"object", d.object}, {"parent", d.parent}, {"sprite", d.sprite}, {"color", ColorToHex(d.color)}};
+    if (d.layer == eng::DrawLayer::World) {
+      sprites.push_back(std::move(item));
+    } else if (d.fill != eng::FillMethod::None) {
+      item["fill"] = d.fillAmount;
+      bars.push_back(std::move(item));
+    } else {
+      images.push_back(std::move(item));
+    }
+  }
+  // A slider's fill is a rect that grows across its area: its share of the
+  // area's width, where the frame drew it there.
+  for (const eng::Slider* slider : engine.FindObjectsOfType<eng::Slider>()) {
+    const eng::RectTransform* fill = slider->fillRect.get();
+    const eng::Transform* area = fill ? fill->transform().parent() : nullptr;
+    const auto* areaRect = area ? area->gameObject()->GetComponent<eng::RectTransform>() : nullptr;
+    if (!areaRect || !slider->gameObject()->activeInHierarchy()) continue;
+    const eng::Rect2 want = fill->ScreenRect(), whole = areaRect->ScreenRect();
+    auto drawn = std::find_if(frame.items.begin(), frame.items.end(), [&](const eng::DrawItem& d) {
+      return d.layer == eng::DrawLayer::Canvas && d.object == fill->gameObject()->name &&
+             std::abs(d.screen.min.x - want.min.x) < 0.5f && std::abs(d.screen.max.x - want.max.x) < 0.5f &&
+             std::abs(d.screen.min.y - want.min.y) < 0.5f;
+    });
+    const float span = whole.max.x - whole.min.x;
+    if (drawn == frame.items.end() || span <= 0) continue;
+    bars.push_back({{"object", slider->gameObject()->name},
+                    {"fill", (drawn->screen.max.x - drawn->screen.min.x) / span},
+                    {"color", ColorToHex(drawn->color)}});
+  }
+  return {{"texts", texts}, {"bars", bars}, {"images", images}, {"sprites", sprites}};
 }
 
 nlohmann::json DescribeGame(const eng::Engine& engine) {

@@ -7,6 +7,7 @@
 
 namespace eng {
 class Engine;
+struct FrameRecord;
 }
 
 namespace cascade {
@@ -30,6 +31,11 @@ nlohmann::json Describe(const ChallengeManager& challenges);
 // Each with what it played since its journal was last taken.
 nlohmann::json Describe(const SoundSystem& sound);
 nlohmann::json Describe(const VibrationManager& vibration);
+// What the drawn frame shows, by the node that draws it: every text, every
+// filled bar, and the colour of every other canvas image (panels, buttons,
+// close controls). Read from the draw list the renderers execute, so it holds
+// what reached the screen, not what the fields behind it say.
+nlohmann::json Describe(const eng::FrameRecord& frame, const eng::Engine& engine);
 // Everything above that the running game has, with the scene, the screen and
 // the save files.
 nlohmann::json DescribeGame(const eng::Engine& engine);

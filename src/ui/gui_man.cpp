@@ -67,6 +67,9 @@ void GUIMan::Start() {
   if (Global::Themes()) {
     Global::Themes()->OnThemeSet.Subscribe([this](const Theme& t) { OnThemeSet(t); }, this);
   }
+  // The game may have started first and found no HUD to show its score and
+  // best (a resumed game showed 0 and 0): take both from it now.
+  if (GameManager* gm = GameManager::instance.get()) UpdateScore(gm->GetScore(), gm->highScore);
 }
 
 void GUIMan::ToggleDisplayMenu() {

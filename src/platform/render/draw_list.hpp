@@ -52,6 +52,7 @@ struct DrawItem {
   DrawLayer layer = DrawLayer::World;
   int order = 0;           // sortingOrder in the world; the canvas's on a canvas
   std::string object;      // the name of the object that draws it
+  std::string parent;      // and its parent's, where names like "Icon" repeat
   std::string sprite;      // Sprite, Particle
   std::string text;        // Text: the piece, UTF-8
   std::string font;        // Text: the resolved font file
@@ -79,6 +80,7 @@ struct DrawItem {
 struct TextOnScreen {
   std::string text;    // rich-text tags removed
   std::string object;
+  std::string parent;  // its object's parent, where names like "Count" repeat
   DrawLayer layer = DrawLayer::World;
   Color color;
   Rect2 screen;        // bounds of its pieces, pixels

@@ -53,7 +53,7 @@ class Builder {
     if (out_.screenSize.x < 1 || out_.screenSize.y < 1) return;
     Camera* cam = Camera::main();
     out_.background = cam ? cam->backgroundColor : Color::Black();
-    out_.background.a = 1;
+    if (!cam || !cam->keepBackgroundAlpha) out_.background.a = 1;
     Gradient();
     if (cam) World(*cam);
     Canvases();
@@ -67,6 +67,7 @@ class Builder {
     d.layer = layer;
     d.order = order;
     d.object = c.gameObject()->name;
+    if (const Transform* up = c.transform().parent()) d.parent = up->gameObject()->name;
     return d;
   }
   void Place(DrawItem& d, const Affine& a, const Rect2& rect) {
@@ -186,6 +187,7 @@ class Builder {
     TextOnScreen& shown = out_.texts.emplace_back();
     for (const TextRun& r : req.runs) shown.text += r.text;
     shown.object = owner.gameObject()->name;
+    if (const Transform* up = owner.transform().parent()) shown.parent = up->gameObject()->name;
     shown.layer = layer;
     shown.color = base;
     shown.screen = bounds;

@@ -1,0 +1,121 @@
+#include "devtools/screen_check.hpp"
+
+#include <algorithm>
+
+#include "services/number_display.hpp"
+
+namespace cascade {
+
+namespace {
+
+using nlohmann::json;
+
+// The texts the frame drew for that node (and parent, when given), topmost last.
+std::vector<std::string> Drawn(const json& state, const std::string& object, const std::string& parent = "") {
+  std::vector<std::string> out;
+  for (const json& t : state["drawn"]["texts"])
+    if (t.value("object", "") == object && (parent.empty() || t.value("parent", "") == parent))
+      out.push_back(t.value("text", ""));
+  return out;
+}
+
+std::string Shown(const std::vector<std::string>& drawn) {
+  return drawn.empty() ? "nothing" : "\"" + drawn.back() + "\"";
+}
+
+// One label that must show want, or be absent when want is empty.
+void Expect(std::vector<std::string>& found, const std::string& what, const std::vector<std::string>& drawn,
+            const std::string& want) {
+  if (want.empty() ? drawn.empty() : !drawn.empty() && drawn.back() == want) return;
+  found.push_back(what + " shows " + Shown(drawn) + ", the model holds " + (want.empty() ? "none" : "\"" + want + "\""));
+}
+
+// The HUD is on screen in the game scene, except under the theme list, which hides it.
+bool InGame(const json& s) {
+  return s.contains("score") && s.contains("hud") && s.contains("drawn") && !s["themeList"].value("open", false);
+}
+bool Rolling(const json& s) { return s["hud"].value("scoreRolling", false); }
+bool Regular(const json& s) { return s.value("gameMode", "") == "regular"; }
+
+void CheckScore(const json& s, std::vector<std::string>& found) {
+  if (!InGame(s) || Rolling(s)) return;
+  Expect(found, "SCORE", Drawn(s, "Score"), ToDisplay(s["score"].get<int>()));
+}
+
+// No best in a challenge; in a regular game never less than the score.
+void CheckBest(const json& s, std::vector<std::string>& found) {
+  if (!InGame(s) || Rolling(s)) return;
+  int best = std::max(s["score"].get<int>(), s["highScore"].get<int>());
+  Expect(found, "BEST", Drawn(s, "Best"), Regular(s) ? ToDisplay(best) : "");
+}
+
+// Level numbers and the undo count are plain decimals; a challenge has no level bar.
+void CheckLevel(const json& s, std::vector<std::string>& found) {
+  if (!InGame(s) || !s.contains("level")) return;
+  int level = s["level"].get<int>();
+  const bool shown = Regular(s);
+  Expect(found, "level", Drawn(s, "Number", "LevelCurrentBadge"), shown ? std::to_string(level) : "");
+  Expect(found, "next level", Drawn(s, "Number", "LevelNextBadge"), shown ? std::to_string(level + 1) : "");
+}
+
+void CheckUndo(const json& s, std::vector<std::string>& found) {
+  if (!InGame(s)) return;
+  Expect(found, "undo count", Drawn(s, "Count", "UndoButton"), std::to_string(s["undoAvailable"].get<int>()));
+}
+
+// A used slot shows its chip; a slot that an advert refills shows the refill icon.
+void CheckDiscard(const json& s, std::vector<std::string>& found) {
+  if (!InGame(s) || !s.contains("discardPile")) return;
+  const json& slots = s["discardPile"]["slots"];
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const std::string name = "Slot " + std::to_string(i);
+    bool chip = false;
+    std::string icon;
+    for (const json& d : s["drawn"]["sprites"]) {
+      if (d.value("object", "") == name && d.value("parent", "") == "Discard Pile") chip = true;
+      if (d.value("object", "") == "Icon" && d.value("parent", "") == name) icon = d.value("sprite", "");
+    }
+    const std::string state = slots[i].value("state", "");
+    const std::string shown = !chip ? "free" : icon == "DiscardRefill" ? "refill" : "used";
+    if (shown != state)
+      found.push_back("discard slot " + std::to_string(i) + " shows " + shown + ", the model holds " + state);
+  }
+}
+
+// The badge reads "xN" from a multiplier of 2; below that it is not shown.
+// A challenge's badge counts its own 2048s, which the stored multiplier never
+// takes, so only a regular game's is held against it.
+void CheckMultiplier(const json& s, std::vector<std::string>& found) {
+  if (!InGame(s) || !Regular(s)) return;
+  int m = s["multiplier"].get<int>();
+  Expect(found, "multiplier badge", Drawn(s, "Text", "Badge"), m >= 2 ? "x" + std::to_string(m) : "");
+}
+
+}  // namespace
+
+const std::vector<StateCheck>& StateChecks() {
+  static const std::vector<StateCheck> checks = {
+      {"score", CheckScore},   {"best", CheckBest},         {"level", CheckLevel},
+      {"undo", CheckUndo},     {"discard", CheckDiscard},   {"multiplier", CheckMultiplier},
+  };
+  return checks;
+}
+
+std::vector<std::string> CheckState(const nlohmann::json& state) {
+  std::vector<std::string> out;
+  for (const StateCheck& c : StateChecks()) {
+    std::vector<std::string> found;
+    c.run(state, found);
+    for (auto& f : found) out.push_back(c.name + ": " + f);
+  }
+  return out;
+}
+
+std::string CheckLine(const std::vector<std::string>& found) {
+  if (found.empty()) return "check: ok";
+  std::string line = "check: ";
+  for (std::size_t i = 0; i < found.size(); ++i) line += (i ? "; " : "") + found[i];
+  return line;
+}
+
+}  // namespace cascade
