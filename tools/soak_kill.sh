@@ -5,8 +5,9 @@
 #
 # The run goes through every moment that writes: play, undo, a 2048 clear, a
 # Diamond payout, a card refresh, a restart and a challenge, each step
-# followed by a pause and the driver's `stored` (what the pause made durable:
-# board, score, level, total, best, balance), and ends in an hour of idle
+# followed by a pause, the driver's `stored` (what the pause made durable:
+# board, score, level, total, best, balance) and a moment in the background
+# with no frames, and ends in an hour of idle
 # frames, so every kill lands inside it. A reference run, never killed, gives
 # the sequence of durable states. Each trial starts from an empty data folder,
 # waits for a random number of reports, then a random part of one step's
@@ -26,9 +27,11 @@ cd "$(dirname "$0")/.."
 soak_setup release
 
 # One step: the action lines, then the report of what it made durable.
+# A while in the background after each report: a kill there must find
+# everything the pause stored.
 step() {
   printf '%s\n' "$@"
-  printf 'settle\npause\nstored\nresume\n'
+  printf 'settle\npause\nstored\nidle 0.02\nresume\n'
 }
 {
   echo "seed 7"

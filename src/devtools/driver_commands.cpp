@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <istream>
+#include <chrono>
 #include <limits>
+#include <thread>
 #include <ostream>
 #include <sstream>
 
@@ -280,6 +282,12 @@ bool RunFrames(Driver& d, std::istream& in, std::ostream&) {
   return n.has_value();
 }
 
+bool RunIdle(Driver&, std::istream& in, std::ostream&) {
+  auto s = NumberArg(in, 0, 0, 60, "idle");
+  if (s) std::this_thread::sleep_for(std::chrono::duration<double>(*s));
+  return s.has_value();
+}
+
 bool RunSeconds(Driver& d, std::istream& in, std::ostream&) {
   auto s = NumberArg(in, 0, 0, kMaxWaitSeconds, "seconds");
   if (s) d.Seconds(static_cast<float>(*s));
@@ -351,10 +359,10 @@ const std::vector<DriverCommand>& Driver::Commands() {
       {"pad BUTTON", "press and let go a game-controller button (`a`, `b`, `x`, `y`, `start`, `back`, `up`, `down`, "
                      "`left`, `right`; the left stick arrives as the d-pad)",
        RunPad},
-      {"frames N", "advance N frames of 1/120 s",
-       RunFrames},
-      {"seconds S", "advance S seconds",
-       RunSeconds},
+      {"frames N", "advance N frames of 1/120 s", RunFrames},
+      {"seconds S", "advance S seconds", RunSeconds},
+      {"idle S", "wait S seconds (up to 60) of real time with no frame, as an app in the background gets none",
+       RunIdle},
       {"settle", "run until the board is at rest", [](Driver& d, std::istream&, std::ostream&) { return d.Settle(); }},
       {"close", "tap the close control of the advert or popup on screen", RunClose},
       {"ads MODE", "adverts from now on: `available`, `unavailable` (none to show), `offline` (no internet) or "

@@ -10,6 +10,7 @@
 // A value of the wrong kind keeps the default and warns: no exception leaves.
 #include <array>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -36,6 +37,7 @@ namespace cascade {
 
 template <class T>
 void ReadSceneField(const nlohmann::json& j, const char* key, T& field) {
+  if (!j.is_object()) throw std::invalid_argument("not an object but " + j.dump());
   auto it = j.find(key);
   if (it == j.end()) return;
   if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {

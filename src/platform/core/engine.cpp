@@ -580,8 +580,10 @@ void Engine::SendApplicationPause(bool paused) {
 }
 
 Event<>& Engine::PauseStored() {
-  static Event<> stored;
-  return stored;
+  // Never destroyed: a store closed at exit (the app's, a static) still
+  // unsubscribes from it.
+  static auto* stored = new Event<>;
+  return *stored;
 }
 
 void Engine::SendApplicationQuit() {
