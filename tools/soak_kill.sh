@@ -48,10 +48,12 @@ step() {
   step "drag 0"
   step "drag 1"
   # A Diamond card pays, on the board and from the deck.
+  # Some play after each before the pause: the payout lands while the
+  # saved board still holds the card.
   step "board ,3 - - - ,3,1 ,4 - - - ,-1,-1"
-  step "drag 0"
+  step "drag 0" "seconds 3"
   step "board ,5 ,2 - - ,5,1 ,-1 ,-1 - - ,4,-1"
-  step "drag 0"
+  step "drag 0" "seconds 3"
   # The card refresh (its tutorial first).
   step "tap CardRefresh" "close"
   step "tap CardRefresh"
