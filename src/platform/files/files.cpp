@@ -202,7 +202,7 @@ std::optional<std::string> ReadAll(const std::string& path) {
   return out;
 }
 
-bool AtomicWrite(const std::string& path, std::string_view bytes, Durability durability) {
+bool AtomicWrite(const std::string& path, std::string_view bytes, Durability durability, Persist persist) {
   std::string tmp;
   auto fail = [&](const char* step, int err) {
     if (!tmp.empty()) ::unlink(tmp.c_str());
@@ -249,7 +249,7 @@ bool AtomicWrite(const std::string& path, std::string_view bytes, Durability dur
   // The new content is in place now; a folder sync that fails only weakens the
   // guarantee across a power cut, so it warns rather than reporting failure.
   if (synced) SyncFolder(dir, path);
-  Persisted();
+  if (persist == Persist::Hook) Persisted();
   return true;
 }
 

@@ -37,8 +37,11 @@ std::optional<std::string> ReadAll(const std::string& path);
 // Calls the persist hook when it succeeds. Unsynced, the rename still makes it
 // whole after a kill, but only SyncFile makes it last a power cut: for writes
 // so frequent that a disk sync each would stall frames.
+// A writer off the game thread leaves the persist hook to the game thread.
 enum class Durability { Synced, Unsynced };
-bool AtomicWrite(const std::string& path, std::string_view bytes, Durability durability = Durability::Synced);
+enum class Persist { Hook, NoHook };
+bool AtomicWrite(const std::string& path, std::string_view bytes, Durability durability = Durability::Synced,
+                 Persist persist = Persist::Hook);
 // Syncs the file's data and its folder; false (logged) when it cannot.
 bool SyncFile(const std::string& path);
 

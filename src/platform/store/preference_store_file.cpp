@@ -15,15 +15,24 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.hpp"
+#include "platform/core/target.hpp"
 #include "platform/files/files.hpp"
 #include "platform/files/json_number.hpp"
 #include "platform/store/preference_store_backend.hpp"
+
+#if CASCADE_HAS_THREADS
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
 
 namespace eng {
 
@@ -83,6 +92,66 @@ std::string TextFromJson(const json& j) {
   return out;
 }
 
+#if CASCADE_HAS_THREADS
+// Lands the store's file off the game thread: renaming a new file over the
+// old one can stall for milliseconds while the file system flushes it. The
+// newest text wins; a kill loses only what was still waiting, as a frame's
+// uncommitted writes.
+class FileWriter {
+ public:
+  explicit FileWriter(std::string path) : path_(std::move(path)), thread_([this] { Run(); }) {}
+  ~FileWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();  // after what is waiting is written
+  }
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  void Post(std::string text) {
+    {
+      std::lock_guard lock(mutex_);
+      pending_ = std::move(text);
+    }
+    wake_.notify_all();
+  }
+  // Waits until everything posted is written; false when a write failed since the last call.
+  bool Drain() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return !pending_ && !writing_; });
+    return !std::exchange(failed_, false);
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return pending_ || stop_; });
+      if (!pending_) break;  // stopped, nothing left
+      std::string text = std::move(*pending_);
+      pending_.reset();
+      writing_ = true;
+      lock.unlock();
+      const bool ok = files::AtomicWrite(path_, text, files::Durability::Unsynced, files::Persist::NoHook);
+      lock.lock();
+      writing_ = false;
+      failed_ = failed_ || !ok;
+      idle_.notify_all();
+    }
+  }
+
+  std::string path_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::optional<std::string> pending_;
+  bool writing_ = false, failed_ = false, stop_ = false;
+  std::thread thread_;
+};
+#endif
+
 class FileBackend : public PreferenceBackend {
  public:
   explicit FileBackend(std::string path) : path_(std::move(path)) {}
@@ -105,15 +174,36 @@ class FileBackend : public PreferenceBackend {
   }
   bool Begin() override { return batching_ = true; }
   // A frame's commit renames a new file into place without a disk sync (a
-  // sync each frame stalled it for milliseconds): whole after a kill, and
-  // synced at the pause.
+  // sync each frame stalled it for milliseconds), off the game thread where
+  // there are threads: whole after a kill, and synced at the pause.
   void Commit() override {
     batching_ = false;
+#if CASCADE_HAS_THREADS
+    if (ThreadsAllowed() && path_ != ":memory:") {
+      if (!dirty_) return;
+      if (!writer_) writer_ = std::make_unique<FileWriter>(path_);
+      writer_->Post(Serialize());
+      dirty_ = false;
+      unsynced_ = true;
+      return;
+    }
+#endif
     Write(files::Durability::Unsynced);
   }
+  // What the writer holds is on disk (not yet synced) when this returns.
+  void Save() override {
+    if (path_ == ":memory:") return;
+#if CASCADE_HAS_THREADS
+    if (writer_) {
+      if (!writer_->Drain()) dirty_ = true;  // logged; written here instead
+      files::Persisted();
+    }
+#endif
+    if (dirty_) Write();
+  }
   void Sync() override {
-    if (!unsynced_ || path_ == ":memory:") return;
-    if (files::SyncFile(path_)) unsynced_ = false;
+    Save();
+    if (unsynced_ && path_ != ":memory:" && files::SyncFile(path_)) unsynced_ = false;
   }
 
   // Fills the store from the file's text; false (with why) when it is not a
@@ -161,6 +251,9 @@ class FileBackend : public PreferenceBackend {
   // be written (logged; the changes are tried again at the next commit).
   bool Write(files::Durability durability = files::Durability::Synced) {
     if (!dirty_ || path_ == ":memory:") return true;
+#if CASCADE_HAS_THREADS
+    if (writer_ && !writer_->Drain()) Log::Warning("Preference store: a write behind the game failed; writing again");
+#endif
     if (!files::AtomicWrite(path_, Serialize(), durability)) return false;
     dirty_ = false;
     unsynced_ = durability == files::Durability::Unsynced;
@@ -203,6 +296,9 @@ class FileBackend : public PreferenceBackend {
   bool batching_ = false;
   bool dirty_ = false;
   bool unsynced_ = false;
+#if CASCADE_HAS_THREADS
+  std::unique_ptr<FileWriter> writer_;  // keeps its own copies of the path and the text
+#endif
 };
 
 }  // namespace
