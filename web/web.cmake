@@ -98,37 +98,25 @@ cascade_web_module(cascade_driver ${WEB_DRIVER_SITE} CASCADE_WEB_DRIVER=1)
 target_link_options(cascade_driver PRIVATE "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/driver.js"
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']" "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap']")
 
-# Each page, its manifest and icons beside its module: the page is
-# web/index.html; the driver build's also loads web/driver-page.js.
-set(WEB_OUTPUTS "")
-foreach(site ${WEB_SITE} ${WEB_DRIVER_SITE})
-  if(site STREQUAL WEB_DRIVER_SITE)
-    # The same page with one tag more, written at configure time (a change to
-    # the page configures again).
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
-    file(READ ${CMAKE_SOURCE_DIR}/web/index.html page)
-    string(REPLACE "</head>" "<script src=\"driver-page.js\"></script>\n</head>" page "${page}")
-    file(WRITE ${CMAKE_BINARY_DIR}/driver-index.html "${page}")
-    add_custom_command(OUTPUT ${site}/index.html ${site}/driver-page.js
-      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/driver-index.html ${site}/index.html
-      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/driver-page.js ${site}/driver-page.js
-      DEPENDS ${CMAKE_BINARY_DIR}/driver-index.html ${CMAKE_SOURCE_DIR}/web/driver-page.js)
-    list(APPEND WEB_OUTPUTS ${site}/driver-page.js)
-  else()
-    add_custom_command(OUTPUT ${site}/index.html
-      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${site}/index.html
-      DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
-  endif()
-  add_custom_command(OUTPUT ${site}/manifest.webmanifest
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${site}/manifest.webmanifest
-    DEPENDS ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
-  list(APPEND WEB_OUTPUTS ${site}/index.html ${site}/manifest.webmanifest)
-  foreach(size 128 256 512)
-    add_custom_command(OUTPUT ${site}/icons/cascade-${size}.png
-      COMMAND ${CMAKE_COMMAND} -E copy ${CASCADE_HOST_ICONS}/${size}x${size}/apps/cascade.png
-              ${site}/icons/cascade-${size}.png
-      DEPENDS ${CASCADE_HOST_ICONS}/${size}x${size}/apps/cascade.png)
-    list(APPEND WEB_OUTPUTS ${site}/icons/cascade-${size}.png)
-  endforeach()
-endforeach()
+# Each page and, for it to install and play offline, its manifest, icons and
+# service worker (web/app.cmake) beside its module. The page is web/index.html;
+# the driver build's also loads web/driver-page.js, written in at configure
+# time (a change to the page configures again).
+include(${CMAKE_SOURCE_DIR}/web/app.cmake)
+add_custom_command(OUTPUT ${WEB_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${WEB_SITE}/index.html
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
+cascade_web_app(${WEB_SITE} cascade ${WEB_SITE}/index.html)
+set(WEB_OUTPUTS ${WEB_SITE}/index.html ${CASCADE_WEB_APP_OUTPUTS})
+
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
+file(READ ${CMAKE_SOURCE_DIR}/web/index.html page)
+string(REPLACE "</head>" "<script src=\"driver-page.js\"></script>\n</head>" page "${page}")
+file(WRITE ${CMAKE_BINARY_DIR}/driver-index.html "${page}")
+add_custom_command(OUTPUT ${WEB_DRIVER_SITE}/index.html ${WEB_DRIVER_SITE}/driver-page.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/driver-index.html ${WEB_DRIVER_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/driver-page.js ${WEB_DRIVER_SITE}/driver-page.js
+  DEPENDS ${CMAKE_BINARY_DIR}/driver-index.html ${CMAKE_SOURCE_DIR}/web/driver-page.js)
+cascade_web_app(${WEB_DRIVER_SITE} cascade_driver ${WEB_DRIVER_SITE}/index.html ${WEB_DRIVER_SITE}/driver-page.js)
+list(APPEND WEB_OUTPUTS ${WEB_DRIVER_SITE}/index.html ${WEB_DRIVER_SITE}/driver-page.js ${CASCADE_WEB_APP_OUTPUTS})
 add_custom_target(cascade_web_page ALL DEPENDS ${WEB_OUTPUTS})

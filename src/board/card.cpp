@@ -351,6 +351,20 @@ void Card::Nudge() {
   });
 }
 
+void Card::Refuse() {
+  nudge_.Kill();
+  transform().SetLocalEulerAngles({0, 0, 0});
+  constexpr float kReach = 0.2f, kSeconds = 0.3f;
+  const eng::Vec3 home = transform().position();
+  // Three swings that die away and end where they began; no random draw, so
+  // play stays the same. A card picked up again is the finger's.
+  nudge_ = eng::tween::Float(this, 0, 1, kSeconds, [this, home](float t) {
+    if (isDragged || activated) return;
+    float dx = t >= 1 ? 0 : kReach * std::sin(t * 6 * 3.14159265f) * (1 - t);
+    transform().SetPosition(home + eng::Vec3(dx, 0, 0));
+  });
+}
+
 bool Card::Covers(eng::Vec2 world) const {
   if (!body) return false;
   eng::Vec2 half = body->size * (0.5f * transform().localScale.x);
@@ -497,6 +511,7 @@ void Card::CheckMergeAbove() {
 
 void Card::CheckFlip() {
   if (value < kTopValue) return;
+  if (auto* gm = GM()) ++gm->reached2048;
   if (Card* a = cardAbove.get()) {
     a->ReactivateBox();
     a->DisableGlow();

@@ -81,6 +81,9 @@ class GameManager : public GameSession {
   int spawnEqual = -1;
   std::array<int, 11> spawnChances{};
   static int highestValue;
+  // Cards that reached 2048 in this scene's game (highestValue is kept from
+  // game to game, so it cannot tell); the balance report counts them.
+  int reached2048 = 0;
   static bool customSpawnCard;
   static std::vector<int> customSpawnCards;
   static std::optional<std::vector<CardType>> customSpawnCardTypes;
@@ -103,6 +106,8 @@ class GameManager : public GameSession {
   // Game over.
   std::array<float, 2> timeRange{0, 0};
   float waitTime = 2;
+  // However full the board, its cards flip away within about this long; 0 keeps timeRange's own pace.
+  float loseFlipSeconds = 0;
   int secondChanceDestroyNo = 3;
   std::vector<eng::Ref<eng::GameObject>> cardStore;
 
@@ -174,6 +179,8 @@ class GameManager : public GameSession {
   bool Multiplier2048Running() const { return multiplier2048Running_ > 0 && cardMultiplierSlotAlt; }
   void WiggleMultiplier();
   void InitMultiplierUI();
+  // The card goes back with a shake, a refusal sound and a light pulse.
+  void RefuseDrop(Card& held);
   // The multiplier counts in this game (a regular one, or a challenge that multiplies).
   bool MultiplierShown();
   void UpdateGameLogoColor();
@@ -255,6 +262,11 @@ class GameManager : public GameSession {
   // Flips the cards away one by one; then the slot's glow goes and endGame clears.
   eng::Routine DestroyCards(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot = nullptr, bool quiet = false);
   eng::Routine RandomExplode();
+  // A lost game's cards flipping away, and whether a tap, Enter or pad A asked to skip to the lose screen.
+  bool flippingAway_ = false;
+  bool skipFlips_ = false;
+  static constexpr float kSkippedWait = 0.25f;
+  static bool SkipAsked();
   // The upper floors, as the board reaches them; each may be absent.
   BoardLevels* Levels() const;
   BoardHud* Hud() const;
