@@ -9,12 +9,13 @@
 # board, score, level, total, best, balance) and a moment in the background
 # with no frames, and ends in an hour of idle
 # frames, so every kill lands inside it. A reference run, never killed, gives
-# the sequence of durable states. Each trial starts from an empty data folder,
-# waits for a random number of reports, then a random part of one step's
-# time, and kills. Then `--check-data` (which only reads) must load every
-# file, and what loads must be the last reported state or the next one (the
-# step in flight), value by value; a board from before a step with the
-# total or balance from after it is a value minted. The best score is a
+# the sequence of durable states and how long each step takes. Each trial
+# starts from an empty data folder, waits for a random number of reports,
+# then a random moment of the step that follows, and kills. Then
+# `--check-data` (which only reads) must load every file, and what loads
+# must be the last reported state or the next one (the step in flight),
+# value by value; a board from before a step with the total or balance from
+# after it is a value minted. The best score is a
 # maximum, which a step in flight may raise first. A game temporary left
 # beside the files means the kill landed inside a write; the next launch must
 # sweep it.
@@ -46,6 +47,7 @@ step() {
   # A 2048 clears its column and raises the multiplier.
   step "board ,10 ,3 - - ,10,1"
   step "drag 0"
+  step "close"  # the level it reached
   step "drag 1"
   # A Diamond card pays, on the board and from the deck.
   # Some play after each before the pause: the payout lands while the
@@ -73,21 +75,27 @@ step() {
   echo "seconds 3600"
 } >"$work/script.txt"
 
-# The reference run, and how long a step takes in it.
+# The reference run, and when each report comes in it: step k runs from
+# report k to report k+1 (the first from the start).
+expected=$(grep -c '^stored$' "$work/script.txt")
 t0=$(date +%s%N)
 soak_start "$work/reference.txt" --headless --data "$work/reference" --script "$work/script.txt"
-expected=$(grep -c '^stored$' "$work/script.txt")
-soak_wait_for "$work/reference.txt" '^stored .*}$' "$expected" 600
+step_ms=()
+last=$t0
+for k in $(seq 1 "$expected"); do
+  soak_wait_for "$work/reference.txt" '^stored .*}$' "$k" 600 || break
+  now=$(date +%s%N)
+  step_ms+=($(( (now - last) / 1000000 + 1 )))
+  last=$now
+done
 steps=$(grep -c '^stored .*}$' "$work/reference.txt")
+# The idle hour keeps it running after the last report; it is killed there.
 soak_kill
-span_ms=$(( ($(date +%s%N) - t0) / 1000000 ))
 if [ "$steps" -ne "$expected" ]; then
   echo "soak_kill: the reference run reported $steps of its $expected states:"
   tail -n 20 "$work/reference.txt.err"
   exit 1
 fi
-# The idle hour keeps it running after the last report; it was killed there.
-step_ms=$(( span_ms / steps + 1 ))
 grep '^stored ' "$work/reference.txt" | cut -c8- >"$work/states.txt"
 
 start=$(date +%s)
@@ -96,8 +104,9 @@ for trial in $(seq 1 "$n"); do
   data=$work/trial
   rm -rf "$data" "$work/out.txt" "$work/out.txt.err"
   mkdir -p "$data"
+  # After report wait_for, a random moment of the step that follows it.
   wait_for=$(soak_random "$steps")
-  extra_ms=$(soak_random "$step_ms")
+  extra_ms=$(soak_random "${step_ms[$wait_for]}")
   soak_start "$work/out.txt" --headless --data "$data" --script "$work/script.txt"
   if ! soak_wait_for "$work/out.txt" '^stored ' "$wait_for" 120; then
     missed=$((missed + 1))
