@@ -91,12 +91,23 @@ void CheckMultiplier(const json& s, std::vector<std::string>& found) {
   Expect(found, "multiplier badge", Drawn(s, "Text", "Badge"), m >= 2 ? "x" + std::to_string(m) : "");
 }
 
+// The lose screen of a regular game: the game's score and the best, grouped
+// as the culture writes them (12,345).
+void CheckLoseScreen(const json& s, std::vector<std::string>& found) {
+  if (!InGame(s) || !Regular(s) || s["hud"].value("menu", "") != "lose") return;
+  const NumberCulture culture = NumberCulture::Current();
+  const int score = s["score"].get<int>(), best = std::max(score, s["highScore"].get<int>());
+  Expect(found, "lose screen score", Drawn(s, "LoseScore"), FormatIntegerN(score, 0, culture));
+  Expect(found, "lose screen best", Drawn(s, "LoseBest"), FormatIntegerN(best, 0, culture));
+}
+
 }  // namespace
 
 const std::vector<StateCheck>& StateChecks() {
   static const std::vector<StateCheck> checks = {
       {"score", CheckScore},   {"best", CheckBest},         {"level", CheckLevel},
       {"undo", CheckUndo},     {"discard", CheckDiscard},   {"multiplier", CheckMultiplier},
+      {"lose", CheckLoseScreen},
   };
   return checks;
 }
