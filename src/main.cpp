@@ -316,8 +316,13 @@ int RunApp(int argc, char** argv) {
     std::fprintf(stderr, "cascade: %s\n", missing.c_str());
     return 1;
   }
+  // Named at launch, the values are there before the first scene starts, as
+  // a fetch that finished early leaves them; the app root's fetch follows.
   if (!o.remote.empty())
-    if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) local->SetSource(o.remote);
+    if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) {
+      local->SetSource(o.remote);
+      local->FetchFrom(o.remote);
+    }
   if (o.ads)
     if (eng::LocalPublisher* local = eng::LocalPublisher::Current()) local->SetMode(*o.ads);
   if (!o.replay.empty()) return RunReplay(o);

@@ -85,7 +85,7 @@ void LocalPublisher::DesignEvent(const std::string& name) { Record("design", nam
 
 std::string LocalPublisher::CohortName() {
   ++cohortRequests_;
-  return "";
+  return cohort_;
 }
 
 void LocalPublisher::SetMode(AdsMode mode) {
