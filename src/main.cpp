@@ -1,5 +1,6 @@
 // The command line: play in a window, the headless driver, autoplay, screenshot.
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,10 @@
 #include "platform/backends/sdl/sdl_haptics.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/services/remote_settings.hpp"
+#include "platform/services/score_server.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "scenes/game_assets.hpp"
+#include "services/player_prefs_manager.hpp"
 #include "scenes/scenes.hpp"
 #include "ui/dev_panel.hpp"
 #include "board/save_game_system.hpp"
@@ -42,12 +45,14 @@ struct Options {
   std::string script;
   std::string screenshot;
   std::string remote;
+  std::string leaderboard;
   int width = 1080, height = 1920;
   bool sized = false;
   std::uint64_t seed = 0;
   bool seeded = false;
   bool help = false;
   bool exitAfterFirstFrame = false;
+  bool fullscreen = false;
   bool version = false;
   std::string checkData;
   std::optional<eng::AdsMode> ads;
@@ -60,56 +65,84 @@ struct Options {
   std::string error;
 };
 
+// The whole text as a number of type T, or nothing: no sign on an unsigned,
+// nothing after the digits, nothing out of range (strtoull took "abc" as 0
+// and "-1" as 2^64-1).
+template <class T>
+std::optional<T> NumberFrom(const std::string& text) {
+  T value{};
+  const char* end = text.data() + text.size();
+  auto [at, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || at != end || text.empty()) return std::nullopt;
+  return value;
+}
+
 Options Parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
       if (i + 1 < argc) return argv[++i];
-      o.error = "missing value after " + a;
+      if (o.error.empty()) o.error = "missing value after " + a;
       return "";
+    };
+    // The first fault is the one told.
+    auto fail = [&](std::string why) {
+      if (o.error.empty()) o.error = std::move(why);
     };
     if (a == "--data") {
       eng::files::SetDataFolder(next());
       o.dataGiven = true;
     } else if (a == "--remote") {
       o.remote = next();
+    } else if (a == "--leaderboard") {
+      o.leaderboard = next();
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--audio") {
       o.audio = true;
     } else if (a == "--autoplay") {
-      o.autoplay = std::atoi(next().c_str());
-      if (o.autoplay <= 0) o.error = "--autoplay wants a number of games";
+      const std::string n = next();
+      auto games = NumberFrom<int>(n);
+      if (!games || *games <= 0) fail("--autoplay wants a number of games, not '" + n + "'");
+      o.autoplay = games.value_or(0);
     } else if (a == "--challenge") {
       o.challenge = next();
     } else if (a == "--script") {
       o.script = next();
     } else if (a == "--seed") {
-      o.seed = std::strtoull(next().c_str(), nullptr, 10);
+      const std::string n = next();
+      auto seed = NumberFrom<std::uint64_t>(n);
+      if (!seed) fail("--seed wants a whole number from 0 to 18446744073709551615, not '" + n + "'");
+      o.seed = seed.value_or(0);
       o.seeded = true;
     } else if (a == "--screenshot") {
       o.screenshot = next();
     } else if (a == "--size") {
-      std::string s = next();
-      if (std::sscanf(s.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
-        o.error = "bad --size " + s + " (want WxH)";
+      const std::string s = next();
+      const std::size_t x = s.find('x');
+      auto w = NumberFrom<int>(s.substr(0, x)), h = NumberFrom<int>(x == std::string::npos ? "" : s.substr(x + 1));
+      if (!w || !h || *w <= 0 || *h <= 0) fail("bad --size '" + s + "' (want WxH, as 1080x1920)");
+      o.width = w.value_or(o.width);
+      o.height = h.value_or(o.height);
       o.sized = true;
     } else if (a == "--ads") {
       std::string m = next();
       o.ads = eng::AdsModeNamed(m);
-      if (!o.ads) o.error = "unknown --ads mode " + m + " (want " + eng::AdsModeNames() + ")";
+      if (!o.ads) fail("unknown --ads mode " + m + " (want " + eng::AdsModeNames() + ")");
     } else if (a == "--replay") {
       o.replay = next();
     } else if (a == "--check") {
       o.check = true;
     } else if (a == "--policy") {
       o.policy = next();
-      if (!AutoplayPolicyNamed(o.policy)) o.error = "unknown --policy " + o.policy + " (want simple or lookahead)";
+      if (!AutoplayPolicyNamed(o.policy)) fail("unknown --policy " + o.policy + " (want simple or lookahead)");
     } else if (a == "--report") {
       o.report = next();
     } else if (a == "--dev") {
       DevPanel::developerBuild = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
     } else if (a == "--exit-after-first-frame") {
       o.exitAfterFirstFrame = true;
     } else if (a == "--version") {
@@ -119,7 +152,7 @@ Options Parse(int argc, char** argv) {
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
-      o.error = "unknown option " + a;
+      fail("unknown option " + a);
     }
   }
   return o;
@@ -129,8 +162,9 @@ Options Parse(int argc, char** argv) {
 constexpr float kPlayerThinkSeconds = 1.2f;
 
 const char* kUsage =
-    "usage: cascade [--data DIR] [--seed S] [--remote FILE] [--ads available|unavailable|offline|failing] [--dev]\n"
-    "                                     (--dev: the developer panel and key tests)\n"
+    "usage: cascade [--data DIR] [--seed S] [--remote FILE] [--leaderboard URL] [--ads available|unavailable|offline|failing] [--dev]\n"
+    "               [--fullscreen]        (--dev: the developer panel and key tests; F11 or Alt+Enter\n"
+    "                                     switch fullscreen, remembered for the next start)\n"
     "       cascade --headless [--script FILE] [--audio]  play from commands on stdin or a file; with\n"
     "                                     --audio, at the clock's own pace through the audio device\n"
     "       cascade --autoplay N [--seed S] [--policy simple|lookahead] [--report FILE]\n"
@@ -206,7 +240,7 @@ int RunScriptOf(const Options& o, Driver& driver, bool stdinWhenNone) {
 
 int RunHeadless(const Options& o) {
   eng::Log::SetConsole(false);
-  if (o.audio) eng::Audio::Set(std::make_unique<eng::sdl::MixerAudioDevice>());
+  if (o.audio) eng::Audio::Set(std::make_unique<eng::sdl::SdlAudioDevice>());
   int failures = 0;
   {
     Driver driver("", o.seeded ? o.seed : 1);
@@ -260,8 +294,17 @@ int RunWindow(const Options& o) {
   eng::sdl::SdlBackend backend;
   eng::sdl::SdlBackend::Options bo;
   bo.exitAfterFirstFrame = o.exitAfterFirstFrame;
+  // The window comes back as the player left it.
+  bo.fullscreen = o.fullscreen || eng::PlayerPrefs::GetInt(PlayerPrefsManager::fullscreenKey, 0) != 0;
+  bo.onFullscreen = [](bool on) {
+    eng::PlayerPrefs::SetInt(PlayerPrefsManager::fullscreenKey, on ? 1 : 0);
+    eng::PlayerPrefs::Save();
+  };
+  // Where the desktop does not match the installed entry (a build run in
+  // place, an unpacked tree) it would show a generic icon.
+  bo.iconFiles = eng::resources::IconFiles(128);
   if (!backend.Open(bo)) return 1;
-  eng::Audio::Set(std::make_unique<eng::sdl::MixerAudioDevice>());
+  eng::Audio::Set(std::make_unique<eng::sdl::SdlAudioDevice>());
   eng::HapticsService::Set(std::make_unique<eng::sdl::SdlHaptics>());
   RegisterGameAssets(engine);
   RegisterScenes(engine);
@@ -288,7 +331,7 @@ int RunReplay(const Options& o) {
     }
     window.emplace();
     if (!window->Open()) return 1;
-    eng::Audio::Set(std::make_unique<eng::sdl::MixerAudioDevice>());
+    eng::Audio::Set(std::make_unique<eng::sdl::SdlAudioDevice>());
     ro.window = &*window;
   }
   int result = PlayReplay(ro, std::cout);
@@ -316,6 +359,7 @@ int RunApp(int argc, char** argv) {
     std::fprintf(stderr, "cascade: %s\n", missing.c_str());
     return 1;
   }
+  if (!o.leaderboard.empty()) eng::ScoreServer::Get().Configure(o.leaderboard);
   // Named at launch, the values are there before the first scene starts, as
   // a fetch that finished early leaves them; the app root's fetch follows.
   if (!o.remote.empty())

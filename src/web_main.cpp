@@ -9,6 +9,7 @@
 // that engine every animation frame, as --screenshot draws it.
 #include <emscripten.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -78,8 +79,14 @@ bool Frame(Page& page) {
 }
 
 std::uint64_t SeedFrom(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--seed") == 0) return std::strtoull(argv[i + 1], nullptr, 10);
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--seed") != 0) continue;
+    const std::string text = argv[i + 1];
+    std::uint64_t seed = 0;
+    auto [at, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (ec == std::errc() && at == text.data() + text.size()) return seed;
+    eng::Log::Warning("Page: ?seed= wants a whole number from 0 to 18446744073709551615; dealing a new game");
+  }
   // Each visit deals new games; ?seed=N repeats one.
   return std::random_device{}();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -240,3 +241,26 @@ TEST(FontChoice, TheMenuDrawnWithStbLooksLikeTheDefault) {
 }
 
 }  // namespace
+
+// Debian ships the game's fonts: where the system has them they are used,
+// so an install can leave its own copies out; where not, the bundled serve.
+TEST(FontFiles, TheSystemsCopiesServeWhereItHasThem) {
+  Log::SetConsole(false);
+  struct Case {
+    const char* name;
+    bool bold;
+    const char* system;
+    const char* bundled;
+  };
+  for (const Case& c : {Case{"", false, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "DejaVuSans-Bold.ttf"},
+                        Case{"DejaVuSans", false, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVuSans.ttf"},
+                        Case{"DroidSansFallback", false, "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                             "DroidSansFallback.ttf"}}) {
+    int style = 0;
+    const std::string file = FontCache::Instance().Resolve(c.name, c.bold, false, &style);
+    if (std::ifstream(c.system).good())
+      EXPECT_EQ(file, c.system) << c.name;
+    else
+      EXPECT_EQ(std::filesystem::path(file).filename(), c.bundled) << c.name;
+  }
+}

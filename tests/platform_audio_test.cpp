@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/backends/sdl/sdl_audio.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/files/files.hpp"
 
 using namespace eng;
 
@@ -239,8 +241,8 @@ TEST(AudioDevice, WithoutADeviceItSaysSoOnceAndPlaysSilently) {
   EnvVar driver("SDL_AUDIODRIVER", "cascade_no_such_driver");
   RegisterTestClips();
   {
-    Audio::Set(std::make_unique<sdl::MixerAudioDevice>());
-    auto* mixer = dynamic_cast<sdl::MixerAudioDevice*>(&Audio::Get());
+    Audio::Set(std::make_unique<sdl::SdlAudioDevice>());
+    auto* mixer = dynamic_cast<sdl::SdlAudioDevice*>(&Audio::Get());
     ASSERT_NE(mixer, nullptr);
     EXPECT_FALSE(mixer->open());
     EXPECT_TRUE(mixer->silent());
@@ -266,7 +268,7 @@ TEST(AudioDevice, MixerPlaysAndStopsOnARealDriver) {
   Log::SetConsole(false);
   EnvVar driver("SDL_AUDIODRIVER", "dummy");
   RegisterTestClips();
-  sdl::MixerAudioDevice mixer;
+  sdl::SdlAudioDevice mixer;
   if (!mixer.open()) GTEST_SKIP() << "no dummy audio driver in this SDL";
   EXPECT_FALSE(mixer.silent());
   auto& lib = ClipLibrary::Instance();
@@ -285,6 +287,37 @@ TEST(AudioDevice, MixerPlaysAndStopsOnARealDriver) {
   mixer.StopAll();
   EXPECT_FALSE(mixer.IsPlaying(music));
   EXPECT_EQ(log.Count("Audio: no device"), 0);
+}
+
+// SDL's disk driver writes what the device is handed: the mix reaches it
+// through the device's own callback, and a still mix is silence.
+TEST(AudioDevice, WhatIsPlayedReachesTheDevice) {
+  Log::SetConsole(false);
+  cascade::testsupport::TempDir dir{"cascade-disk-audio"};
+  const std::string file = dir / "out.raw";
+  EnvVar driver("SDL_AUDIODRIVER", "disk");
+  EnvVar out("SDL_DISKAUDIOFILE", file.c_str());
+  RegisterTestClips();
+  auto loudest = [&](bool play) {
+    {
+      sdl::SdlAudioDevice dev;
+      if (!dev.open()) return -1;
+      if (play) dev.Play(ClipLibrary::Instance().Get("chime"), 1, false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    auto bytes = files::ReadAll(file).value_or("");
+    int peak = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      std::int16_t s;
+      std::memcpy(&s, bytes.data() + i, 2);
+      peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    return bytes.empty() ? -1 : peak;
+  };
+  const int silent = loudest(false);
+  if (silent < 0) GTEST_SKIP() << "no disk audio driver in this SDL";
+  EXPECT_EQ(silent, 0);
+  EXPECT_GT(loudest(true), 1000);
 }
 
 }  // namespace

@@ -216,11 +216,14 @@ TEST(AssetsLookup, FirstPlaceHoldingSceneDataWins) {
   TempDir root;
   const std::string env = root / "env", bin = root / "prefix/bin", beside = root / "prefix/bin/assets",
                     share = root / "prefix/share/cascade", source = root / "src/assets";
-  auto places = resources::AssetsPlaces(env, bin, source);
+  auto places = resources::AssetsPlaces(env, bin, source, "../share/cascade");
   ASSERT_EQ(places.size(), 4u);
   EXPECT_EQ(places[1].dir, beside);
   EXPECT_EQ(places[2].dir, share);  // normalised: no "bin/.." in the log
-  EXPECT_EQ(resources::AssetsPlaces("", bin, source).front().where, "beside the executable");
+  EXPECT_EQ(resources::AssetsPlaces("", bin, source, "../share/cascade").front().where, "beside the executable");
+  // Debian's games layout: games/cascade finds share/games/cascade.
+  EXPECT_EQ(resources::AssetsPlaces("", root / "usr/games", source, "../share/games/cascade")[1].dir,
+            root / "usr/share/games/cascade");
 
   struct Case {
     std::vector<std::string> made;  // folders given a "scenes" folder

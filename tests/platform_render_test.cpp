@@ -764,6 +764,49 @@ TEST(RenderWindow, OpensDrawsAndReportsItsDrawableSize) {
   e.SetBackend(nullptr);
 }
 
+// F11 and Alt+Enter belong to the window: they switch fullscreen, the game
+// never sees them, and the choice is handed out to be kept.
+TEST(RenderWindow, SwitchesFullscreenOnItsOwnKeys) {
+  if (!sdl::SdlBackend::DisplayAvailable()) GTEST_SKIP() << "no display";
+  Log::SetConsole(false);
+  Engine e;
+  sdl::SdlBackend backend;
+  sdl::SdlBackend::Options o;
+  o.hidden = true;
+  o.vsync = false;
+  o.fullscreen = true;
+  std::vector<bool> told;
+  o.onFullscreen = [&](bool on) { told.push_back(on); };
+  ASSERT_TRUE(backend.Open(o));
+  EXPECT_TRUE(backend.fullscreen());
+  EXPECT_NE(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  auto key = [&](SDL_Keycode k, Uint16 mod) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event ev{};
+      ev.type = type;
+      ev.key.keysym.sym = k;
+      ev.key.keysym.mod = mod;
+      backend.HandleEvent(e, ev);
+    }
+    e.Frame(0.01f);
+  };
+  key(SDLK_F11, KMOD_NONE);
+  EXPECT_FALSE(backend.fullscreen());
+  EXPECT_EQ(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  key(SDLK_RETURN, KMOD_LALT);
+  EXPECT_TRUE(backend.fullscreen());
+  EXPECT_EQ(told, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(e.input().GetKeyDown(Key::Return));
+  // Enter alone is the game's.
+  SDL_Event enter{};
+  enter.type = SDL_KEYDOWN;
+  enter.key.keysym.sym = SDLK_RETURN;
+  backend.HandleEvent(e, enter);
+  e.Frame(0.01f);
+  EXPECT_TRUE(e.input().GetKeyDown(Key::Return));
+  EXPECT_TRUE(backend.fullscreen());
+}
+
 // OpenGL on the CPU holds tens of MB for no speed: the window a player gets
 // draws in software there, on a GPU through OpenGL.
 TEST(RenderWindow, DrawsInSoftwareWhereOpenGlRunsOnTheCpu) {

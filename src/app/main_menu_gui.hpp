@@ -1,5 +1,5 @@
 #pragma once
-// The main menu's play and challenges actions.
+// The main menu's play, daily deal and challenges actions.
 #include "app/challenge_list.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/object.hpp"
@@ -12,6 +12,8 @@ class MainMenuGUI : public eng::Component {
 
   void Start() override;
   void LoadGameWithTheme();
+  // Today's daily deal: its game in play, or a new one from the fixed start.
+  void PlayDaily();
   void SetGameModeRegular();
   void ShowChallengesUI();
 };

@@ -100,6 +100,7 @@ void GameManager::Start() {
   if (IsRegularGame()) {
     // Before the deal and before the first game's tutorial marks itself seen,
     // so a replay deals and shows the same.
+    PrepareDailySave();
     if (BoardRecorder* recorder = BoardRecorder::registered) recorder->GameBegun();
     LoadSaveGame();
   } else if (BoardChallenge* challenge = Challenge()) {

@@ -204,6 +204,9 @@ class GameManager : public GameSession {
   // with the error logged as "Error : <why>  at <which part>".
   bool RebuildBoard(const MainSave& save, const std::string& record);
   void LoadSaveGame();
+  // Deals today's daily game its fixed start unless one from today is saved.
+  void PrepareDailySave();
+  static constexpr const char* kDailySaveDayKey = "DailySaveDay";
   // A saved record with its numbers taken into range; nothing when it does not load.
   std::optional<MainSave> LoadRecord(const std::string& name) const;
   void SaveGame();

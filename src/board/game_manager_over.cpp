@@ -9,6 +9,7 @@
 #include "feedback/feedback.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/services/publisher.hpp"
+#include "services/daily_deal.hpp"
 #include "services/social_man.hpp"
 
 namespace cascade {
@@ -139,7 +140,10 @@ void GameManager::ResetGame() {
   SaveGameSystem::DeleteSave("FirstUndo");
   SaveGameSystem::DeleteSave("SecondUndo");
   BoardLevels* levels = Levels();
-  SaveGameSystem::SaveGame(ResetRecord(GetMultiplier(), levels ? levels->GetCurrentLevel() : 1), "MainSave");
+  // The day's next game (practice) is dealt from the same start as the first.
+  SaveGameSystem::SaveGame(!DailyDeal::day.empty() ? MainSave::GetDailyStart()
+                                                   : ResetRecord(GetMultiplier(), levels ? levels->GetCurrentLevel() : 1),
+                           "MainSave");
   onGameReset.Invoke();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/log.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "platform/ui/graphic.hpp"
+#include "services/daily_deal.hpp"
 
 namespace cascade {
 
@@ -250,6 +251,16 @@ bool GameManager::LoadSpawnCards(const MainSave& save, std::string* why) {
 }
 
 // ---------------------------------------------------------------- saving and loading
+
+void GameManager::PrepareDailySave() {
+  if (DailyDeal::day.empty()) return;
+  // A daily game left from another day is not today's deal: today's starts fresh.
+  if (eng::PlayerPrefs::GetString(kDailySaveDayKey, "") == DailyDeal::day) return;
+  SaveGameSystem::DeleteSave("FirstUndo");
+  SaveGameSystem::DeleteSave("SecondUndo");
+  SaveGameSystem::SaveGame(MainSave::GetDailyStart(), "MainSave");
+  eng::PlayerPrefs::SetString(kDailySaveDayKey, DailyDeal::day);
+}
 
 void GameManager::LoadSaveGame() {
   std::optional<MainSave> loaded;

@@ -23,6 +23,14 @@ MainSave MainSave::GetEmptySave() {
   return s;
 }
 
+MainSave MainSave::GetDailyStart() {
+  // The reset record of a new player (level 1, multiplier 1, no charges), of
+  // the save version the game writes, so it loads as a game's start.
+  MainSave s = GetEmptySave();
+  s.Version = 1;
+  return s;
+}
+
 std::vector<std::string> SplitPieces(const std::string& s) {
   std::vector<std::string> out;
   std::string cur;

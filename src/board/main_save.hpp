@@ -31,6 +31,8 @@ class MainSave : public SaveGame {
   int Version = 0;
 
   static MainSave GetEmptySave();
+  // Where every daily deal starts.
+  static MainSave GetDailyStart();
   bool operator==(const MainSave&) const = default;
 };
 

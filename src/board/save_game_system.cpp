@@ -3,6 +3,7 @@
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 #include "platform/store/nrbf.hpp"
+#include "services/daily_deal.hpp"
 
 namespace cascade {
 
@@ -30,7 +31,9 @@ bool FromArray(const std::optional<eng::nrbf::StringArray>& in, std::array<std::
 }  // namespace
 
 std::string SaveGameSystem::GetSavePath(const std::string& name) {
-  return eng::files::Join(eng::files::DataFolder(), name + ".sav");
+  // A daily deal keeps files of its own beside the regular game's.
+  const std::string slot = DailyDeal::day.empty() ? "" : DailyDeal::kSlot;
+  return eng::files::Join(eng::files::DataFolder(), slot + name + ".sav");
 }
 
 std::string SaveGameSystem::Encode(const MainSave& s) {

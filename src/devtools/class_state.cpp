@@ -4,6 +4,7 @@
 #include "board/game_manager.hpp"
 #include "platform/services/publisher_settings.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "services/daily_deal.hpp"
 #include "themes/theme_components.hpp"
 #include "ui/dev_panel.hpp"
 
@@ -14,6 +15,7 @@ void ResetClassState() {
   eng::PublisherSettings::UnloadAll();
   Global::instance.reset();
   Global::GameMode = eGameMode::regular;
+  DailyDeal::day.clear();
   Global::gameSessions = 0;
   Global::MarloxAdAvailable = false;
   BannerBackgroundDontDestroy::instance.reset();

@@ -26,6 +26,7 @@
 #include "progression/level_system.hpp"
 #include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
+#include "services/daily_deal.hpp"
 #include "themes/theme_selector.hpp"
 #include "feedback/sound_system.hpp"
 #include "feedback/vibration_manager.hpp"
@@ -106,6 +107,7 @@ void Driver::Seed(std::uint64_t seed) { engine_->Seed(seed); }
 
 bool Driver::Start(bool keepFirstTutorial) {
   Global::GameMode = eGameMode::regular;
+  DailyDeal::day.clear();
   if (engine_->frameRunning()) return false;
   engine_->LoadSceneNow(kGameScene);
   Frames(1);
@@ -151,6 +153,16 @@ bool Driver::StartChallenge(const std::string& uid, bool keepFirstTutorial) {
   Frames(1);
   if (!keepFirstTutorial) CloseFirstTutorial();
   return Settle();
+}
+
+bool Driver::Daily() {
+  if (engine_->frameRunning()) return false;
+  if (GameManager* gm = game(); gm && Global::IsGameModeRegular()) gm->SaveGame();
+  if (engine_->activeSceneName() != kMainMenuScene) Menu();
+  if (!TapObject("DailyButton")) return false;
+  Frames(2);
+  CloseFirstTutorial();
+  return Settle() && engine_->activeSceneName() == kGameScene;
 }
 
 bool Driver::Menu() {

@@ -51,6 +51,8 @@ class Driver {
   // player would, unless keepFirstTutorial.
   bool Start(bool keepFirstTutorial = false);
   bool Menu();
+  // Today's daily deal from the main menu's Daily button, as a player starts it.
+  bool Daily();
   // Starts the catalogue's challenge with that UID from the main menu's list,
   // as a player would.
   bool StartChallenge(const std::string& uid, bool keepFirstTutorial = false);

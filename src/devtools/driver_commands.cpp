@@ -275,6 +275,9 @@ const std::vector<DriverCommand>& Driver::Commands() {
        "load the game scene (a regular game), close the first game's tutorial as a new player would (with "
        "`tutorial`, leave it on screen) and wait until at rest",
        [](Driver& d, std::istream& in, std::ostream&) { return d.Start(Arg<std::string>(in, "") == "tutorial"); }},
+      {"daily", "start today's daily deal with the main menu's Daily button, close the first game's tutorial if it "
+                "shows, and wait until at rest",
+       [](Driver& d, std::istream&, std::ostream&) { return d.Daily(); }},
       {"menu", "load the main menu and wait until at rest",
        [](Driver& d, std::istream&, std::ostream&) { return d.Menu(); }},
       {"challenge UID", "start the challenge with that UID from the main menu's list, close the first game's "

@@ -8,10 +8,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <sstream>
 
+#include "app/global.hpp"
 #include "board/game_manager.hpp"
 #include "board/save_game_system.hpp"
 #include "devtools/driver.hpp"
@@ -24,6 +26,8 @@
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/controls.hpp"
 #include "platform/ui/event_system.hpp"
+#include "services/daily_deal.hpp"
+#include "services/social_man.hpp"
 
 namespace cascade {
 
@@ -162,6 +166,16 @@ std::optional<ReplayFigures> CurrentFigures() {
   return f;
 }
 
+std::string StartRecordsOf(const MainSave& start) { return "# start " + RecordText(start) + "\n"; }
+
+std::string StartRecords() {
+  std::optional<MainSave> start = SaveGameSystem::LoadGame("MainSave");
+  std::string out = "# start " + (start ? RecordText(*start) : std::string("new")) + "\n";
+  if (auto undo = SaveGameSystem::LoadGame("FirstUndo")) out += "# undo1 " + RecordText(*undo) + "\n";
+  if (auto undo = SaveGameSystem::LoadGame("SecondUndo")) out += "# undo2 " + RecordText(*undo) + "\n";
+  return out;
+}
+
 std::string ReplayFolder() { return eng::files::Join(eng::files::DataFolder(), "replays"); }
 
 // ---------------------------------------------------------------- recording
@@ -189,6 +203,8 @@ void ReplayRecorder::GameBegun() {
   // same games every time.
   std::uint64_t seed = static_cast<std::uint64_t>(eng::rng().Range(0, INT_MAX)) << 31 |
                        static_cast<std::uint64_t>(eng::rng().Range(0, INT_MAX));
+  // The day's deal is everyone's: its seed comes from the date alone.
+  if (!DailyDeal::day.empty()) seed = DailySeed(DailyDeal::day);
   eng::rng().Seed(seed);
   std::string prefs;
   for (const char* key : kCarriedPrefs)
@@ -197,12 +213,12 @@ void ReplayRecorder::GameBegun() {
       "# Cascade replay of a regular game, recorded " + Today("%Y-%m-%d %H:%M UTC") + ".",
       "# Play it back with `cascade --replay FILE` (add --headless, or --check for a verdict).",
   };
+  if (!DailyDeal::day.empty()) lines_.push_back("# daily " + DailyDeal::day);
   // The records the game is about to load, as they stand: a replay starts
   // from the same ones (none: a fresh deal).
+  std::istringstream records(StartRecords());
+  for (std::string line; std::getline(records, line);) lines_.push_back(line);
   std::optional<MainSave> start = SaveGameSystem::LoadGame("MainSave");
-  lines_.push_back("# start " + (start ? RecordText(*start) : std::string("new")));
-  if (auto undo = SaveGameSystem::LoadGame("FirstUndo")) lines_.push_back("# undo1 " + RecordText(*undo));
-  if (auto undo = SaveGameSystem::LoadGame("SecondUndo")) lines_.push_back("# undo2 " + RecordText(*undo));
   lines_.push_back("# prefs" + prefs);
   lines_.push_back("seed " + std::to_string(seed));
   lines_.push_back("start tutorial");
@@ -253,6 +269,7 @@ void ReplayRecorder::Write() {
     return;
   }
   lastFile_ = path;
+  if (SocialMan* social = Global::Social()) social->ReportReplay(text, DailyDeal::day);
   auto files = ReplayFiles();
   for (std::size_t i = 0; i + kept_ < files.size(); ++i) eng::files::Remove(files[i].string());
 }
@@ -311,6 +328,7 @@ struct ReplayFile {
   std::optional<MainSave> start, undo1, undo2;
   std::vector<std::pair<std::string, int>> prefs;
   std::uint64_t seed = 1;
+  std::string day;
   std::optional<ReplayFigures> expect;
 };
 
@@ -334,6 +352,8 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
       r.undo2 = ParseRecord(*t);
     } else if (auto t = tail(line, "# prefs ")) {
       for (auto& [k, v] : Words(*t)) r.prefs.emplace_back(k, ParseInt(v).value_or(0));
+    } else if (auto t = tail(line, "# daily ")) {
+      r.day = *t;
     } else if (auto t = tail(line, "# expect ")) {
       r.expect = ReplayFigures::Parse(*t);
     } else if (auto t = tail(line, "seed ")) {
@@ -391,32 +411,32 @@ bool TapControl(Driver& driver, const std::string& line) {
 
 }  // namespace
 
-int PlayReplay(const ReplayOptions& options, std::ostream& out) {
-  std::string error;
-  std::optional<ReplayFile> file = ReadReplay(options.file, error);
+namespace {
+
+// Plays a read replay in a scratch data folder; false when there is none to
+// be had. `ended` hears how it ended; with a window, it then stays on the
+// last frame until the window is closed. `end` gets the records the player's
+// next game would start from.
+bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<void(std::optional<ReplayFigures>)>& ended,
+              std::string* end) {
   ScratchFolder scratch("cascade-replay");
-  if (file && scratch.path().empty()) error = "no scratch folder for the replay";
-  if (!file || scratch.path().empty()) {
-    out << "replay: " << error << "\n";
-    return 2;
-  }
+  if (scratch.path().empty()) return false;
   std::string previousFolder = eng::files::DataFolder();
-  int result = 0;
   {
     Driver driver(scratch.path(), 1);
     // The game as it stood when the recording began: its saved record, its
     // undo snapshots and the preferences that decide its popups.
-    if (file->start) SaveGameSystem::SaveGame(*file->start, "MainSave");
-    if (file->undo1) SaveGameSystem::SaveGame(*file->undo1, "FirstUndo");
-    if (file->undo2) SaveGameSystem::SaveGame(*file->undo2, "SecondUndo");
-    for (auto& [key, value] : file->prefs) eng::PlayerPrefs::SetInt(key, value);
-    if (options.window) {
-      driver.engine().SetBackend(options.window);
+    if (file.start) SaveGameSystem::SaveGame(*file.start, "MainSave");
+    if (file.undo1) SaveGameSystem::SaveGame(*file.undo1, "FirstUndo");
+    if (file.undo2) SaveGameSystem::SaveGame(*file.undo2, "SecondUndo");
+    for (auto& [key, value] : file.prefs) eng::PlayerPrefs::SetInt(key, value);
+    if (window) {
+      driver.engine().SetBackend(window);
       driver.SetRealTime(true);
     }
-    ReplayListener listener(file->seed);
+    ReplayListener listener(file.seed);
     bool open = true;
-    for (const std::string& line : file->commands) {
+    for (const std::string& line : file.commands) {
       std::istringstream words(line);
       std::string cmd;
       words >> cmd;
@@ -427,8 +447,8 @@ int PlayReplay(const ReplayOptions& options, std::ostream& out) {
         words >> s;
         // Headless the wait costs only frames: a timer the player waited out
         // (an advert's countdown) runs out in the replay too.
-        if (!options.window) driver.Seconds(static_cast<float>(s));
-        else if (!(open = WaitInWindow(driver, *options.window, s))) break;
+        if (!window) driver.Seconds(static_cast<float>(s));
+        else if (!(open = WaitInWindow(driver, *window, s))) break;
         continue;
       }
       if (cmd != "start") driver.Settle();
@@ -437,7 +457,37 @@ int PlayReplay(const ReplayOptions& options, std::ostream& out) {
       if (!driver.Exec(line, ignored)) eng::Log::Warning("Replay: the line '" + line + "' did not play");
     }
     if (open) driver.Settle();
-    std::optional<ReplayFigures> got = listener.Figures();
+    ended(listener.Figures());
+    if (end) {
+      // As the app going to the background would leave them.
+      std::ostringstream ignored;
+      driver.Exec("pause", ignored);
+      *end = StartRecords();
+    }
+    if (window) {
+      while (open && WaitInWindow(driver, *window, 0.5)) {
+      }
+      driver.engine().SetBackend(nullptr);
+    }
+  }
+  eng::files::SetDataFolder(previousFolder);
+  return true;
+}
+
+std::string RecordsText(const ReplayFile& file) {
+  std::string out = "# start " + (file.start ? RecordText(*file.start) : std::string("new")) + "\n";
+  if (file.undo1) out += "# undo1 " + RecordText(*file.undo1) + "\n";
+  if (file.undo2) out += "# undo2 " + RecordText(*file.undo2) + "\n";
+  return out;
+}
+
+}  // namespace
+
+int PlayReplay(const ReplayOptions& options, std::ostream& out) {
+  std::string error;
+  std::optional<ReplayFile> file = ReadReplay(options.file, error);
+  int result = 0;
+  auto verdict = [&](std::optional<ReplayFigures> got) {
     if (options.check) {
       if (!file->expect) {
         out << "replay " << options.file << ": no recorded end (# expect) to check against\n";
@@ -453,15 +503,29 @@ int PlayReplay(const ReplayOptions& options, std::ostream& out) {
       out << "replay " << options.file << ": ended at " << got->Text() << "\n";
     }
     out.flush();
-    if (options.window) {
-      // Stay on the last frame until the window is closed.
-      while (open && WaitInWindow(driver, *options.window, 0.5)) {
-      }
-      driver.engine().SetBackend(nullptr);
-    }
+  };
+  if (file && !PlayBack(*file, options.window, verdict, nullptr)) {
+    error = "no scratch folder for the replay";
+    file.reset();
   }
-  eng::files::SetDataFolder(previousFolder);
+  if (!file) {
+    out << "replay: " << error << "\n";
+    return 2;
+  }
   return result;
+}
+
+ReplayVerdict VerifyReplay(const std::string& path) {
+  ReplayVerdict v;
+  std::optional<ReplayFile> file = ReadReplay(path, v.error);
+  if (!file) return v;
+  v.seed = file->seed;
+  v.day = file->day;
+  v.start = RecordsText(*file);
+  v.expect = file->expect;
+  auto ended = [&](std::optional<ReplayFigures> got) { v.got = std::move(got); };
+  if (!PlayBack(*file, nullptr, ended, &v.end)) v.error = "no scratch folder for the replay";
+  return v;
 }
 
 }  // namespace cascade

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board/board_services.hpp"
+#include "board/main_save.hpp"
 
 namespace eng {
 class Backend;
@@ -94,5 +95,24 @@ struct ReplayOptions {
 // touched). Returns 0 when it played (and, with check, matched), 1 when it
 // does not match, 2 when the file cannot be read.
 int PlayReplay(const ReplayOptions& options, std::ostream& out);
+
+// What a replay claims and how it played back, for a leaderboard that ranks
+// only what it has seen played.
+struct ReplayVerdict {
+  std::string error;       // set when the file cannot be read
+  std::uint64_t seed = 0;
+  std::string day;         // the daily deal it was dealt for ("# daily"), empty for a regular game
+  std::string start;       // the records it started from, as `StartRecords` writes them
+  std::optional<ReplayFigures> expect, got;
+  std::string end;         // the records the player's next game starts from
+  bool Matches() const { return error.empty() && expect && got && *expect == *got; }
+};
+ReplayVerdict VerifyReplay(const std::string& file);
+
+// The saved game and undo snapshots in the data folder, one "# start"/"# undo1"/
+// "# undo2" line each ("# start new" with none): how a replay's head records them.
+std::string StartRecords();
+// The same for a game that starts from this record with no undo snapshots.
+std::string StartRecordsOf(const MainSave& start);
 
 }  // namespace cascade

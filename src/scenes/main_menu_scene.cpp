@@ -1,4 +1,4 @@
-// The main menu scene "1_Main_Menu": title, best score, play and the challenge list.
+// The main menu scene "1_Main_Menu": title, best score, play, the daily deal and the challenge list.
 #include "app/global.hpp"
 #include "app/level_manager.hpp"
 #include "app/main_menu_gui.hpp"
@@ -45,6 +45,7 @@ void BuildMainMenuScene(eng::Scene&) {
   });
   MainMenuGUI* m = &menu;
   nodes.OnClick("PlayButton", [m] { m->LoadGameWithTheme(); });
+  nodes.OnClick("DailyButton", [m] { m->PlayDaily(); });
   nodes.OnClick("ChallengesButton", [m] { m->ShowChallengesUI(); });
   BuildMenuCurrency(nodes, data);
   BuildChallengeMenu(menu, levels);

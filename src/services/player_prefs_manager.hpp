@@ -13,6 +13,8 @@ class PlayerPrefsManager {
   static inline const std::string challengeKey = "CompletedChallenges";
   static inline const std::string devKey = "DevPanelSettings";
   static inline const std::string devThemeKey = "DevThemeSettings";
+  // The desktop window's: whether it fills the screen.
+  static inline const std::string fullscreenKey = "Fullscreen";
 
   static void SetScore(int score);
   static void SetHighScore(int score);

@@ -5,11 +5,41 @@
 #include "platform/core/log.hpp"
 #include "platform/core/object.hpp"
 #include "platform/services/leaderboard.hpp"
+#include "platform/services/score_server.hpp"
+#include "platform/store/player_prefs.hpp"
 
 namespace cascade {
 
 void SocialMan::Start() {
   Invoke("SignIn", [this] { SignIn(); }, kSignInDelay);
+  auto& online = eng::ScoreServer::Get();
+  if (!online.configured()) online.Configure(eng::PlayerPrefs::GetString(kServerKey, ""));
+  online.OnAnswer([](eng::ScoreServer::Outcome outcome, const nlohmann::json& answer) {
+    if (outcome == eng::ScoreServer::Outcome::ranked)
+      eng::Log::Info(eng::Str("Score submission successful (rank ", answer.value("rank", 0), ")"));
+    else if (outcome == eng::ScoreServer::Outcome::refused)
+      eng::Log::Warning("Score submission failed: " + answer.value("error", std::string("refused")));
+    else
+      eng::Log::Warning("Score submission failed; kept to send again");
+  });
+}
+
+void SocialMan::Update() { eng::ScoreServer::Get().Pump(); }
+
+std::string SocialMan::DisplayName() {
+  std::string name = eng::PlayerPrefs::GetString(kNameKey, "");
+  if (!name.empty()) return name;
+  return "Player " + eng::ScoreServer::Get().PlayerKey().substr(0, 4);
+}
+
+void SocialMan::ReportReplay(const std::string& replay, const std::string& dailyDay) {
+  auto& online = eng::ScoreServer::Get();
+  if (!enableLeaderBoard || !online.configured()) return;
+  if (!dailyDay.empty()) {
+    if (eng::PlayerPrefs::GetString(kDailyRankedKey, "") == dailyDay) return;
+    eng::PlayerPrefs::SetString(kDailyRankedKey, dailyDay);
+  }
+  online.Submit(DisplayName(), replay);
 }
 
 void SocialMan::SignIn() {

@@ -1,6 +1,9 @@
 #pragma once
 // Signs the player in to the leaderboard service shortly after start and
-// reports the score of every finished game. Lives on the app root.
+// reports the score of every finished game. Lives on the app root. With an
+// online leaderboard configured (the "LeaderboardServer" setting or
+// --leaderboard URL) each game also goes to it as its replay, which the
+// server plays again before it ranks the score.
 #include <cstdint>
 #include <string>
 
@@ -20,6 +23,18 @@ class SocialMan : public eng::Component {
   void ProcessAuthentication(bool success);
   // Reports a finished game's score; keeping the best is the service's business.
   void UploadHighScore(std::int64_t highScore);
+  // A game's replay for the online leaderboard: every regular game, in order
+  // (each starts where the one before ended), and a daily deal's first game
+  // of its day (the ranked attempt; the rest are practice).
+  void ReportReplay(const std::string& replay, const std::string& dailyDay);
+  // The name the boards show: the "LeaderboardName" setting, else "Player"
+  // and the start of the install's key.
+  static std::string DisplayName();
+  void Update() override;
+
+  static constexpr const char* kServerKey = "LeaderboardServer";
+  static constexpr const char* kNameKey = "LeaderboardName";
+  static constexpr const char* kDailyRankedKey = "DailyRanked";
 
  private:
   void SignIn();

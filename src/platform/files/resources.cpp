@@ -9,6 +9,14 @@
 
 namespace fs = std::filesystem;
 
+// Set by the build from GNUInstallDirs (bindir to datadir).
+#ifndef CASCADE_INSTALLED_ASSETS
+#define CASCADE_INSTALLED_ASSETS "../share/cascade"
+#endif
+#ifndef CASCADE_INSTALLED_ICONS
+#define CASCADE_INSTALLED_ICONS "../share/icons/hicolor"
+#endif
+
 namespace eng::resources {
 
 namespace {
@@ -30,7 +38,7 @@ const std::string& ExecutableFolder() {
 
 std::vector<AssetsPlace> PlacesHere() {
   const char* env = std::getenv("CASCADE_ASSETS");
-  return AssetsPlaces(env ? env : "", ExecutableFolder(), CASCADE_SOURCE_ASSETS);
+  return AssetsPlaces(env ? env : "", ExecutableFolder(), CASCADE_SOURCE_ASSETS, InstalledAssets());
 }
 
 // The last answer logged, so a lookup repeated per load logs only a change.
@@ -60,13 +68,24 @@ bool NameIsSafe(std::string_view name) {
 
 }  // namespace
 
+const char* InstalledAssets() { return CASCADE_INSTALLED_ASSETS; }
+
+std::vector<std::string> IconFiles(int side) {
+  const std::string& exe = ExecutableFolder();
+  if (exe.empty()) return {};
+  const std::string name = Str(side, "x", side, "/apps/cascade.png");
+  return {(fs::path(exe) / "icons/hicolor" / name).string(),
+          (fs::path(exe) / CASCADE_INSTALLED_ICONS / name).lexically_normal().string()};
+}
+
 std::vector<AssetsPlace> AssetsPlaces(const std::string& env, const std::string& exeDir,
-                                      const std::string& sourceAssets) {
+                                      const std::string& sourceAssets, const std::string& installed) {
   std::vector<AssetsPlace> places;
   if (!env.empty()) places.push_back({env, "CASCADE_ASSETS"});
   if (!exeDir.empty()) {
     places.push_back({(fs::path(exeDir) / "assets").lexically_normal().string(), "beside the executable"});
-    places.push_back({(fs::path(exeDir) / "../share/cascade").lexically_normal().string(), "the install prefix"});
+    if (!installed.empty())
+      places.push_back({(fs::path(exeDir) / installed).lexically_normal().string(), "the install prefix"});
   }
   if (!sourceAssets.empty()) places.push_back({sourceAssets, "the source tree"});
   return places;

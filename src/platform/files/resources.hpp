@@ -16,10 +16,19 @@ struct AssetsPlace {
 };
 
 // $CASCADE_ASSETS (when set), <exeDir>/assets (a build or unpacked copy),
-// <exeDir>/../share/cascade (an installed tree), then the source tree's assets
-// (a build directory run in place). Empty arguments are left out.
+// <exeDir>/<installed> (an installed tree: the path from the install's
+// bindir to its datadir's cascade/, as the build was configured), then the
+// source tree's assets (a build directory run in place). Empty arguments are
+// left out.
 std::vector<AssetsPlace> AssetsPlaces(const std::string& env, const std::string& exeDir,
-                                      const std::string& sourceAssets);
+                                      const std::string& sourceAssets, const std::string& installed);
+// The game's icon PNG at side x side pixels, in the order to try: beside the
+// executable (a build's icons/hicolor), then the installed tree's
+// share/icons/hicolor (the path from the configured bindir).
+std::vector<std::string> IconFiles(int side);
+// The configured path from the installed executable to its assets:
+// "../share/cascade", or "../share/games/cascade" in Debian's games layout.
+const char* InstalledAssets();
 // The first place that is a folder holding scene data; nullopt when none is.
 std::optional<AssetsPlace> FirstAssetsPlace(const std::vector<AssetsPlace>& places);
 

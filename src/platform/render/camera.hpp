@@ -10,6 +10,9 @@ class Camera : public Component {
  public:
   float orthographicSize = 5;  // half the view height, world units
   Color backgroundColor{0.1f, 0.1f, 0.12f, 1};
+  // A screen's ground is opaque whatever the colour's alpha (a theme's may
+  // be clear); a picture with a clear ground (the icon) keeps it.
+  bool keepBackgroundAlpha = false;
 
   // The camera tagged "MainCamera", else the first camera found; null if none.
   static Camera* main();

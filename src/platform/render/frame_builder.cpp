@@ -53,7 +53,7 @@ class Builder {
     if (out_.screenSize.x < 1 || out_.screenSize.y < 1) return;
     Camera* cam = Camera::main();
     out_.background = cam ? cam->backgroundColor : Color::Black();
-    out_.background.a = 1;
+    if (!cam || !cam->keepBackgroundAlpha) out_.background.a = 1;
     Gradient();
     if (cam) World(*cam);
     Canvases();

@@ -39,8 +39,29 @@ std::vector<std::pair<std::string, bool>> SplitByCover(const FontFace& font, con
   return out;
 }
 
+// The bundled fonts as Debian ships them (fonts-dejavu-core,
+// fonts-droid-fallback): where the system has them, the copies in the assets
+// are not needed (an install leaves them out). The browser has only its own.
+std::string SystemFontPath(const std::string& name) {
+#if defined(__EMSCRIPTEN__)
+  (void)name;
+  return {};
+#else
+  static const std::pair<const char*, const char*> kSystem[] = {
+      {"DejaVuSans-Bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
+      {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+      {"DroidSansFallback", "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"},
+  };
+  std::error_code ec;
+  for (const auto& [font, file] : kSystem)
+    if (name == font && std::filesystem::is_regular_file(file, ec)) return file;
+  return {};
+#endif
+}
+
 std::string FontPath(const std::string& name) {
   namespace fs = std::filesystem;
+  if (std::string system = SystemFontPath(name); !system.empty()) return system;
   std::error_code ec;
   fs::path dir = fs::path(resources::AssetsFolder()) / "fonts";
   for (const char* ext : {"", ".ttf", ".otf"}) {
@@ -107,6 +128,7 @@ std::string FontCache::Resolve(const std::string& name, bool bold, bool italic, 
       if (file.empty() && warned_.insert("*").second)
         Log::Error(Str("Text: no fonts in ", resources::AssetsFolder(), "/fonts; text is not drawn"));
     }
+    if (!file.empty()) Log::Info(Str("Text: ", want, " from ", file));
     ResolvedFont r{file, 0};
     // Bold runs use the family's bold file when it ships one, else synthetic bold.
     if (bold && want.find("Bold") == std::string::npos) {

@@ -55,10 +55,9 @@ std::vector<std::uint8_t> OffscreenTarget::Pixels() const {
   return out;
 }
 
-bool OffscreenTarget::SavePng(const std::string& path) const {
+bool OffscreenTarget::SavePng(const std::string& path, bool alpha) const {
   if (!ok()) return false;
-  // A screen has no alpha: save what it would show, opaque.
-  SDL_Surface* opaque = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGB24, 0);
+  SDL_Surface* opaque = alpha ? nullptr : SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGB24, 0);
   int rc = IMG_SavePNG(opaque ? opaque : surface_, path.c_str());
   if (opaque) SDL_FreeSurface(opaque);
   if (rc != 0) {
@@ -68,11 +67,11 @@ bool OffscreenTarget::SavePng(const std::string& path) const {
   return true;
 }
 
-bool RenderToPng(Engine& e, const std::string& path, int w, int h) {
+bool RenderToPng(Engine& e, const std::string& path, int w, int h, bool alpha) {
   OffscreenTarget t(w, h);
   if (!t.ok()) return false;
   t.Render(e);
-  return t.SavePng(path);
+  return t.SavePng(path, alpha);
 }
 
 std::vector<std::uint8_t> RenderToPixels(Engine& e, int w, int h) {

@@ -34,7 +34,8 @@ class OffscreenTarget {
   void Redraw(Engine& e);
   // RGBA, rows top to bottom.
   std::vector<std::uint8_t> Pixels() const;
-  bool SavePng(const std::string& path) const;
+  // A screen has no alpha: saved opaque unless alpha is asked for (icons).
+  bool SavePng(const std::string& path, bool alpha = false) const;
   Renderer* renderer() const { return renderer_.get(); }
 
  private:
@@ -45,7 +46,7 @@ class OffscreenTarget {
 };
 
 // One frame at w x h, saved as PNG; false (logged) on failure.
-bool RenderToPng(Engine& e, const std::string& path, int w, int h);
+bool RenderToPng(Engine& e, const std::string& path, int w, int h, bool alpha = false);
 // One frame at w x h: RGBA, rows top to bottom (screen y = h - 1 - row); empty on failure.
 std::vector<std::uint8_t> RenderToPixels(Engine& e, int w, int h);
 

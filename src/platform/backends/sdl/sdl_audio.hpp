@@ -1,7 +1,7 @@
 #pragma once
-// Sound through SDL_mixer's device. Every voice is summed by our own mixer
-// (platform/audio/mixer.hpp), hooked in as SDL_mixer's music stream, so
-// overlaps go through one limiter instead of clipping channel by channel.
+// Sound through SDL's own audio device. Every voice is summed by our own mixer
+// (platform/audio/mixer.hpp) in the device's callback, so overlaps go
+// through one limiter instead of clipping channel by channel.
 // Without a usable audio device it says so once and behaves as the silent
 // device (which still records what was played).
 #include <memory>
@@ -12,12 +12,12 @@
 
 namespace eng::sdl {
 
-class MixerAudioDevice : public AudioDevice {
+class SdlAudioDevice : public AudioDevice {
  public:
-  MixerAudioDevice();
-  ~MixerAudioDevice() override;
-  MixerAudioDevice(const MixerAudioDevice&) = delete;
-  MixerAudioDevice& operator=(const MixerAudioDevice&) = delete;
+  SdlAudioDevice();
+  ~SdlAudioDevice() override;
+  SdlAudioDevice(const SdlAudioDevice&) = delete;
+  SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
 
   bool open() const { return open_; }
   bool silent() const override { return !open_; }
@@ -31,10 +31,11 @@ class MixerAudioDevice : public AudioDevice {
   void StopAll() override;
 
  private:
-  // SDL_mixer's audio thread asks for the next block here.
+  // SDL's audio thread asks for the next block here.
   static void Fill(void* self, unsigned char* stream, int bytes);
 
   bool open_ = false;
+  unsigned device_ = 0;  // SDL_AudioDeviceID
   bool ownsSubsystem_ = false;
   int freq_ = 44100, channels_ = 2;
   // The audio thread renders while the game thread starts and stops voices.

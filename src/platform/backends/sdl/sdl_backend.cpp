@@ -1,6 +1,7 @@
 #include "platform/backends/sdl/sdl_backend.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -84,6 +85,12 @@ void QueuePad(Engine& e, PadButton b, bool down) {
 
 // Past half way the stick counts as pushed; back inside a quarter, as let go.
 constexpr int kStickPush = 16000, kStickRest = 8000;
+
+// F11, or Enter with Alt held: the desktop's fullscreen keys, the window's own.
+bool SwitchesFullscreen(const SDL_Keysym& key) {
+  if (key.sym == SDLK_F11) return true;
+  return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
 
 // Keys that repeat while held, as a fresh press each time.
 bool Repeats(Key k) { return k == Key::Backspace || k == Key::Left || k == Key::Right || k == Key::Up || k == Key::Down; }
@@ -222,6 +229,9 @@ bool SdlBackend::Open(const Options& o) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
+  onFullscreen_ = o.onFullscreen;
+  iconFiles_ = o.iconFiles;
+  if (o.fullscreen) SetFullscreen(true);
   sdl_ = CreateWindowRenderer(window_, o.vsync);
   if (!sdl_) {
     SDL_DestroyWindow(window_);
@@ -241,6 +251,30 @@ bool SdlBackend::Open(const Options& o) {
   renderer_->SetPartialRedraw(true);
   lastTick_ = SDL_GetPerformanceCounter();
   return true;
+}
+
+bool SdlBackend::SetFullscreen(bool on) {
+  if (window_ && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Warning(Str("Window: cannot switch fullscreen ", on ? "on" : "off", ": ", SDL_GetError()));
+    return false;
+  }
+  fullscreen_ = on;
+  if (renderer_) renderer_->Invalidate();
+  Log::Info(Str("Window: fullscreen ", on ? "on" : "off"));
+  return true;
+}
+
+bool SdlBackend::SetIcon(const std::vector<std::string>& pngFiles) {
+  if (!window_) return false;
+  for (const std::string& file : pngFiles) {
+    SDL_Surface* icon = IMG_Load(file.c_str());
+    if (!icon) continue;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+    return true;
+  }
+  if (!pngFiles.empty()) Log::Warning(Str("Window: no icon in ", pngFiles.front(), " or the other ", pngFiles.size() - 1, " places"));
+  return false;
 }
 
 Vec2 SdlBackend::ToScreen(float wx, float wy) const {
@@ -334,6 +368,10 @@ void SdlBackend::HandleEvent(Engine& e, const SDL_Event& ev) {
       touch(InputEvent::TouchUp, {ev.tfinger.x * drawable_.x, (1 - ev.tfinger.y) * drawable_.y});
       break;
     case SDL_KEYDOWN: {
+      if (SwitchesFullscreen(ev.key.keysym)) {
+        if (!ev.key.repeat && SetFullscreen(!fullscreen_) && onFullscreen_) onFullscreen_(fullscreen_);
+        break;
+      }
       Key k = MapKey(ev.key.keysym.sym);
       if (k == Key::Unknown) break;
       if (ev.key.repeat) {
@@ -344,6 +382,7 @@ void SdlBackend::HandleEvent(Engine& e, const SDL_Event& ev) {
       break;
     }
     case SDL_KEYUP: {
+      if (SwitchesFullscreen(ev.key.keysym)) break;
       Key k = MapKey(ev.key.keysym.sym);
       if (k != Key::Unknown) e.input().Queue({InputEvent::KeyUp, 0, {}, k});
       break;
@@ -439,6 +478,7 @@ void SdlBackend::Draw(Engine& e) {
   }
   if (!drewFirstFrame_) {
     drewFirstFrame_ = true;
+    if (!exitAfterFirstFrame_) SetIcon(iconFiles_);
     if (exitAfterFirstFrame_) {
       ReportFirstFrame();
       quit_ = true;

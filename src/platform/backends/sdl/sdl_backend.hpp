@@ -6,9 +6,11 @@
 // drawable pixels with the origin at the bottom left. Escape (and a phone's
 // back button) is the back key. A game controller (SDL's game-controller
 // interface) arrives as pad buttons; its left stick as d-pad presses. Typed text arrives as codepoints.
+// F11 and Alt+Enter switch fullscreen and reach the game as nothing.
 // App life: closing the window, SIGINT or SIGTERM make PollEvents return false
 // (Engine::Run then sends the quit); losing focus or being minimised sends
 // pause(true), coming back pause(false).
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,6 +35,13 @@ class SdlBackend : public Backend {
     // Quit once the first frame is on screen, after printing when (start-up
     // measurements).
     bool exitAfterFirstFrame = false;
+    // Starts filling the display (the desktop's own mode, no mode switch).
+    bool fullscreen = false;
+    // Told each time F11 or Alt+Enter switches fullscreen on or off.
+    std::function<void(bool)> onFullscreen;
+    // PNG files of the window's icon, the first that loads serving; read
+    // after the first frame is on screen, so they do not hold up the start.
+    std::vector<std::string> iconFiles;
   };
 
   SdlBackend();
@@ -62,6 +71,13 @@ class SdlBackend : public Backend {
   // it; tests feed it synthetic events).
   void HandleEvent(Engine& engine, const SDL_Event& ev);
   bool quitRequested() const { return quit_; }
+  bool fullscreen() const { return fullscreen_; }
+  // False (logged) when the window manager refuses; without a window it only
+  // notes the wish.
+  bool SetFullscreen(bool on);
+  // The window's icon from the first of the PNG files that loads; false
+  // (logged) when none does.
+  bool SetIcon(const std::vector<std::string>& pngFiles);
   // Window size in points and drawable size in pixels, as read from the window
   // each frame; without a window (tests) set them here.
   void SetSizes(Vec2 window, Vec2 drawable) {
@@ -100,6 +116,9 @@ class SdlBackend : public Backend {
   bool quit_ = false;
   bool exitAfterFirstFrame_ = false;
   bool drewFirstFrame_ = false;
+  bool fullscreen_ = false;
+  std::function<void(bool)> onFullscreen_;
+  std::vector<std::string> iconFiles_;
   bool focused_ = true, minimized_ = false, paused_ = false;
   bool mouseDown_ = false;
   bool fingerDown_ = false;

@@ -313,7 +313,8 @@ void Renderer::DrawItems(const FrameRecord& f, const IRect* region) {
   clipSet_ = {-1, -1, -1, -1};
   ApplyClip(DrawItem{});
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(sdl_, Byte(f.background.r), Byte(f.background.g), Byte(f.background.b), 255);
+  // The frame's ground is opaque unless its camera keeps a clear one (the icon).
+  SDL_SetRenderDrawColor(sdl_, Byte(f.background.r), Byte(f.background.g), Byte(f.background.b), Byte(f.background.a));
   // An opaque gradient first covers every pixel the clear would.
   const DrawItem* first = f.items.empty() ? nullptr : &f.items.front();
   const bool covered = first && first->kind == DrawKind::Gradient && first->gradient && !first->clipped &&
