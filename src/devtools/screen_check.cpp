@@ -101,13 +101,22 @@ void CheckLoseScreen(const json& s, std::vector<std::string>& found) {
   Expect(found, "lose screen best", Drawn(s, "LoseBest"), FormatIntegerN(best, 0, culture));
 }
 
+// A challenge's counter of cards left, and a time challenge's clock in the
+// short form for floats.
+void CheckChallenge(const json& s, std::vector<std::string>& found) {
+  if (!InGame(s) || Regular(s) || !s.contains("challenges") || s["challenges"]["current"].is_null()) return;
+  const json& c = s["challenges"]["current"];
+  Expect(found, "cards left", Drawn(s, "CardsCount"), std::to_string(c["CardsRemaining"].get<int>()));
+  Expect(found, "timer", Drawn(s, "TimerText"), c["challengeType"] == "time" ? ToDisplay(c["timer"].get<float>()) : "");
+}
+
 }  // namespace
 
 const std::vector<StateCheck>& StateChecks() {
   static const std::vector<StateCheck> checks = {
       {"score", CheckScore},   {"best", CheckBest},         {"level", CheckLevel},
       {"undo", CheckUndo},     {"discard", CheckDiscard},   {"multiplier", CheckMultiplier},
-      {"lose", CheckLoseScreen},
+      {"lose", CheckLoseScreen}, {"challenge", CheckChallenge},
   };
   return checks;
 }
