@@ -341,7 +341,8 @@ const std::vector<DriverCommand>& Driver::Commands() {
        [](Driver& d, std::istream& in, std::ostream&) { return d.Relaunch(Arg<std::uint64_t>(in, 1)); }},
       {"state",
        "print the state as one line of JSON: everything a player sees (board, HUD, popups, panels, effects, theme, "
-       "diamonds), the save files, the services' state, the sounds and pulses and the log since the last print",
+       "diamonds), what the drawn frame shows (`drawn`: every text, bar, image and sprite with the node that draws "
+       "it), the save files, the services' state, the sounds and pulses and the log since the last print",
        [](Driver& d, std::istream&, std::ostream& out) {
          // Bytes that are not UTF-8 (a junk script line in the log, a damaged
          // stored string) would stop the dump: they print as U+FFFD instead.

@@ -32,7 +32,8 @@ void Expect(std::vector<std::string>& found, const std::string& what, const std:
 
 // The HUD is on screen in the game scene, except under the theme list, which hides it.
 bool InGame(const json& s) {
-  return s.contains("score") && s.contains("hud") && s.contains("drawn") && !s["themeList"].value("open", false);
+  const bool underThemes = s.contains("themeList") && s["themeList"].value("open", false);
+  return s.contains("score") && s.contains("hud") && s.contains("drawn") && !underThemes;
 }
 bool Rolling(const json& s) { return s["hud"].value("scoreRolling", false); }
 bool Regular(const json& s) { return s.value("gameMode", "") == "regular"; }

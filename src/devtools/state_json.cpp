@@ -461,7 +461,11 @@ nlohmann::json Describe(const eng::FrameRecord& frame, const eng::Engine& engine
                     {"fill", (drawn->screen.max.x - drawn->screen.min.x) / span},
                     {"color", ColorToHex(drawn->color)}});
   }
-  return {{"texts", texts}, {"bars", bars}, {"images", images}, {"sprites", sprites}};
+  return {{"background", ColorToHex(frame.background)},
+          {"texts", texts},
+          {"bars", bars},
+          {"images", images},
+          {"sprites", sprites}};
 }
 
 nlohmann::json DescribeGame(const eng::Engine& engine) {
