@@ -84,7 +84,12 @@ TEST(ScreenCheck, NamesEachLabelThatDiffersFromTheModel) {
       {"score", [](nlohmann::json& s) { s["score"] = 12345; }, "score: SCORE shows \"0\", the model holds \"12.35K\""},
       {"best", [](nlohmann::json& s) { s["highScore"] = 700; }, "best: BEST shows"},
       {"level", [](nlohmann::json& s) { s["level"] = 4; }, "level: level shows \"1\""},
-      {"undo", [](nlohmann::json& s) { s["undoAvailable"] = 2; }, "undo: undo count shows \"0\""},
+      {"undo",
+       [](nlohmann::json& s) {
+         s["undoAvailable"] = 2;
+         s["undoRefill"] = false;
+       },
+       "undo: undo count shows"},
       {"discard", [](nlohmann::json& s) { s["discardPile"]["slots"][0]["state"] = "used"; },
        "discard: discard slot 0 shows free"},
       {"multiplier", [](nlohmann::json& s) { s["multiplier"] = 3; }, "multiplier: multiplier badge shows nothing"},
