@@ -497,6 +497,7 @@ void Card::CheckMergeAbove() {
 
 void Card::CheckFlip() {
   if (value < kTopValue) return;
+  if (auto* gm = GM()) ++gm->reached2048;
   if (Card* a = cardAbove.get()) {
     a->ReactivateBox();
     a->DisableGlow();
