@@ -1,5 +1,6 @@
 #include "challenges/challenge.hpp"
 
+#include <cctype>
 #include <type_traits>
 
 #include "platform/files/json_number.hpp"
@@ -21,10 +22,7 @@ namespace {
 #define CASCADE_CHALLENGE_FIELDS(X)                                                                              \
   X(UID) X(challengeName) X(challengeIcon) X(challengeType) X(challengeRequirement) X(challengeTime)            \
   X(diamondsOnComplete) X(challengeText) X(randomSpawn) X(spawnCardList) X(maxSpawnCount) X(enableMultiplier)   \
-  X(enablePowerups) X(enableBombCard) X(bombSpawnProbability) X(bombSpawnScore) X(enableWildCard)               \
-  X(wildSpawnProbability) X(wildSpawnScore) X(enableUndoCard) X(undoSpawnProbability) X(undoSpawnScore)         \
-  X(enableDiamondCard) X(diamondSpawnProbability) X(diamondSpawnScore) X(enableRewardDiscard)                  \
-  X(discardAvailable) X(enableRewardUndo) X(undoAvailable)
+  X(enablePowerups) X(enableRewardDiscard) X(discardAvailable) X(enableRewardUndo) X(undoAvailable)
 
 // A number only when it fits the field (the library's conversion of 1e308
 // to an int is undefined); anything else as the library reads it.
@@ -49,6 +47,16 @@ void from_json(const nlohmann::json& j, Challenge& c) {
 #define CASCADE_READ(f) ReadField(j, #f, c.f);
   CASCADE_CHALLENGE_FIELDS(CASCADE_READ)
 #undef CASCADE_READ
+  for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
+    const char* key = kCardTypes[i].challengeKey;
+    if (!key) continue;
+    std::string name = key;
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    PowerUpRules& r = c.powerUps[i];
+    r.enabled = j.value("enable" + name + "Card", r.enabled);
+    ReadField(j, (key + std::string("SpawnProbability")).c_str(), r.percentage);
+    ReadField(j, (key + std::string("SpawnScore")).c_str(), r.spawnInPoints);
+  }
   c.Reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/global.hpp"
 #include "app/singleton.hpp"
 #include "challenges/challenge_panels.hpp"
 #include "platform/core/log.hpp"
@@ -72,15 +73,21 @@ void ChallengeManager::CheckChallengesCompleted() {
       eng::Log::Info(c.challengeName + "Challenge Completed");
       done.push_back(currentChallenge->UID);
     }
-  bool added = false;
+  std::vector<const Challenge*> won;
   for (auto& uid : done) {
     if (std::find(completedChallenges.begin(), completedChallenges.end(), uid) != completedChallenges.end()) continue;
     completedChallenges.push_back(uid);
-    added = true;
+    won.push_back(GetChallenge(uid));
     eng::Log::Info("Showing Challenge Completed Popup");
     if (auto* popups = Singleton<PopupManager>::instance()) popups->ShowChallengePanel(GetChallenge(uid));
   }
-  if (added) PlayerPrefsManager::SetCompletedChallenge(completedChallenges);
+  if (won.empty()) return;
+  PlayerPrefsManager::SetCompletedChallenge(completedChallenges);
+  // The reward comes with the first completion only, after its record: what
+  // lands the balance lands the record with it, so a kill pays it once or not at all.
+  auto* currency = CurrencyRoutes::registered.get();
+  for (const Challenge* c : won)
+    if (c && c->diamondsOnComplete > 0 && currency && currency->Economy()) currency->Reward(c->diamondsOnComplete);
 }
 
 float ChallengeManager::GetProgress(int _score) const {
@@ -101,15 +108,7 @@ std::optional<ChallengePowerUps> ChallengeManager::CurrentPowerUps() const {
   const Challenge& c = *currentChallenge;
   ChallengePowerUps p;
   p.enablePowerups = c.enablePowerups;
-  p.enableBombCard = c.enableBombCard;
-  p.bombSpawnProbability = c.bombSpawnProbability;
-  p.bombSpawnScore = c.bombSpawnScore;
-  p.enableWildCard = c.enableWildCard;
-  p.wildSpawnProbability = c.wildSpawnProbability;
-  p.wildSpawnScore = c.wildSpawnScore;
-  p.enableUndoCard = c.enableUndoCard;
-  p.undoSpawnProbability = c.undoSpawnProbability;
-  p.undoSpawnScore = c.undoSpawnScore;
+  p.cards = c.powerUps;
   return p;
 }
 
