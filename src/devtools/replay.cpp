@@ -429,16 +429,38 @@ namespace {
 // drag lets go after its hold, a control clicks as the touch lifts, a board
 // object takes the touch as it lands.
 int ActionFrames(Driver& driver, const std::string& line) {
-  if (line.rfind("drag", 0) == 0) {
-    GameManager* gm = driver.game();
-    float hold = gm ? gm->holdTime + 0.1f : 0.1f;
-    return std::max(1, static_cast<int>(hold / Driver::kFrame)) + 2;
-  }
+  if (line.rfind("drag", 0) == 0) return 1;  // played as its key, taken in the next frame
   if (line.rfind("tap ", 0) == 0) {
     eng::GameObject* go = driver.engine().Find(line.substr(4));
-    return go && go->GetComponent<eng::RectTransform>() ? 2 : 1;
+    return go && go->GetComponent<eng::RectTransform>() ? 0 : 1;
   }
   return 0;
+}
+
+// A recorded drop or control played the instant it was taken, whatever made
+// it (a drag's hold or a tap's lift would land it later, mid-move a different
+// moment): a drop as its key, a control pressed as a key presses it. False
+// when that cannot be done here; the line then plays as it reads.
+bool ActNow(Driver& driver, const std::string& line) {
+  std::istringstream words(line);
+  std::string cmd, arg;
+  words >> cmd;
+  std::getline(words >> std::ws, arg);
+  if (cmd == "drag") {
+    GameManager* gm = driver.game();
+    auto column = ParseInt(arg);
+    bool discard = arg == "discard";
+    if (!gm || (!discard && (!column || *column < 0 || *column >= GameManager::kColumns))) return false;
+    eng::HeadlessBackend::KeyDown(driver.engine(),
+                                  discard ? eng::Key::D : static_cast<eng::Key>(static_cast<int>(eng::Key::Num1) + *column));
+    driver.Frames(1);
+    return true;
+  }
+  if (cmd != "tap") return false;
+  eng::GameObject* go = driver.engine().Find(arg);
+  auto* events = eng::EventSystem::current();
+  auto* control = go && go->activeInHierarchy() ? go->GetComponent<eng::Selectable>() : nullptr;
+  return control && events && events->Press(control);
 }
 
 bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<void(std::optional<ReplayFigures>)>& ended,
@@ -483,6 +505,7 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
         wait = 0;
       }
       std::ostringstream ignored;
+      if (ActNow(driver, line)) continue;
       if (cmd == "tap" && TapControl(driver, line)) continue;
       if (!driver.Exec(line, ignored)) eng::Log::Warning("Replay: the line '" + line + "' did not play");
     }
