@@ -100,18 +100,15 @@ int Card::TrueValue() const {
 
 CardArt ArtFor(const BoardLook* look, CardFace face) {
   CardArt a;
-  switch (face.type) {
-    case CardType::Normal:
-    case CardType::Wild: break;
-    case CardType::Undo: a.icon = look ? look->UndoIcon : "UndoIcon"; break;
-    case CardType::Rocky: a.icon = look ? look->RockyIcon : "RockyIcon"; break;
-    case CardType::Bomby: a.icon = look ? look->BombyIcon : "BombyIcon"; break;
-    case CardType::Diamond: a.icon = look ? look->DiamondIcon : "DiamondIcon"; break;
-  }
-  if (face.type == CardType::Wild) {
-    a.body = look ? look->WildIcon : "WildIcon";
+  const CardTypeInfo* info = InfoOf(face.type);
+  const std::string icon = !info ? std::string()
+                           : look ? look->TypeIcons[*PowerUpIndex(face.type)]
+                                  : std::string(info->name) + "Icon";
+  if (info && info->wholeFace) {
+    a.body = icon;
     a.number = " ";
   } else {
+    a.icon = icon;
     a.number = std::to_string(FaceValue(face.value));
     a.body = look ? look->CardBody : "CardBody";
   }
@@ -497,6 +494,7 @@ void Card::CheckMergeAbove() {
 
 void Card::CheckFlip() {
   if (value < kTopValue) return;
+  if (auto* gm = GM()) ++gm->reached2048;
   if (Card* a = cardAbove.get()) {
     a->ReactivateBox();
     a->DisableGlow();

@@ -101,15 +101,7 @@ std::optional<ChallengePowerUps> ChallengeManager::CurrentPowerUps() const {
   const Challenge& c = *currentChallenge;
   ChallengePowerUps p;
   p.enablePowerups = c.enablePowerups;
-  p.enableBombCard = c.enableBombCard;
-  p.bombSpawnProbability = c.bombSpawnProbability;
-  p.bombSpawnScore = c.bombSpawnScore;
-  p.enableWildCard = c.enableWildCard;
-  p.wildSpawnProbability = c.wildSpawnProbability;
-  p.wildSpawnScore = c.wildSpawnScore;
-  p.enableUndoCard = c.enableUndoCard;
-  p.undoSpawnProbability = c.undoSpawnProbability;
-  p.undoSpawnScore = c.undoSpawnScore;
+  p.cards = c.powerUps;
   return p;
 }
 

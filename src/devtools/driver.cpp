@@ -37,11 +37,7 @@
 namespace cascade {
 
 std::optional<int> Driver::TypeFromName(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  static const std::pair<const char*, int> names[] = {{"normal", -1}, {"undo", 0},  {"wild", 1},
-                                                      {"rocky", 2},   {"bomby", 3}, {"diamond", 4}};
-  for (auto& [n, v] : names)
-    if (s == n) return v;
+  if (auto t = CardTypeNamed(s)) return ToInt(*t);
   if (auto v = ParseInt(s)) return v;
   return std::nullopt;
 }
@@ -92,6 +88,7 @@ void Driver::Shutdown() {
   engine_->SendApplicationQuit();
   engine_.reset();
   eng::PlayerPrefs::Close();
+  eng::files::Flush();  // as the app's exit lands its last writes
 }
 
 bool Driver::Relaunch(std::uint64_t seed) {

@@ -366,11 +366,7 @@ BoardLook ThemeSelector::LookOf(const Theme& t) {
   l.UseCustomColors = t.UseCustomColors;
   l.UseCustomSprites = t.UseCustomSprites;
   l.CardSprites = t.CardSprites;
-  l.WildIcon = t.WildIcon;
-  l.UndoIcon = t.UndoIcon;
-  l.RockyIcon = t.RockyIcon;
-  l.BombyIcon = t.BombyIcon;
-  l.DiamondIcon = t.DiamondIcon;
+  for (std::size_t i = 0; i < kPowerUpTypes; ++i) l.TypeIcons[i] = t.IconOf(kCardTypes[i].type);
   l.CardBorderSprite = t.CardBorderSprite;
   l.CardBorderColor = t.CardBorderColor;
   l.UseCustomFont = t.UseCustomFont;
