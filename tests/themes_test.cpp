@@ -137,9 +137,9 @@ bool SameRgb(eng::Color a, eng::Color b) {
 }
 
 eng::Color Hex(const std::string& h) {
-  eng::Color c;
-  EXPECT_TRUE(ParseHexColor(h, c)) << h;
-  return c;
+  auto c = eng::ParseHexColor(h);
+  EXPECT_TRUE(c) << h;
+  return c.value_or(eng::Color::Clear());
 }
 
 // The real game on a fresh data folder, with a catalogue of our own next to
@@ -522,7 +522,7 @@ TEST_F(ThemeTest, ThemeSwitchRecoloursBackgroundGradientAndBanner) {
   eng::GameObject* banner = d.engine().FindWithTag("BannerBackground");
   ASSERT_NE(banner, nullptr);
   eng::GameObject* strip = banner->transform().GetChild(0)->gameObject();
-  EXPECT_TRUE(strip->activeSelf());
+  EXPECT_FALSE(strip->activeSelf()) << "no banner on screen, so no empty strip under the board";
   EXPECT_EQ(strip->GetComponent<eng::Image>()->color, Hex("#F0E0D0"));
 
   // The main menu hides the strip; only one strip lives across the loads.
