@@ -180,6 +180,17 @@ TEST_F(AdvertPaths, UnavailableOrOfflineNothingIsOffered) {
   EXPECT_FALSE(undo.videoIcon->gameObject()->activeSelf());
 }
 
+// With an advert to show and no charge, the control is the advert from the
+// game's first frame on, with no "0" on it.
+TEST_F(AdvertPaths, TheUndoControlShowsTheAdvertFromTheFirstFrame) {
+  Launch();
+  UndoButton& undo = *gm().UndoButton;
+  EXPECT_TRUE(undo.videoIcon->gameObject()->activeSelf());
+  EXPECT_FALSE(undo.undoIcon->gameObject()->activeSelf());
+  EXPECT_FALSE(undo.Count->enabled());
+  EXPECT_TRUE(undo.undoButton->interactable);
+}
+
 // Each reason a refill cannot be offered has its own line, in every mode. At
 // level 1 there is no allowance, so the limit line comes in all of them.
 TEST_F(AdvertTest, ADiscardLogsEachRewardCheckThatFailsOnItsOwn) {

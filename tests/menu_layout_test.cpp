@@ -88,7 +88,8 @@ class MenuLayout : public ::testing::Test {
 // on screen and off the columns, and the HUD keeps to the board's width.
 TEST_F(MenuLayout, EveryScreenShapeKeepsTheHudOnScreenAndClearOfAFullBoard) {
   const std::pair<int, int> sizes[] = {{1080, 1920}, {1080, 2340}, {1080, 2160},
-                                       {1440, 1800}, {1536, 2048}, {2048, 1536}};
+                                       {1440, 1800}, {1536, 2048}, {2048, 1536}, {1080, 2520},
+                                       {1200, 700},  {1500, 900},  {1920, 1080}, {2520, 1080}};
   for (auto [w, h] : sizes) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     Driver& d = Launch(w, h);
@@ -228,3 +229,43 @@ TEST_F(MenuLayout, PauseAndLoseShowTheirOwnTitlesAndTheLoseScreenMarksANewBest) 
 }
 
 }  // namespace
+
+// The main menu and its challenge list from 9:21 to 21:9: every text and logo
+// card on screen, and none over another.
+TEST_F(MenuLayout, TheMenuAndChallengeListLayOutWithoutOverlapAtEveryAspect) {
+  const std::pair<int, int> sizes[] = {{1080, 2520}, {1080, 1920}, {1536, 2048}, {1200, 700},
+                                       {1500, 900},  {1920, 1080}, {2520, 1080}};
+  for (auto [w, h] : sizes)
+    for (bool list : {false, true}) {
+      SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + (list ? " challenges" : " menu"));
+      Driver& d = Launch(w, h);
+      ASSERT_TRUE(d.Menu());
+      if (list) {
+        ASSERT_TRUE(d.TapObject("ChallengesButton"));
+        d.Seconds(1);
+      }
+      const Rect2 screen{{0, 0}, {static_cast<float>(w), static_cast<float>(h)}};
+      std::vector<std::pair<std::string, Rect2>> shown;
+      // The list covers the menu: only what is drawn from its title on counts.
+      bool counting = !list;
+      for (const auto& t : Screen(d).texts) {
+        counting = counting || t.object == "ChallengesTitle";
+        if (counting && t.layer == eng::DrawLayer::Canvas && !t.text.empty() && t.color.a > 0.05f)
+          shown.push_back({t.object, t.screen});
+      }
+      if (!list)
+        for (const char* card : {"Logo Card 2", "Logo Card 4", "Logo Card 8", "Logo Card 16"})
+          shown.push_back({card, RectOf(d, card)});
+      ASSERT_GT(shown.size(), 4u);
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_TRUE(Inside(screen, shown[i].second)) << shown[i].first << " off screen " << Show(shown[i].second);
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+          // A card's own face sits on it.
+          if (shown[i].first == "Face" || shown[j].first == "Face") continue;
+          EXPECT_EQ(Rect2::OverlapArea(shown[i].second, shown[j].second), 0)
+              << shown[i].first << " " << Show(shown[i].second) << " over " << shown[j].first << " "
+              << Show(shown[j].second);
+        }
+      }
+    }
+}

@@ -163,13 +163,16 @@ class SceneBuild : public ::testing::Test {
 
 TEST_F(SceneBuild, EachSceneBuildReadsItsDataOnce) {
   Driver& d = Launch();
-  // Both scenes have the challenge screens, and the game the advert's, laid out in data of their own.
-  EXPECT_EQ(loads_, (std::map<std::string, int>{{"advert", 1}, {"challenges", 1}, {"game", 1}}));
+  // Both scenes have the challenge screens and the consent panel, and the game the advert's, laid out in data of
+  // their own.
+  EXPECT_EQ(loads_, (std::map<std::string, int>{{"advert", 1}, {"challenges", 1}, {"consent", 1}, {"game", 1}}));
   std::ostringstream out;
   ASSERT_TRUE(d.Exec("menu", out));
-  EXPECT_EQ(loads_, (std::map<std::string, int>{{"advert", 1}, {"challenges", 2}, {"game", 1}, {"main_menu", 1}}));
+  EXPECT_EQ(loads_, (std::map<std::string, int>{
+                        {"advert", 1}, {"challenges", 2}, {"consent", 2}, {"game", 1}, {"main_menu", 1}}));
   ASSERT_TRUE(d.Exec("start", out));
-  EXPECT_EQ(loads_, (std::map<std::string, int>{{"advert", 2}, {"challenges", 3}, {"game", 2}, {"main_menu", 1}}));
+  EXPECT_EQ(loads_, (std::map<std::string, int>{
+                        {"advert", 2}, {"challenges", 3}, {"consent", 3}, {"game", 2}, {"main_menu", 1}}));
 }
 
 // Every term the screens' data names, and every term on a built screen, has

@@ -522,7 +522,7 @@ TEST_F(ThemeTest, ThemeSwitchRecoloursBackgroundGradientAndBanner) {
   eng::GameObject* banner = d.engine().FindWithTag("BannerBackground");
   ASSERT_NE(banner, nullptr);
   eng::GameObject* strip = banner->transform().GetChild(0)->gameObject();
-  EXPECT_TRUE(strip->activeSelf());
+  EXPECT_FALSE(strip->activeSelf()) << "no banner on screen, so no empty strip under the board";
   EXPECT_EQ(strip->GetComponent<eng::Image>()->color, Hex("#F0E0D0"));
 
   // The main menu hides the strip; only one strip lives across the loads.

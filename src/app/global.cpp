@@ -41,10 +41,12 @@ void Global::Update() {
 }
 
 eng::Routine Global::NetworkAdCheck() {
+  // Asked at once too: the undo control showed an undo for a second before
+  // turning into the advert it really is.
   for (;;) {
-    co_await eng::Seconds{networkCheckTimer};
     auto& sdk = eng::PublisherSdk::Get();
     MarloxAdAvailable = sdk.InternetReachable() && sdk.IsRewardedVideoAvailable();
+    co_await eng::Seconds{networkCheckTimer};
   }
 }
 

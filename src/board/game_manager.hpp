@@ -118,7 +118,8 @@ class GameManager : public GameSession {
   // In a challenge, where its dealing stood at each snapshot.
   std::optional<ChallengeDeal> firstUndoDeal;
   std::optional<ChallengeDeal> secondUndoDeal;
-  int SaveFileVersion = 1;
+  static constexpr int kSaveFileVersion = 1;
+  int SaveFileVersion = kSaveFileVersion;
   bool m_saving = false;
   bool IsSaving() const override { return m_saving; }
 
@@ -210,7 +211,11 @@ class GameManager : public GameSession {
   std::optional<MainSave> LoadRecord(const std::string& name) const;
   void SaveGame();
   void WipeData();
+  // The same with no game on screen (the menu's settings): every preference
+  // gone and a fresh saved game of that file version.
+  static void WipeAllData(int saveFileVersion);
   MainSave ResetRecord(int multiplier, int level) const;
+  static MainSave ResetRecordOf(int multiplier, int level, int saveFileVersion);
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
   void ClearBoard();

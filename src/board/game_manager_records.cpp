@@ -335,6 +335,10 @@ void GameManager::OnApplicationQuit() {
 }
 
 MainSave GameManager::ResetRecord(int multiplier, int level) const {
+  return ResetRecordOf(multiplier, level, SaveFileVersion);
+}
+
+MainSave GameManager::ResetRecordOf(int multiplier, int level, int saveFileVersion) {
   MainSave s;
   s.score = 0;
   s.multiplier = multiplier;
@@ -343,15 +347,17 @@ MainSave GameManager::ResetRecord(int multiplier, int level) const {
   s.UndoCount = 0;
   s.CurrentLevel = level;
   s.XPCount = 0;
-  s.Version = SaveFileVersion;
+  s.Version = saveFileVersion;
   s.spawn = {std::string("1"), std::string("1")};
   for (auto& slot : s.slots) slot = ",";
   return s;
 }
 
-void GameManager::WipeData() {
+void GameManager::WipeData() { WipeAllData(SaveFileVersion); }
+
+void GameManager::WipeAllData(int saveFileVersion) {
   eng::PlayerPrefs::DeleteAll();
-  SaveGameSystem::SaveGame(ResetRecord(1, 1), "MainSave");
+  SaveGameSystem::SaveGame(ResetRecordOf(1, 1, saveFileVersion), "MainSave");
 }
 
 }  // namespace cascade

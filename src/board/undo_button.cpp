@@ -48,8 +48,12 @@ void UndoButton::UpdateTheme(const BoardLook& look) {
 
 void UndoButton::UpdateUI(int count) {
   undoAvailable = count;
-  if (Count) Count->text = std::to_string(count);
-  bool refill = count <= 0 && refillOffered && Global::MarloxAdAvailable;
+  refilling_ = count <= 0 && refillOffered && Global::MarloxAdAvailable;
+  const bool refill = refilling_;
+  if (Count) {
+    Count->text = std::to_string(count);
+    Count->SetEnabled(!refill);  // the advert earns one; "0" on it read as none to have
+  }
   bool usable = count > 0 || refill;
   if (videoIcon) videoIcon->gameObject()->SetActive(refill);
   if (undoIcon) undoIcon->gameObject()->SetActive(!refill);

@@ -34,10 +34,14 @@ class UndoButton : public eng::Component {
   void Update() override;
   void UpdateTheme(const BoardLook& look);
   void UpdateUI(int count);
+  // No charge left and an advert would bring one: the control shows the
+  // advert (as of its last update).
+  bool Refilling() const { return refilling_; }
   void UseUndo();
 
  private:
   void SetBackground(eng::Color c);
+  bool refilling_ = false;
 };
 
 }  // namespace cascade

@@ -60,7 +60,9 @@ void CheckLevel(const json& s, std::vector<std::string>& found) {
 
 void CheckUndo(const json& s, std::vector<std::string>& found) {
   if (!InGame(s)) return;
-  Expect(found, "undo count", Drawn(s, "Count", "UndoButton"), std::to_string(s["undoAvailable"].get<int>()));
+  // The advert that refills it shows no count.
+  const bool refill = s.value("undoRefill", false);
+  Expect(found, "undo count", Drawn(s, "Count", "UndoButton"), refill ? "" : std::to_string(s["undoAvailable"].get<int>()));
 }
 
 // A used slot shows its chip; a slot that an advert refills shows the refill icon.

@@ -7,6 +7,7 @@
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
+#include "board/undo_button.hpp"
 #include "board/save_game_system.hpp"
 #include "challenges/challenge_manager.hpp"
 #include "challenges/challenge_panels.hpp"
@@ -151,6 +152,7 @@ nlohmann::json Describe(const GameManager& gm) {
   j["totalScore"] = gm.totalScore;
   j["multiplier"] = gm.GetMultiplier();
   j["undoAvailable"] = gm.undoAvailable;
+  j["undoRefill"] = gm.UndoButton && gm.UndoButton->Refilling();
   j["discard"] = gm.discardB ? gm.discardB->GetCount() : 0;
   if (auto* pile = dynamic_cast<const DiscardButton*>(gm.discardB.get())) {
     nlohmann::json slots = nlohmann::json::array();

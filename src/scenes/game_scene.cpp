@@ -460,6 +460,7 @@ void BuildGameScene(eng::Scene&) {
   BuildTutorialUi(data["tutorials"]);
   refresh.tutorialManager = e.FindObjectOfType<TutorialManager>(true);
   BuildAdvertUi();
+  BuildConsentUi();
 }
 
 void RegisterScenes(eng::Engine& e) {

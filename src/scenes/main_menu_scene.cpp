@@ -12,6 +12,7 @@
 #include "services/remote_setting_modifier.hpp"
 #include "themes/theme_components.hpp"
 #include "themes/theme_selector.hpp"
+#include "ui/settings_panel.hpp"
 
 namespace cascade {
 
@@ -47,8 +48,15 @@ void BuildMainMenuScene(eng::Scene&) {
   nodes.OnClick("PlayButton", [m] { m->LoadGameWithTheme(); });
   nodes.OnClick("DailyButton", [m] { m->PlayDaily(); });
   nodes.OnClick("ChallengesButton", [m] { m->ShowChallengesUI(); });
+  nodes.OnClick("MenuThemesButton", [m] { m->LoadGameWithTheme(); });
   BuildMenuCurrency(nodes, data);
   BuildChallengeMenu(menu, levels);
+  // After a wipe the menu is built again from the emptied store.
+  BuildSettingsPanel(root, data["settings"], [m] { m->LoadGameWithTheme(); },
+                     [] { eng::engine().LoadScene(kMainMenuScene); });
+  if (auto* settings = root->GetComponentInChildren<SettingsPanel>(true))
+    nodes.OnClick("MenuSettingsButton", [settings] { settings->Show(); });
+  BuildConsentUi();
 }
 
 }  // namespace cascade

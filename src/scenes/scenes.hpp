@@ -1,6 +1,8 @@
 #pragma once
 // The scene builders. Each scene reads its data once ("scenes/game.json",
 // "scenes/main_menu.json") and hands it to the builders of its parts.
+#include <functional>
+
 #include "platform/core/engine.hpp"
 #include "scenes/scene_data.hpp"
 
@@ -24,6 +26,11 @@ void BuildDevPanel(class GUIMan& hud, eng::GameObject* hudCanvasRoot, const Scen
 // The main menu's decoration behind everything, and the banner strip.
 void BuildMenuDecal();
 void BuildBannerBackground();
+// The main menu's settings, hidden, on the menu canvas (settings_ui.cpp).
+void BuildSettingsPanel(eng::GameObject* canvasRoot, const SceneData& data, std::function<void()> openThemes,
+                        std::function<void()> afterWipe);
+// The consent panel the publisher service asks with, on a canvas of its own.
+void BuildConsentUi();
 void RegisterScenes(eng::Engine& e);
 
 }  // namespace cascade

@@ -35,6 +35,7 @@ eng::GameObject* MakeCanvas(const SceneData& data) {
   auto& canvas = NewCanvas(data.Get<std::string>("name"));
   data.Override("sortingOrder", canvas.sortingOrder);
   data.Override("matchWidthOrHeight", canvas.GetComponent<eng::CanvasScaler>()->matchWidthOrHeight);
+  data.Override("expand", canvas.GetComponent<eng::CanvasScaler>()->expand);
   return canvas.gameObject();
 }
 

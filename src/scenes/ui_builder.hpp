@@ -30,7 +30,7 @@ SCENE_DATA_STRUCT(Place, anchor, position, size)
 
 // A screen-space canvas with a scaler matching width and height halfway.
 eng::GameObject* MakeCanvas(const std::string& name, int sortingOrder);
-// The same from data: "name", "sortingOrder" and "matchWidthOrHeight".
+// The same from data: "name", "sortingOrder", "matchWidthOrHeight" and "expand".
 eng::GameObject* MakeCanvas(const SceneData& data);
 eng::GameObject* Node(eng::GameObject* parent, const std::string& name, const Place& place);
 // A node filling its parent.

@@ -1,5 +1,7 @@
 #pragma once
-// Picks the interface language from the device's language at start.
+// Picks the interface language at start: the player's choice when there is
+// one (the preference "Language", a language code such as "de" or "zh-Hans"),
+// else the device's language.
 #include <string>
 
 #include "platform/core/component.hpp"
@@ -12,7 +14,11 @@ class LanguageManager : public eng::Component {
   bool EditorTestMode = false;
   std::string EditorTestLanguage = "Spanish";
 
+  static constexpr const char* kLanguageKey = "Language";
+
   void Start() override;
+  // The player's choice: shown at once and kept for the next launches.
+  static void SetPreferred(const std::string& code);
   // Switches to the supported language matching the name; English when none matches.
   void TrySetLanguage(const std::string& languageName);
   // The device's language as the platform's language list names it

@@ -11,6 +11,7 @@
 #include "platform/files/resources.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/renderers.hpp"
+#include "platform/services/publisher.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "services/player_prefs_manager.hpp"
@@ -283,7 +284,8 @@ void ThemeSelector::PaintBanner(const Theme& theme) {
     strip->SetActive(false);
     return;
   }
-  strip->SetActive(true);
+  // Only under a banner: the local service draws none, and an empty strip read as a fault.
+  strip->SetActive(eng::PublisherSdk::Get().BannerOnScreen());
   if (auto* image = strip->GetComponent<eng::Image>()) image->color = theme.SecondaryColor;
 }
 

@@ -42,11 +42,11 @@ void GUIMan::Start() {
   if (levelBG) levelBG->gameObject()->SetActive(false);
   StartThemes();
   menuButtons = {InfoBtn, SoundBtn, vibrationBtn, LeaderboardBtn, GdprBtn};
-  // The consent rules decide whether the consent button is there at all.
-  bool consent = eng::PublisherSdk::Get().ConsentApplies();
-  if (GdprBtn) GdprBtn->interactable = consent;
+  // The privacy control opens the game's own consent panel, which every player
+  // may use whether or not the consent rules oblige us to ask: greyed out where
+  // they did not apply, it read as a control that does nothing.
+  if (GdprBtn) GdprBtn->interactable = true;
   UpdateButton();
-  if (GdprBtn && !consent) GdprBtn->gameObject()->SetActive(false);
   // A promotion the last scene showed (the lose menu's, before a restart) goes too.
   DisplayCrossPromo(false);
   Show(tutorialPanel, false);
@@ -133,8 +133,10 @@ void GUIMan::DisplayCrossPromo(bool status) {
 
 void GUIMan::DisplayGDPR() {
   DisplayCrossPromo(false);
-  // Offline there is no consent form to open; the promotion comes back at once.
-  DisplayCrossPromo(true);
+  eng::Ref<GUIMan> self = this;
+  eng::PublisherSdk::Get().OpenConsentSettings([self] {
+    if (self) self->DisplayCrossPromo(true);
+  });
 }
 
 void GUIMan::DisplayLeaderBoard() { eng::LeaderboardService::Get().ShowLeaderboard(); }

@@ -8,6 +8,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
+#include "platform/store/player_prefs.hpp"
 
 namespace eng {
 
@@ -78,10 +79,50 @@ void LocalPublisher::GameFinished(bool levelCompleted, int score, const std::str
 void LocalPublisher::GameFinished(int score) { Record("gameFinished", Str("score=", score)); }
 
 void LocalPublisher::CustomEvent(const std::string& name, const std::string& value) {
+  if (Consent() == false) return;  // refused: no analytics
   Record("custom", name + "=" + value);
 }
 
-void LocalPublisher::DesignEvent(const std::string& name) { Record("design", name); }
+void LocalPublisher::DesignEvent(const std::string& name) {
+  if (Consent() == false) return;
+  Record("design", name);
+}
+
+namespace {
+constexpr const char* kConsentKey = "Consent";
+}  // namespace
+
+std::optional<bool> LocalPublisher::Consent() const {
+  const int v = PlayerPrefs::GetInt(kConsentKey, -1);
+  if (v < 0) return std::nullopt;
+  return v == 1;
+}
+
+void LocalPublisher::SetConsent(bool allowed) {
+  PlayerPrefs::SetInt(kConsentKey, allowed ? 1 : 0);
+  Record("consent", allowed ? "granted" : "denied");
+  Log::Info(allowed ? "Consent: personalised adverts and analytics allowed"
+                    : "Consent: personalised adverts and analytics refused");
+}
+
+void LocalPublisher::ShowConsentBanner() {
+  Record("consent", "show");
+  if (consentApplies && !Consent()) OpenConsentSettings(nullptr);
+}
+
+void LocalPublisher::OpenConsentSettings(std::function<void()> closed) {
+  ConsentPresenter* p = ConsentPresenter::Registered();
+  if (!p) {
+    Log::Warning("Consent: no panel to ask with");
+    if (closed) closed();
+    return;
+  }
+  // The service may be swapped while the panel is open: the one installed then hears it.
+  p->Ask([closed](std::optional<bool> answer) {
+    if (LocalPublisher* local = Current(); local && answer) local->SetConsent(*answer);
+    if (closed) closed();
+  });
+}
 
 std::string LocalPublisher::CohortName() {
   ++cohortRequests_;

@@ -33,8 +33,15 @@ class PublisherSdk : public ServiceSlot<PublisherSdk, LocalPublisher> {
   virtual void ShowRewardedVideo(std::function<void(bool)> done) = 0;
   virtual void ShowBanner() = 0;
   virtual void HideBanner() = 0;
+  // Whether an advert banner is on screen now (the strip under the board backs it).
+  virtual bool BannerOnScreen() { return false; }
   virtual void ShowConsentBanner() = 0;
   virtual bool ConsentApplies() = 0;
+  // Opens the consent settings; closed runs once the player has answered or
+  // left them.
+  virtual void OpenConsentSettings(std::function<void()> closed) {
+    if (closed) closed();
+  }
   virtual void ShowCrossPromo() = 0;
   virtual void HideCrossPromo() = 0;
   virtual std::string CohortName() = 0;
@@ -63,6 +70,19 @@ class AdvertPresenter : public Component {
   static inline Ref<AdvertPresenter> registered_;
 };
 
+// Asks the consent question for the local service: a floor above registers a
+// panel, which calls answer(true) to allow personalised adverts and analytics,
+// answer(false) to refuse them, or closes with no answer.
+class ConsentPresenter : public Component {
+ public:
+  virtual void Ask(std::function<void(std::optional<bool>)> answer) = 0;
+  static void Register(ConsentPresenter* presenter) { registered_ = presenter; }
+  static ConsentPresenter* Registered() { return registered_.get(); }
+
+ private:
+  static inline Ref<ConsentPresenter> registered_;
+};
+
 class LocalPublisher : public PublisherSdk {
  public:
   ~LocalPublisher() override;
@@ -75,8 +95,17 @@ class LocalPublisher : public PublisherSdk {
   void ShowRewardedVideo(std::function<void(bool)> done) override;
   void ShowBanner() override { Record("banner", "show"); }
   void HideBanner() override { Record("banner", "hide"); }
-  void ShowConsentBanner() override { Record("consent", "show"); }
-  bool ConsentApplies() override { return false; }
+  // Asks the question when the consent rules apply and it has no answer yet.
+  void ShowConsentBanner() override;
+  bool ConsentApplies() override { return consentApplies; }
+  void OpenConsentSettings(std::function<void()> closed) override;
+  // The player's answer, kept under the preference "Consent" (1 allowed, 0
+  // refused); none until asked. Analytics events are not written while refused.
+  std::optional<bool> Consent() const;
+  void SetConsent(bool allowed);
+  // Whether the consent rules apply to this player (a region's law); the local
+  // service says no unless told.
+  bool consentApplies = false;
   void ShowCrossPromo() override { Record("crossPromo", "show"); }
   void HideCrossPromo() override { Record("crossPromo", "hide"); }
   std::string CohortName() override;

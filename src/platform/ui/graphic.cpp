@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/text.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "platform/ui/ui_space.hpp"
 
@@ -62,6 +63,37 @@ std::vector<TextRun> Text::Runs() const {
   if (text.empty()) return {};
   if (richText) return ParseRichText(text);
   return {TextRun{text}};
+}
+
+void SharedTextSize::Update() {
+  std::vector<std::string> now;
+  for (auto& t : texts) now.push_back(t ? t->text : std::string());
+  if (now == measured_) return;
+  measured_ = std::move(now);
+  if (largest_.size() != texts.size()) {
+    largest_.clear();
+    for (auto& t : texts) largest_.push_back(t ? t->fontSize : 0);
+  }
+  // Measured in reference units: the scale is the same for every text of a canvas.
+  float shared = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    Text* t = texts[i].get();
+    auto* rt = t ? t->gameObject()->GetComponent<RectTransform>() : nullptr;
+    if (!rt || t->text.empty()) continue;
+    TextRequest req;
+    req.runs = t->Runs();
+    req.font = t->font;
+    req.lineSpacing = t->lineSpacing;
+    const Vec2 box = rt->size();
+    if (t->wrap) req.wrapWidth = box.x;
+    const float fit = FontCache::Instance().FitSize(req, box, t->minFontSize, largest_[i]);
+    shared = any ? std::min(shared, fit) : fit;
+    any = true;
+  }
+  if (!any) return;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (Text* t = texts[i].get()) t->fontSize = std::max(t->minFontSize, std::min(largest_[i], shared));
 }
 
 }  // namespace eng

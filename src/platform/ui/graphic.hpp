@@ -87,4 +87,18 @@ class Text : public Graphic {
   std::vector<TextRun> Runs() const;
 };
 
+// Texts side by side (a row of labels, a list) that shrink to fit take one
+// size: the smallest any of them needs, so a long translation does not leave
+// one label tiny beside its neighbours. Each keeps its own largest size and
+// shrinks no further than its minFontSize; measured again when a text changes.
+class SharedTextSize : public Component {
+ public:
+  std::vector<Ref<Text>> texts;
+  void Update() override;
+
+ private:
+  std::vector<std::string> measured_;
+  std::vector<float> largest_;
+};
+
 }  // namespace eng

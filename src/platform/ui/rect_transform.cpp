@@ -142,7 +142,13 @@ std::vector<Canvas*> Canvas::Sorted() {
 }
 
 float CanvasScaler::scaleFactor() const {
-  return ScaleFor(Engine::Get().screenSize, referenceResolution, matchWidthOrHeight);
+  const Vec2 screen = Engine::Get().screenSize;
+  return expand ? ExpandFor(screen, referenceResolution) : ScaleFor(screen, referenceResolution, matchWidthOrHeight);
+}
+
+float CanvasScaler::ExpandFor(Vec2 screen, Vec2 reference) {
+  if (screen.x <= 0 || screen.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1;
+  return std::min(screen.x / reference.x, screen.y / reference.y);
 }
 
 float CanvasScaler::ScaleFor(Vec2 screen, Vec2 reference, float match) {

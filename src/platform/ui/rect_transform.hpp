@@ -76,14 +76,17 @@ class Canvas : public Component {
 };
 
 // Maps reference units to pixels: width and height scales are blended in log
-// space (0 = match width, 1 = match height).
+// space (0 = match width, 1 = match height), or with expand the smaller of the
+// two, so the whole reference rect is on screen at every aspect.
 class CanvasScaler : public Component {
  public:
   Vec2 referenceResolution{1080, 1920};
   float matchWidthOrHeight = 0;
+  bool expand = false;
 
   float scaleFactor() const;
   static float ScaleFor(Vec2 screen, Vec2 reference, float match);
+  static float ExpandFor(Vec2 screen, Vec2 reference);
 };
 
 // Affects this object and every descendant.
