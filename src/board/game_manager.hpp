@@ -200,9 +200,13 @@ class GameManager : public GameSession {
   // Saved-game records.
   void PopulateSaveGame(MainSave& save);
   void CollectCards(MainSave& save);
-  // False when a piece cannot be read; the board may then be half built.
-  bool LoadCards(const MainSave& save);
-  bool LoadSpawnCards(const MainSave& save);
+  // False when a piece cannot be read, with why (when asked) saying which;
+  // the board may then be half built.
+  bool LoadCards(const MainSave& save, std::string* why = nullptr);
+  bool LoadSpawnCards(const MainSave& save, std::string* why = nullptr);
+  // Both, decks first, as a saved game or an undo snapshot is rebuilt; false
+  // with the error logged as "Error : <why>  at <which part>".
+  bool RebuildBoard(const MainSave& save, const std::string& record);
   void LoadSaveGame();
   // Deals today's daily game its fixed start unless one from today is saved.
   void PrepareDailySave();
