@@ -6,6 +6,7 @@
 
 #include "test_support.hpp"
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 
@@ -182,4 +183,19 @@ TEST(HudTutorial, FirstGameTutorialWaitsForTheThemeListToClose) {
   auto popup = d.State()["popups"]["onScreen"];
   ASSERT_TRUE(popup.is_object());
   EXPECT_EQ(popup["type"], "InteractiveTutorial");
+}
+
+// The fault: from a loaded score of INT_MIN, an undo's target made the int
+// difference overflow. The roll reaches any target from any start.
+TEST_F(HudTest, RollingScoreReachesItsTargetFromTheEndsOfTheIntRange) {
+  const std::pair<int, int> rolls[] = {
+      {INT_MIN, 5000}, {5000, INT_MIN}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}, {INT_MIN, 0}};
+  for (auto [from, to] : rolls) {
+    SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+    hud_->currentScore = from;
+    hud_->UpdateScore(to, 0);
+    d_->Seconds(1);
+    EXPECT_EQ(hud_->currentScore, to);
+    EXPECT_FALSE(hud_->updateScore);
+  }
 }

@@ -280,3 +280,42 @@ TEST_F(SceneBuild, MissingDataFallsBackToTheComponentsOwnValues) {
 }
 
 }  // namespace
+
+// The fault: a number past what its field holds (1e308 where an int is read)
+// was converted regardless, which is undefined. Through the real program on a
+// copy of the assets, each damaged number gives its default and a log line,
+// and the game plays on (the sanitizer build would report the conversion).
+TEST(DamagedAssetNumbers, EachGivesItsDefaultAndALogLineAndTheGamePlays) {
+  struct Case {
+    const char* file;
+    const char* from;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"scenes/game.json", "\"MaxColumnSize\": 10", "\"MaxColumnSize\": 1e308"},
+      {"scenes/game.json", "\"MaxColumnSize\": 10", "\"MaxColumnSize\": 2147483648"},
+      {"ChallengeSettings.json", "\"challengeRequirement\": 2000", "\"challengeRequirement\": -1e308"},
+      {"ThemeSettings.json", "\"requirement\": 1", "\"requirement\": 1e300"},
+      {"AspectRatioSettings.json", "\"cameraSize\": 11.7", "\"cameraSize\": 1e308"},
+      {"MarloxSettings.json", "\"UserPercentPerCohort\": 100", "\"UserPercentPerCohort\": 1e308"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.to);
+    testsupport::TempDir dir("cascade-asset-numbers");
+    std::filesystem::copy(CASCADE_SOURCE_ASSETS, dir / "assets", std::filesystem::copy_options::recursive);
+    std::string text = eng::files::ReadAll(dir / ("assets/" + std::string(c.file))).value_or("");
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size(), c.to);
+    dir.Write("assets/" + std::string(c.file), text);
+    dir.Write("s.txt", "start\ndrag 0\nsettle\nstate\nmenu\nstate\n");
+    std::string out;
+    int code = testsupport::RunCommand("CASCADE_ASSETS='" + (dir / "assets") + "' timeout 60 '" + CASCADE_BINARY +
+                                           "' --headless --data '" + (dir / "data") + "' --script '" + (dir / "s.txt") +
+                                           "' 2>&1",
+                                       out);
+    EXPECT_EQ(code, 0) << out.substr(0, 2000);
+    EXPECT_NE(out.find("not a number in range"), std::string::npos) << "no log line";
+    EXPECT_NE(out.find("\"columns\""), std::string::npos) << "the game played";
+  }
+}

@@ -6,14 +6,17 @@
 # game controller plays a move, the screen is kept awake and <html lang> is
 # the game's language.
 #
-# usage: tests/web_app_test.sh BUILD_DIR   (build/web; its site/ is served)
+# It serves the driver build (driver/: the player's page, app and all, with
+# the driver the checks read the saves through).
+#
+# usage: tests/web_app_test.sh BUILD_DIR   (build/web; its driver/ is served)
 set -euo pipefail
 build=${1:?usage: tests/web_app_test.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
-[ -f "$build/site/sw.js" ] || { echo "web_app_test: no web build in $build (cmake --build --preset web)"; exit 1; }
+[ -f "$build/driver/sw.js" ] || { echo "web_app_test: no web build in $build (cmake --build --preset web)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$build/site" "$work/site"
+cp -r "$build/driver" "$work/site"
 
 WORK=$work BUILD=$build python3 - "$here" <<'EOF'
 import json, os, shutil, subprocess, sys, time

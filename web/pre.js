@@ -76,7 +76,3 @@ Module.cascadeSync = function(done) {
   });
 };
 
-// One driver command; its output.
-Module.cascadeRun = function(line) {
-  return Module.ccall("cascade_run", "string", ["string"], [String(line)]);
-};

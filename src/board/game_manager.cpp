@@ -148,6 +148,7 @@ void GameManager::Update() {
     if (auto* s = Sound()) s->Merge2048();
   }
   if (!BlockInput) CheckInput();
+  if (payoutsUnsaved_ && BoardAtRest()) SaveGame();
   if (BoardChallenge* challenge = Challenge(); challenge && challenge->IsTimeChallenge()) {
     challenge->TickTimer();
     // A spent budget waits for the dealt cards to be played (the deal after

@@ -222,6 +222,8 @@ class GameManager : public GameSession {
   std::optional<MainSave> LoadRecord(const std::string& name) const;
   void SaveGame();
   void WipeData();
+  // The saved board holds no paid Diamond card: the payouts go to the store.
+  void LandPayouts();
   // The same with no game on screen (the menu's settings): every preference
   // gone and a fresh saved game of that file version.
   static void WipeAllData(int saveFileVersion);
@@ -288,6 +290,7 @@ class GameManager : public GameSession {
   void ShowKeyColumn(eng::Camera& cam);
   int removalsRunning_ = 0;
   int multiplier2048Running_ = 0;
+  bool payoutsUnsaved_ = false;
   // What the destroy step reports when the level system has already gone.
   struct LevelReport {
     int xp = 0;

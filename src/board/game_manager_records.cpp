@@ -11,6 +11,7 @@
 #include "feedback/feedback_log.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/files/files.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "platform/ui/graphic.hpp"
 #include "services/daily_deal.hpp"
@@ -116,6 +117,8 @@ bool GameManager::Undo() {
 }
 
 void GameManager::DiamondCardsPaid(const Card& moving, const Card& target) {
+  // Its payout waits for a saved board without the card: saved once at rest.
+  if (IsRegularGame()) payoutsUnsaved_ = true;
   if (!firstUndoMove) return;
   const BoardState first = ReadBoard(*firstUndoMove);
   const std::optional<BoardState> second =
@@ -348,16 +351,32 @@ void GameManager::SaveGame() {
     s.Version = SaveFileVersion;
     if (firstUndoMove) SaveGameSystem::SaveGame(*firstUndoMove, "FirstUndo");
     if (secondUndoMove) SaveGameSystem::SaveGame(*secondUndoMove, "SecondUndo");
-    if (SaveGameSystem::SaveGame(s, "MainSave"))
+    // Saved mid-chain, the board may still hold a Diamond card that has paid
+    // (a load would merge it again and pay again): its payout waits for rest.
+    const bool atRest = GameEnded() || BoardAtRest();
+    if (SaveGameSystem::SaveGame(s, "MainSave")) {
       eng::Log::Info("game progress saved");
-    else
+      if (atRest) LandPayouts();
+    } else {
       eng::Log::Error("game progress not saved");
+    }
   }
   m_saving = false;
 }
 
+void GameManager::LandPayouts() {
+  payoutsUnsaved_ = false;
+  // The board without the card must be on disk before the balance that paid for it.
+  eng::files::Flush();
+  if (BoardCurrency* currency = BoardCurrency::registered.get()) currency->LandPayouts();
+}
+
 void GameManager::OnApplicationPause(bool paused) {
-  if (paused) SaveGame();
+  if (paused) {
+    SaveGame();
+    // Durable before the pause is done: a kill in the background finds the board.
+    eng::files::Flush();
+  }
 }
 
 void GameManager::OnApplicationQuit() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -434,11 +435,17 @@ nlohmann::json Driver::State() {
 
 int Driver::RunScript(std::istream& in, std::ostream& out) {
   int failures = 0;
+  int number = 0;
   for (std::string line; std::getline(in, line);) {
+    ++number;
     std::istringstream words(line);
     std::string cmd;
     if (words >> cmd && cmd == "quit") break;
-    if (!Exec(line, out)) ++failures;
+    if (!Exec(line, out)) {
+      ++failures;
+      eng::Log::Error(eng::Str("Driver: line ", number, " did not run: ", line));
+      std::cerr << "cascade: line " << number << " did not run: " << line << "\n";
+    }
     // The back key quits the app, here as in the window.
     if (engine_->quitRequested()) {
       eng::Log::Info("Driver: the app quit; the rest of the script is not read");

@@ -24,6 +24,15 @@ class Card;
 
 class Driver;
 
+// A number read whole from one word of a command or replay line: finite,
+// within [lo, hi], and for the integer form a whole number. Nothing (logged,
+// naming what wanted it) for anything else: scripts and replays come from
+// outside, and 1e30 frames or 2147483647 of them would never end.
+std::optional<double> BoundedNumber(const std::string& word, double lo, double hi, const std::string& what);
+std::optional<long long> BoundedInt(const std::string& word, long long lo, long long hi, const std::string& what);
+// The longest wait one line may ask for: an hour of play.
+constexpr double kMaxWaitSeconds = 3600;
+
 // One line of the command language: the usage as the README shows it (its
 // first word is the command), what it does, and its handler, which reads the
 // rest of the line.

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -353,7 +354,13 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
   auto tail = [](const std::string& line, const std::string& head) {
     return line.rfind(head, 0) == 0 ? std::optional<std::string>(line.substr(head.size())) : std::nullopt;
   };
+  int number = 0;
+  auto bad = [&](const std::string& line, const std::string& why) {
+    error = eng::Str(path, ": line ", number, ": ", why, ": ", line);
+    return std::nullopt;
+  };
   for (std::string line; std::getline(in, line);) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (auto t = tail(line, "# start ")) {
       r.hasStart = *t == "new" || (r.start = ParseRecord(*t));
@@ -368,8 +375,17 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
     } else if (auto t = tail(line, "# expect ")) {
       r.expect = ReplayFigures::Parse(*t);
     } else if (auto t = tail(line, "seed ")) {
-      r.seed = std::strtoull(t->c_str(), nullptr, 10);
+      auto seed = BoundedInt(*t, 0, std::numeric_limits<long long>::max(), "seed");
+      if (!seed) return bad(line, "not a seed");
+      r.seed = static_cast<std::uint64_t>(*seed);
     } else if (!line.empty() && line[0] != '#') {
+      // Every wait is read here, before anything plays: a replay either reads whole or not at all.
+      std::istringstream words(line);
+      std::string cmd, arg;
+      words >> cmd >> arg;
+      if (cmd == "seconds" && !BoundedNumber(arg, 0, kMaxWaitSeconds, "seconds")) return bad(line, "not a wait");
+      if (cmd == "frames" && !BoundedInt(arg, 0, static_cast<long long>(kMaxWaitSeconds / Driver::kFrame), "frames"))
+        return bad(line, "not a number of frames");
       r.commands.push_back(line);
     }
   }
@@ -397,7 +413,8 @@ bool Shows(const eng::GameObject* control, const eng::Graphic* hit) {
 // A recorded tap on a control. A large one (a popup's dim) may lie under a
 // panel at its centre, where `tap NAME` would touch: touch it where it shows.
 bool TapControl(Driver& driver, const std::string& line) {
-  std::string name = line.substr(4);
+  // A bare `tap` is the front card's, as in a script.
+  std::string name = line.size() > 4 ? line.substr(4) : std::string();
   while (!name.empty() && name.front() == ' ') name.erase(0, 1);
   eng::GameObject* go = driver.engine().Find(name);
   auto* rect = go ? go->GetComponent<eng::RectTransform>() : nullptr;
@@ -493,7 +510,7 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
       // The saved record already holds the board.
       if (cmd == "board") continue;
       if (cmd == "seconds") {
-        words >> wait;
+        words >> wait;  // in range: read when the file was
         continue;
       }
       if (cmd != "start" || wait > 0) {

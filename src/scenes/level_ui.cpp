@@ -15,6 +15,7 @@
 #include "progression/level_system.hpp"
 #include "scenes/scene_data.hpp"
 #include "scenes/scenes.hpp"
+#include "platform/files/json_number.hpp"
 #include "scenes/ui_builder.hpp"
 #include "themes/theme.hpp"
 #include "ui/ui_burst.hpp"
@@ -84,7 +85,8 @@ void ConfigureLevels(LevelSystem& lvl, const SceneData& d) {
     lvl.Levels.clear();
     for (auto& row : d.json().at("Levels"))
       if (row.is_object() && row.value("XP", nlohmann::json()).is_number())
-        lvl.Levels.push_back({row.value("Level", 0), row["XP"].get<double>()});
+        lvl.Levels.push_back({eng::NumberOr(row, "Level", 0, "Scene data Levels"),
+                              eng::NumberOr(row, "XP", 0.0, "Scene data Levels")});
   }
   for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
     const std::string key = kCardTypes[i].key;
