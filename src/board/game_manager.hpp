@@ -143,6 +143,9 @@ class GameManager : public GameSession {
   // turn. False when a touch could not have made the move (a card already held,
   // the deck covered by the interface).
   bool DropFrontOn(int column);
+  // Something of the interface lies over the spawn deck, where a touch on
+  // the front card would land: it has the keys.
+  bool FrontCardCovered() const;
   // The column the arrows (d-pad) have chosen; -1 while none shows.
   int keyColumn = -1;
   void Advance();
@@ -204,9 +207,13 @@ class GameManager : public GameSession {
   // Saved-game records.
   void PopulateSaveGame(MainSave& save);
   void CollectCards(MainSave& save);
-  // False when a piece cannot be read; the board may then be half built.
-  bool LoadCards(const MainSave& save);
-  bool LoadSpawnCards(const MainSave& save);
+  // False when a piece cannot be read, with why (when asked) saying which;
+  // the board may then be half built.
+  bool LoadCards(const MainSave& save, std::string* why = nullptr);
+  bool LoadSpawnCards(const MainSave& save, std::string* why = nullptr);
+  // Both, decks first, as a saved game or an undo snapshot is rebuilt; false
+  // with the error logged as "Error : <why>  at <which part>".
+  bool RebuildBoard(const MainSave& save, const std::string& record);
   void LoadSaveGame();
   // Deals today's daily game its fixed start unless one from today is saved.
   void PrepareDailySave();
@@ -238,6 +245,7 @@ class GameManager : public GameSession {
   void StartChain() { AnimationInProgress = true; }
 
   bool IsRegularGame() const;
+  bool recorded_ = false;  // this game told the recorder it began
   // No chain, lock, card removal or waiting celebration.
   bool BoardAtRest() const;
   // Nothing on the board moves at all: also no tween, glide or card animation,

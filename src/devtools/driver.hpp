@@ -61,12 +61,20 @@ class Driver {
                 const std::string& deck, const std::string& deckTypes);
   // Drags the front card of deck 0 onto column 0..3, or the discard pile (-1).
   bool Drag(int column);
+  // The same drag stopped over its target with the finger still down; Drop
+  // lets go there, CancelDrag carries the card back over its deck first.
+  bool Hold(int column);
+  bool Drop();
+  bool CancelDrag();
+  bool Holding() const { return held_.has_value(); }
   // A touch on the front card shorter than the hold time.
   bool TapFront() { return TapDeckCard(0); }
   // A short tap on card i of the play deck (0 the front card, 1 the one behind it).
   bool TapDeckCard(std::size_t i);
   // Touches the object with that name at its screen position.
   bool TapObject(const std::string& name);
+  // A touch at screen pixels, moved to `to` over holdSeconds and let go.
+  void TouchAt(eng::Vec2 from, eng::Vec2 to, float holdSeconds) { Touch(from, to, holdSeconds); }
   // Experience as a move would add it.
   bool AddExperience(double points);
   // The power-up introduction of a type, as the first such card would ask for it.
@@ -84,6 +92,12 @@ class Driver {
   // With real time on, frames keep to the wall clock (1/120 s each), so a
   // real audio device hears the game at its own pace.
   void SetRealTime(bool on);
+  // Plays through this window as well: each frame reads its events and is
+  // drawn on it, so its presenters and input paths run; null goes back to
+  // headless only. The state still reads the headless frame.
+  void SetWindow(eng::Backend* window);
+  // False once the window was closed.
+  bool windowOpen() const { return tee_.open; }
   void Frames(int n);
   void Seconds(float s);
   // Runs until the board is at rest (at most maxSeconds); false if it never was.
@@ -116,8 +130,31 @@ class Driver {
   eng::Vec2 ScreenOf(eng::Vec3 world) const;
   void CloseFirstTutorial();
   void Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds);
+  // A finger (put down when press) moved from from to to over holdSeconds, still down.
+  void Carry(eng::Vec2 from, eng::Vec2 to, float holdSeconds, bool press);
+  // Where a drag of the front card onto column (-1 the discard pile) starts and ends.
+  bool DragPath(int column, eng::Vec2& from, eng::Vec2& to) const;
+  struct Held {
+    eng::Vec2 from, at;
+  };
+  std::optional<Held> held_;
   std::unique_ptr<eng::Engine> engine_;
   eng::HeadlessBackend backend_;
+  // The headless frame and, when one is set, the window's.
+  struct Tee : eng::Backend {
+    eng::HeadlessBackend* headless = nullptr;
+    eng::Backend* window = nullptr;
+    bool open = true;
+    bool PollEvents(eng::Engine& e) override {
+      if (window && open) open = window->PollEvents(e);
+      return headless->PollEvents(e);
+    }
+    float NextFrameTime(eng::Engine& e) override { return headless->NextFrameTime(e); }
+    void Draw(eng::Engine& e) override {
+      headless->Draw(e);
+      if (window && open) window->Draw(e);
+    }
+  } tee_;
   static constexpr std::size_t kMaxLogLines = 4096;
   std::vector<eng::LogLine> logs_;
   int sink_ = 0;

@@ -144,6 +144,9 @@ class Builder {
     if (l.pieces.empty()) return;
     // Layout pixels to the object's local units, before its scale.
     const Affine a = WorldAffine(tr, cam, ppu, tr.VisualPosition()).Scaled(l.scale / unitPx);
+    // A text mesh has one face: turned past half-way (a card spinning about
+    // y) it would read mirrored, "8402", so from behind it is not drawn.
+    if (a.m00 * a.m11 - a.m01 * a.m10 < 0) return;
     const float fx = t.align == TextAlign::Left ? 0 : t.align == TextAlign::Right ? 1 : 0.5f;
     Color base = t.color;
     base.a *= tr.VisualAlpha();
@@ -261,7 +264,7 @@ class Builder {
     std::optional<Rect2> r = events ? events->FocusRect() : std::nullopt;
     if (!r) return;
     const float unit = out_.screenSize.y / 1920.0f;
-    const float gap = 10 * unit, white = 6 * unit, dark = 3 * unit;
+    const float gap = 10 * unit, white = 8 * unit, dark = 4 * unit;
     auto band = [&](float out, float width, Color c) {
       Rect2 o{{r->min.x - out, r->min.y - out}, {r->max.x + out, r->max.y + out}};
       const Rect2 sides[] = {{o.min, {o.max.x, o.min.y + width}},
