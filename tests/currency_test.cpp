@@ -156,6 +156,21 @@ TEST_F(CurrencyTest, ShareRoundingAndNoDiamondsStillEndOnTheTrueBalance) {
   }
 }
 
+TEST_F(CurrencyTest, ADiamondLandingLateNeverShowsLessThanTheBalance) {
+  Play(40);
+  Run(kDiamondBoard);
+  Run("drag 0");
+  d->Frames(1);
+  // The count ends before its diamonds are in: the counter shows the balance,
+  // and one landing after that leaves it there.
+  manager().StopAnimation();
+  EXPECT_EQ(Counter(), "65");
+  manager().UpdateCurrencyUIChunk(5);
+  EXPECT_EQ(Counter(), "65");
+  d->Seconds(3);
+  EXPECT_EQ(Counter(), "65");
+}
+
 TEST_F(CurrencyTest, TheCountersShowTheShortFormAndTheBalanceOutlivesTheApp) {
   Play(12345);
   EXPECT_EQ(Counter(), "12.35K");

@@ -1,5 +1,7 @@
 #include "progression/currency_manager.hpp"
 
+#include <algorithm>
+
 #include "app/global.hpp"
 #include "board/board_rules.hpp"
 #include "platform/anim/animator.hpp"
@@ -140,7 +142,9 @@ void CurrencyManager::UpdateCurrencyUI() {
 }
 
 void CurrencyManager::UpdateCurrencyUIChunk(int diamondChunk) {
-  m_tempCurrentDiamonds = SaturatingAdd(m_tempCurrentDiamonds, diamondChunk);
+  // Never past the balance: a diamond landing after the count has ended (or
+  // from an earlier payout) must not show a number the balance is not.
+  m_tempCurrentDiamonds = std::min(SaturatingAdd(m_tempCurrentDiamonds, diamondChunk), Balance());
   ShowOnCounters(m_tempCurrentDiamonds);
 }
 
@@ -149,6 +153,7 @@ void CurrencyManager::StopAnimation() {
     anim->SetBool("CollectingDiamonds", false);
     anim->SetTrigger("EndCollecting");
   }
+  m_tempCurrentDiamonds = Balance();
   UpdateCurrencyUI();
 }
 
