@@ -119,16 +119,11 @@ void LevelUpPanel::SetData(CardType type, bool showAdAfter) {
     if (PowerUpText) PowerUpText->text = name;
     if (localize && term) localize->SetTerm(term);
   };
-  switch (type) {
-    case CardType::Undo: set(lvl ? &lvl->UndoIcon : nullptr, "UNDO", "LevelUpUndo"); break;
-    case CardType::Wild: set(lvl ? &lvl->WildIcon : nullptr, "WILD CARD", "LevelUpWild"); break;
-    case CardType::Rocky: set(lvl ? &lvl->RockyIcon : nullptr, "ROCKY", nullptr); break;
-    case CardType::Bomby: set(lvl ? &lvl->BombyIcon : nullptr, "BOMBY", "LevelUpBomby"); break;
-    case CardType::Diamond: set(lvl ? &lvl->DiamondIcon : nullptr, "DIAMOND", "LevelUpDiamond"); break;
-    case CardType::Normal:
-      if (PowerUpIcon) PowerUpIcon->color = {1, 1, 1, 0};
-      set(nullptr, "", "LevelUpGeneral");
-      break;
+  if (const CardTypeInfo* info = InfoOf(type)) {
+    set(lvl ? &lvl->Rules(type).icon : nullptr, info->panelTitle, info->panelTerm);
+  } else {
+    if (PowerUpIcon) PowerUpIcon->color = {1, 1, 1, 0};
+    set(nullptr, "", "LevelUpGeneral");
   }
   if (BodyImage && lvl) BodyImage->color = lvl->GetLevelColor(lvl->CurrentLevel - 1);
   FitInk();
