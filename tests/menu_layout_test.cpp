@@ -246,10 +246,15 @@ TEST_F(MenuLayout, TheMenuAndChallengeListLayOutWithoutOverlapAtEveryAspect) {
       }
       const Rect2 screen{{0, 0}, {static_cast<float>(w), static_cast<float>(h)}};
       std::vector<std::pair<std::string, Rect2>> shown;
-      // The list covers the menu: only what is drawn from its title on counts.
+      // The list covers the menu: only what is drawn from its title on counts,
+      // and of its rows those its view shows (the rest are clipped away).
       bool counting = !list;
+      const Rect2 view = list ? RectOf(d, "ChallengesScroll") : screen;
       for (const auto& t : Screen(d).texts) {
         counting = counting || t.object == "ChallengesTitle";
+        const bool row = t.object == "Number" || t.object == "Name" || t.object == "Goal" || t.object == "Kind" ||
+                         t.object == "Reward";
+        if (list && row && !Inside(view, t.screen)) continue;
         if (counting && t.layer == eng::DrawLayer::Canvas && !t.text.empty() && t.color.a > 0.05f)
           shown.push_back({t.object, t.screen});
       }
