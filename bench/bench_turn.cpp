@@ -1,7 +1,10 @@
-// One turn of the real game scene in simulated frames, and one frame tick of
-// a full board at rest.
+// One turn of the real game scene in simulated frames, one frame tick of a
+// full board at rest, and the longest frames of a game's end and the next
+// game's start.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -86,5 +89,58 @@ void BM_FrameFullBoardAtRest(benchmark::State& state) {
   eng::Log::SetConsole(true);
 }
 BENCHMARK(BM_FrameFullBoardAtRest)->Unit(benchmark::kMicrosecond);
+
+// Times each frame from one draw to the next, so a frame's whole cycle
+// counts, the scene load at its end included.
+class FrameClock : public eng::HeadlessBackend {
+ public:
+  void Draw(eng::Engine& e) override {
+    eng::HeadlessBackend::Draw(e);
+    const auto now = std::chrono::steady_clock::now();
+    longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+    last = now;
+  }
+  // Starts a phase: the next frame is timed from now.
+  void Begin() {
+    longest = 0;
+    last = std::chrono::steady_clock::now();
+  }
+  double longest = 0;  // ms, since Begin
+  std::chrono::steady_clock::time_point last;
+};
+
+// A dead board, the second chance declined, the cards flipping away to the
+// lose screen; then its restart button and the new game up to rest. The
+// longest frame of each, over the rounds.
+void BM_LongestFrameGameEndAndNewGame(benchmark::State& state) {
+  eng::Log::SetConsole(false);
+  TempDir dir;
+  {
+    cascade::Driver d(dir.path, 1);
+    if (!d.Start()) return state.SkipWithError("the game did not start");
+    FrameClock clock;
+    d.engine().SetBackend(&clock);
+    const std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
+    double end = 0, next = 0;
+    for (auto _ : state) {
+      for (int i = 0; i < 5 && d.PopupOnScreen(); ++i) d.ClosePopup();
+      if (!d.SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"))
+        return state.SkipWithError("the board could not be set");
+      clock.Begin();
+      if (!d.TapObject("NoThanksButton")) return state.SkipWithError("no second chance offered");
+      d.Seconds(10);
+      end = std::max(end, clock.longest);
+      clock.Begin();
+      if (!d.TapObject("RestartButton")) return state.SkipWithError("no lose screen");
+      d.Frames(2);
+      d.Settle();
+      next = std::max(next, clock.longest);
+    }
+    state.counters["end_max_ms"] = end;
+    state.counters["new_game_max_ms"] = next;
+  }
+  eng::Log::SetConsole(true);
+}
+BENCHMARK(BM_LongestFrameGameEndAndNewGame)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -74,6 +74,39 @@ TEST(BoardRules, MergedTypeFollowsTheResultTable) {
       EXPECT_EQ(MergedType(order[t], order[p]), table[t][p]) << "receiving " << t << ", merging " << p;
 }
 
+TEST(BoardRules, AMergeStepGrowsTheReceivingCardAndNamesItsEffects) {
+  struct Case {
+    const char* name;
+    CardFace moving, receiving;
+    bool sameValue, undo, wild, pays, bomb, burst;
+    std::optional<CardFace> grown;
+  } cases[] = {
+      {"two 8s", {3, N}, {3, N}, true, false, false, false, false, true, CardFace{4, N}},
+      {"a Rocky keeps its rock", {3, N}, {3, R}, true, false, false, false, false, true, CardFace{4, R}},
+      {"an Undo is spent", {3, U}, {3, N}, true, true, false, false, false, true, CardFace{4, N}},
+      {"onto an Undo", {3, N}, {3, U}, true, true, false, false, false, true, CardFace{4, N}},
+      {"a Diamond pays and is spent", {2, N}, {2, D}, true, false, false, true, false, true, CardFace{3, N}},
+      // A Wild moving card grows the card it lands on, with no plain burst.
+      {"a Wild onto a 32", {2, W}, {5, N}, false, false, true, false, false, false, CardFace{6, N}},
+      // A Wild receiving card takes the moving card's value and type.
+      {"a Rocky onto a Wild", {4, R}, {7, W}, false, false, true, false, false, true, CardFace{5, R}},
+      {"a Bomby empties the column", {2, B}, {2, N}, true, false, false, false, true, false, std::nullopt},
+      {"onto a Bomby, with an Undo", {6, U}, {2, B}, false, true, false, false, true, false, std::nullopt},
+      {"past the top the type stays", {11, U}, {11, R}, true, true, false, false, false, true, CardFace{12, R}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MergeOutcome o = MergeOf(c.moving, c.receiving);
+    EXPECT_EQ(o.sameValue, c.sameValue);
+    EXPECT_EQ(o.addsUndo, c.undo);
+    EXPECT_EQ(o.wild, c.wild);
+    EXPECT_EQ(o.paysDiamonds, c.pays);
+    EXPECT_EQ(o.bomb, c.bomb);
+    EXPECT_EQ(o.mergeBurst, c.burst);
+    EXPECT_EQ(o.grown, c.grown);
+  }
+}
+
 TEST(BoardRules, MergePointsPredictTheChainFromTheLastCardDown) {
   struct Case {
     const char* name;

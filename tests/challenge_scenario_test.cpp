@@ -230,10 +230,11 @@ TEST_F(ChallengeGame, ASpentBudgetLeavesTheDealtCardsToPlayBeforeTheResult) {
   EXPECT_FALSE(shown["challengeCompleted"].get<bool>());
 }
 
-TEST_F(ChallengeGame, AFailedResultTurnsToAWinWhenTheChainBeneathItReachesTheGoal) {
+TEST_F(ChallengeGame, TheResultWaitsForTheLastChainAndTellsWhatItReached) {
   Driver& d = Launch();
   // Two cards: the first play scores 4 + 8 = 20; the last one's chain scores 16,
-  // then 32 twice over, and only that second step passes the goal.
+  // then 32 twice over, and only that second step passes the goal. (A result
+  // already on screen turns to a win the same way.)
   const Challenge& c = Shape(Score(37, 2));
   ASSERT_TRUE(d.StartChallenge(c.UID));
   ASSERT_TRUE(d.SetBoard({",2,1", ",4,3", "", ""}, {",-1,-1", ",-1,-1", "", ""}, ",1,3", ",-1,-1"));
@@ -242,9 +243,7 @@ TEST_F(ChallengeGame, AFailedResultTurnsToAWinWhenTheChainBeneathItReachesTheGoa
   ASSERT_EQ(d.State()["score"], 20);
   ASSERT_TRUE(d.Drag(1));
   d.Frames(2);
-  json early = OnScreen(d);
-  ASSERT_FALSE(early.is_null()) << "the spent budget asks for the result at the drop";
-  EXPECT_FALSE(early["challengeCompleted"].get<bool>());
+  EXPECT_TRUE(OnScreen(d).is_null()) << "the spent budget asks at the drop; the result waits for the chain";
   d.Settle();
   json s = d.State();
   EXPECT_EQ(s["score"], 100);

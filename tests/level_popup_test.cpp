@@ -471,6 +471,35 @@ TEST_F(PopupQueue, CelebrationFirstThenLevelUpThenThemeUnlockWhateverTheRequestO
   EXPECT_EQ(cleared, 1);
 }
 
+TEST_F(PopupQueue, PanelsAMoveRaisesWaitForItsChainAndItsCelebration) {
+  Launch();
+  // 4 onto 4 makes 8, onto 8 makes 16: a chain of two, and it levels up at the drop.
+  ASSERT_TRUE(driver_->SetBoard({",3,2", "", "", ""}, {",-1,-1", "", "", ""}, ",2,1", ",-1,-1"));
+  lvl().Levels[0].XP = 10;
+  ASSERT_TRUE(driver_->Drag(0));
+  driver_->Frames(2);
+  EXPECT_TRUE(gm().AnimationInProgress);
+  EXPECT_TRUE(Queue()["onScreen"].is_null()) << "the chain plays in sight";
+  EXPECT_EQ(Queue()["pending"], (json{"LevelUp"}));
+  ASSERT_TRUE(driver_->Settle());
+  EXPECT_EQ(Queue()["onScreen"]["type"], "LevelUp");
+  CloseAll();
+
+  // A 2048 that levels up: its celebration and the multiplier's raise play first.
+  ASSERT_TRUE(driver_->SetBoard({",10", "", "", ""}, {",-1", "", "", ""}, ",10,1", ",-1,-1"));
+  lvl().Levels[lvl().CurrentLevel - 1].XP = 10;
+  ASSERT_TRUE(driver_->Drag(0));
+  bool celebrated = false;
+  ASSERT_TRUE(Until([&] {
+    celebrated = celebrated || popups().Celebrating() != nullptr;
+    if (popups().OnScreen()) {
+      EXPECT_TRUE(celebrated && !gm().Multiplier2048Running());
+    }
+    return popups().OnScreen() != nullptr;
+  }));
+  EXPECT_EQ(Queue()["onScreen"]["type"], "LevelUp");
+}
+
 TEST_F(PopupQueue, TwoLevelUpsBehindAnotherPopupBothShowTheSecondOnesData) {
   Launch();
   popups().ShowPowerupPanel(CardType::Bomby);

@@ -2,7 +2,9 @@
 // routines, delayed calls, events, random draws.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.hpp"
@@ -369,6 +371,7 @@ TEST(TransformTest, ParentsCarryPositionRotationAndScale) {
 // The slot every platform service sits in: a local default on first use, a
 // fake while installed, a fresh default again after Reset or a null Set.
 TEST(ServiceSlotTest, LocalDefaultFakesAndBackAgain) {
+  HapticsService::Reset();  // whatever an earlier test in this process installed or played
   auto* local = dynamic_cast<LocalHaptics*>(&HapticsService::Get());
   ASSERT_NE(local, nullptr);
   EXPECT_EQ(&HapticsService::Get(), local) << "made once";
@@ -390,4 +393,92 @@ TEST(ServiceSlotTest, LocalDefaultFakesAndBackAgain) {
   HapticsService::Set(std::make_unique<LocalHaptics>(true));
   HapticsService::Set(nullptr);
   EXPECT_FALSE(HapticsService::Get().Supported()) << "null installs the local default";
+}
+
+namespace {
+
+// Writes each Start and every Update, and runs what a test hands it in its
+// own Start or Update: one component switching others on and off mid-frame.
+class Ticks : public Component {
+ public:
+  explicit Ticks(std::string id) : id_(std::move(id)) {}
+  void Start() override {
+    Trace(id_ + ".Start");
+    if (onStart) onStart();
+  }
+  void Update() override {
+    Trace(id_ + ".Update");
+    if (onUpdate) std::exchange(onUpdate, nullptr)();
+  }
+  std::function<void()> onStart, onUpdate;
+
+ private:
+  std::string id_;
+};
+
+class NoTick : public Component {};
+
+}  // namespace
+
+// The frame's lists are kept as objects and components switch, so every
+// way there is to switch one is held to the same rules: nothing inactive or
+// disabled runs, Start comes before the first Update, Updates go in awake
+// order, and a switch made mid-frame counts from the component's place in
+// that order.
+TEST_F(CoreTest, OnlyActiveEnabledComponentsRunStartedAndInAwakeOrderWhateverSwitchesThem) {
+  auto* rootA = e.CreateObject("a");
+  auto& a = rootA->AddComponent<Ticks>("a");
+  auto* parent = e.CreateObject("parent");
+  auto* childGo = e.CreateObject("child", &parent->transform());
+  auto& child = childGo->AddComponent<Ticks>("child");
+  auto& b = e.CreateObject("b")->AddComponent<Ticks>("b");
+  auto* shelf = e.CreateObject("shelf");
+  shelf->SetActive(false);
+  auto& c = e.CreateObject("c")->AddComponent<Ticks>("c");
+  e.CreateObject("quiet")->AddComponent<NoTick>();
+  parent->SetActive(false);  // woken, never started
+  b.SetEnabled(false);
+  auto frame = [&] {
+    trace.clear();
+    Frames(1);
+    return trace;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(frame(), (V{"a.Start", "c.Start", "a.Update", "c.Update"}));
+  EXPECT_EQ(frame(), (V{"a.Update", "c.Update"})) << "inactive and disabled stay silent frame after frame";
+
+  // a's Update switches on the child (ahead of it): it is not started, so it
+  // starts next frame and runs from then on, in its place.
+  a.onUpdate = [&] { parent->SetActive(true); };
+  EXPECT_EQ(frame(), (V{"a.Update", "c.Update"}));
+  EXPECT_EQ(frame(), (V{"child.Start", "a.Update", "child.Update", "c.Update"}));
+
+  // A started component switched back on ahead of the one switching it runs
+  // this frame; one behind it waits for the next.
+  parent->SetActive(false);
+  rootA->SetActive(false);
+  EXPECT_EQ(frame(), (V{"c.Update"}));
+  c.onUpdate = [&] {
+    parent->SetActive(true);
+    rootA->SetActive(true);
+  };
+  EXPECT_EQ(frame(), (V{"c.Update"}));
+  EXPECT_EQ(frame(), (V{"a.Update", "child.Update", "c.Update"}));
+
+  // Moved under an inactive parent it stops; moved out again it goes on.
+  childGo->transform().SetParent(&shelf->transform());
+  EXPECT_FALSE(child.isActiveAndEnabled());
+  EXPECT_EQ(frame(), (V{"a.Update", "c.Update"}));
+  childGo->transform().SetParent(nullptr);
+  EXPECT_EQ(frame(), (V{"a.Update", "child.Update", "c.Update"}));
+
+  // A Start that enables a component later in awake order starts it in the
+  // same frame, before any Update.
+  a.onUpdate = [&] { b.SetEnabled(true); };
+  auto& d = e.CreateObject("d")->AddComponent<Ticks>("d");
+  d.SetEnabled(false);
+  b.onStart = [&] { d.SetEnabled(true); };
+  EXPECT_EQ(frame(), (V{"a.Update", "child.Update", "c.Update"}));
+  EXPECT_EQ(frame(), (V{"b.Start", "d.Start", "a.Update", "child.Update", "b.Update", "c.Update", "d.Update"}));
+  EXPECT_EQ(frame(), (V{"a.Update", "child.Update", "b.Update", "c.Update", "d.Update"}));
 }

@@ -99,6 +99,10 @@ TEST(SpritesLibrary, PaintedPixelsStayWithinTheirCapAndRepaintWhenAskedAgain) {
   fixed.rgba.assign(one, 7);
   lib.Register("CapFixed", fixed);
   lib.SetMaxPaintedBytes(2 * one);
+  // What earlier tests in this process painted goes first: two frames with none of it asked for.
+  lib.EndFrame();
+  lib.EndFrame();
+  ASSERT_LE(lib.paintedBytes(), 2 * one);
   const std::uint64_t fixedVersion = lib.Get("CapFixed")->version;
   std::uint64_t lastVersion = 0;
   for (int i = 0; i < 8; ++i) {

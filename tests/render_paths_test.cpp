@@ -285,7 +285,9 @@ void RenderPaths::PartialMatchesWhole(bool software) {
       d->Frames(5);
       compare("chain, step " + std::to_string(i));
     }
-    // A level's popup pops in over the board and celebrates; then it closes.
+    // A level's popup pops in over the board (once the 2048 has celebrated) and
+    // celebrates; then it closes.
+    ASSERT_TRUE(d->Settle());
     ASSERT_TRUE(d->AddExperience(100000));
     for (int i = 0; i < 30; ++i) {
       d->Frames(5);

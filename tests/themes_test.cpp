@@ -137,9 +137,9 @@ bool SameRgb(eng::Color a, eng::Color b) {
 }
 
 eng::Color Hex(const std::string& h) {
-  eng::Color c;
-  EXPECT_TRUE(ParseHexColor(h, c)) << h;
-  return c;
+  auto c = eng::ParseHexColor(h);
+  EXPECT_TRUE(c) << h;
+  return c.value_or(eng::Color::Clear());
 }
 
 // The real game on a fresh data folder, with a catalogue of our own next to

@@ -67,6 +67,23 @@ CardType MergedType(CardType receiving, CardType merging) {
   return receiving;
 }
 
+MergeOutcome MergeOf(CardFace moving, CardFace receiving) {
+  auto either = [&](CardType t) { return moving.type == t || receiving.type == t; };
+  MergeOutcome out;
+  out.sameValue = moving.value == receiving.value;
+  out.addsUndo = either(CardType::Undo);
+  out.wild = either(CardType::Wild);
+  out.paysDiamonds = either(CardType::Diamond);
+  out.bomb = either(CardType::Bomby);
+  if (out.bomb) return out;
+  out.mergeBurst = moving.type != CardType::Wild;
+  // A Wild receiving card takes the moving card's value before it grows.
+  const int base = receiving.type == CardType::Wild ? moving.value : receiving.value;
+  // Past the top the card explodes as it is: its type stays.
+  out.grown = CardFace{base + 1, base + 1 > kTopValue ? receiving.type : MergedType(receiving.type, moving.type)};
+  return out;
+}
+
 ChainForecast MergePoints(CardFace placed, std::span<const CardFace> lastFirst) {
   ChainForecast f;
   // The placed card keeps its type all the way up: a Wild predicts a match

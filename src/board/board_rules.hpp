@@ -52,6 +52,21 @@ bool EqualOrEitherWild(CardFace front, CardFace last);
 // The type a receiving card ends with once a card of type merging has merged into it.
 CardType MergedType(CardType receiving, CardType merging);
 
+// What one merge step comes to when a moving card merges into the card it
+// rests on: the face the receiving card grows to and the effects the card
+// runs, in the order it runs them. A Bomby on either side empties the column
+// instead: no face grows and no chain goes on.
+struct MergeOutcome {
+  bool sameValue = false;  // equal faces before a Wild takes the other's value: the plain merge sound
+  bool addsUndo = false;   // an Undo on either side: undo charges, and the level may deal another Undo
+  bool wild = false;       // a Wild on either side: its sound and, where bursts are on, its burst
+  bool paysDiamonds = false;
+  bool bomb = false;
+  bool mergeBurst = false;  // the plain merge burst: a chain step whose moving card is not Wild
+  std::optional<CardFace> grown;  // the receiving card once the step ends; none for a bomb
+};
+MergeOutcome MergeOf(CardFace moving, CardFace receiving);
+
 // What a drop predicts for its merge chain: walking down from the column's
 // last card, each card the running value meets scores its grown face times
 // its place in the chain. points are before the score multiplier.

@@ -87,6 +87,8 @@ class BoardPopups : public eng::Component {
   virtual void OnComplete(Card* card) = 0;
   virtual void ShowPowerupPanel(CardType type) = 0;
   virtual bool CelebrationsPending() const = 0;
+  // A panel is due and waits only for the board to come to rest.
+  virtual bool PanelWaiting() const = 0;
 };
 
 // The one-time tutorials. Found by type at the controller's start step.

@@ -391,22 +391,22 @@ void Card::Attach(Card* t, bool animate) {
 
 void Card::Merge(Card* t) {
   auto* gm = GM();
+  const MergeOutcome outcome = MergeOf({value, Type}, {t->value, t->Type});
   if (Global::instance) {
     if (auto* h = Haptics()) h->VibrateMerge();
-    if (t->value == value) {
+    if (outcome.sameValue) {
       if (auto* s = Sound()) s->MergeDefault();
       eng::Log::Info("Played Card");
     }
   }
-  if (Type == CardType::Undo || t->Type == CardType::Undo) {
+  if (outcome.addsUndo) {
     if (auto* lvl = Singleton<BoardLevels>::instance()) lvl->SetUndoSpawned(false);
     if (gm) gm->AddUndo();
   }
   if (t->Type == CardType::Wild) t->value = value;
-  bool wild = Type == CardType::Wild || t->Type == CardType::Wild;
-  if (wild)
+  if (outcome.wild)
     if (auto* s = Sound()) s->MergeWildCard();
-  if (Type == CardType::Diamond || t->Type == CardType::Diamond) {
+  if (outcome.paysDiamonds) {
     // A card made before the scene's currency manager started took no reference.
     if (!m_currencyManager) m_currencyManager = BoardCurrency::registered;
     if (m_currencyManager) m_currencyManager->PayDiamondCard(transform().position());
@@ -417,7 +417,7 @@ void Card::Merge(Card* t) {
   if (look && value >= 1 && static_cast<std::size_t>(value - 1) < look->CardColors.size())
     fxColor = look->CardColors[value - 1];
 
-  if (Type == CardType::Bomby || t->Type == CardType::Bomby) {
+  if (outcome.bomb) {
     if (column < 0) column = t->column;
     transform().SetPosition(t->transform().position());
     eng::Vec3 bombAt = (Type == CardType::Bomby ? transform().position() : t->transform().position()) +
@@ -430,8 +430,9 @@ void Card::Merge(Card* t) {
     ReactivateAboveBox();
     transform().SetPosition(t->transform().position());
     t->MergingCardType = Type;
-    if (gm && gm->PowerUpExplosions && wild && look) MakeEffect(look->WildCardExplosion, transform().position(), fxColor);
-    if (gm && gm->MergeExplosions && Type != CardType::Wild && Type != CardType::Bomby && look)
+    if (gm && gm->PowerUpExplosions && outcome.wild && look)
+      MakeEffect(look->WildCardExplosion, transform().position(), fxColor);
+    if (gm && gm->MergeExplosions && outcome.mergeBurst && look)
       MakeEffect(look->CardExplosion, transform().position(), fxColor);
     StartMerge();
   }

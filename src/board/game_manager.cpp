@@ -213,6 +213,7 @@ bool GameManager::BoardAtRest() const {
 
 bool GameManager::AtRest() const {
   if (!BoardAtRest()) return false;
+  if (auto* popups = Popups(); popups && popups->PanelWaiting()) return false;
   if (eng::engine().tweens().activeCount() > 0) return false;
   for (auto& d : deckCardSlot) {
     if (!d) continue;

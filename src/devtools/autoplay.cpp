@@ -235,6 +235,7 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
       driver = std::make_unique<Driver>(options.dataFolder, seed);
     }
     driver->Seed(seed);
+    const double clockAtStart = driver->engine().clock();
     bool started = options.challenge.empty() ? driver->Start() : driver->StartChallenge(options.challenge);
     if (!started) break;
     GameManager* gm = driver->game();
@@ -296,6 +297,7 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
     // A game stopped at the cap is not resumed by the next one: each deals from its own seed.
     else if (gm && !challenge) gm->ResetGame();
     driver->Seconds(1);
+    result.seconds = driver->engine().clock() - clockAtStart;
     games.push_back(result);
     if (!report) continue;
     *report << "game " << g + 1 << ": score " << result.score << ", moves " << result.moves << ", highest "

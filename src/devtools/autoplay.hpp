@@ -19,6 +19,7 @@ struct AutoplayGame {
   int clears = 0;  // cards that reached 2048
   bool finished = false;  // reached game over (rather than the move cap)
   bool won = false;       // a challenge game that reached its goal
+  double seconds = 0;     // game time it took, on the engine's clock
   // Balance figures: what a player meets along the way.
   int level = 1;           // level at the end of the game
   int themesUnlocked = 0;  // themes unlocked so far, on this data folder

@@ -76,8 +76,8 @@ void ConfigureLevels(LevelSystem& lvl, const SceneData& d) {
   if (d.Has("LevelColors")) {
     lvl.LevelColors.clear();
     for (auto& c : d.json().at("LevelColors")) {
-      Color col;
-      if (c.is_string() && cascade::ParseHexColor(c.get<std::string>(), col)) lvl.LevelColors.push_back(col);
+      if (auto col = c.is_string() ? eng::ParseHexColor(c.get<std::string>()) : std::nullopt)
+        lvl.LevelColors.push_back(*col);
     }
   }
   if (d.Has("Levels")) {

@@ -61,7 +61,9 @@ void adl_serializer<eng::Vec3>::from_json(const json& j, eng::Vec3& v) {
 
 void adl_serializer<eng::Color>::from_json(const json& j, eng::Color& c) {
   if (j.is_string()) {
-    if (!cascade::ParseHexColor(j.get<std::string>(), c)) throw std::invalid_argument("bad colour " + j.dump());
+    auto parsed = eng::ParseHexColor(j.get<std::string>());
+    if (!parsed) throw std::invalid_argument("bad colour " + j.dump());
+    c = *parsed;
     return;
   }
   float f[4] = {1, 1, 1, 1};

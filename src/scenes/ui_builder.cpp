@@ -363,141 +363,191 @@ void TextFields(const SceneData& d, eng::Text& text) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- node kinds
+
+namespace {
+
+// What one kind of node makes: its object, where its children go when not in
+// it, and what is done once they are in.
+struct Built {
+  eng::GameObject* go = nullptr;
+  eng::GameObject* childParent = nullptr;
+  std::function<void()> afterChildren;
+};
+
+// A node's fields every kind reads.
+struct NodeArgs {
+  eng::GameObject* parent;
+  const SceneData& d;
+  const std::string& name;
+  const std::string& theme;
+  const Place& place;
+  Nodes& out;
+};
+
+Built BuildFill(const NodeArgs& a) { return {Fill(a.parent, a.name)}; }
+
+Built BuildPlain(const NodeArgs& a) { return {Node(a.parent, a.name, a.place)}; }
+
+Built BuildImage(const NodeArgs& a) {
+  auto& img = Node(a.parent, a.name, a.place)->AddComponent<eng::Image>();
+  ImageFields(a.d, img);
+  Layer(img, a.theme, a.name);
+  return {img.gameObject()};
+}
+
+Built BuildText(const NodeArgs& a) {
+  auto& text = Node(a.parent, a.name, a.place)->AddComponent<eng::Text>();
+  TextFields(a.d, text);
+  Layer(text, a.theme, a.name);
+  return {text.gameObject()};
+}
+
+Built BuildButton(const NodeArgs& a) {
+  const SceneData& d = a.d;
+  eng::Color face;
+  d.Override("color", face);
+  const auto caption = d.Get<std::string>("caption");
+  auto& button = MakeButton(a.parent, a.name, face, d.Get<std::string>("icon"), caption, a.place, nullptr);
+  auto* go = button.gameObject();
+  Clicks(button, d);
+  auto* faceImage = go->GetComponent<eng::Image>();
+  d.Override("sprite", faceImage->sprite);
+  auto* icon = go->transform().Find("Icon");
+  if (auto* c = go->transform().Find("Caption"); c && !caption.empty())
+    Localize(*c->gameObject()->GetComponent<eng::Text>(), caption, d.Get<bool>("upper"));
+  if (!a.theme.empty()) {
+    Layer(*faceImage, a.theme, a.name);
+    if (icon) Layer(*icon->gameObject()->GetComponent<eng::Image>(), a.theme, a.name);
+  }
+  if (auto role = d.Get<std::string>("role"); !role.empty()) {
+    if (auto r = RoleNamed(role))
+      ThemeButton(button, *r);
+    else
+      eng::Log::Warning("Scene data: button " + a.name + " has an unknown role " + role);
+  }
+  return {go};
+}
+
+Built BuildBox(const NodeArgs& a) {
+  const auto radius = a.d.Get<float>("radius"), stroke = a.d.Get<float>("outline");
+  eng::Color color;
+  a.d.Override("color", color);
+  if (stroke > 0) {
+    Place around{a.place.anchor, a.place.position, {a.place.size.x + stroke * 2, a.place.size.y + stroke * 2}};
+    a.out.Add(RoundedBox(a.parent, a.name + "Outline", around, radius + stroke, eng::Color::White()).gameObject());
+  }
+  auto& box = RoundedBox(a.parent, a.name, a.place, radius, color);
+  a.d.Override("raycast", box.raycastTarget);
+  Layer(box, a.theme, a.name);
+  return {box.gameObject()};
+}
+
+// An outlined disc with an icon: the outline is the node's image, the disc its "Fill".
+Built BuildRing(const NodeArgs& a) {
+  auto& ring = Node(a.parent, a.name, a.place)->AddComponent<eng::Image>();
+  ring.sprite = "circle";
+  auto* go = ring.gameObject();
+  Clicks(go->AddComponent<eng::Button>(), a.d);
+  float inner = a.d.Get<float>("inner"), iconSize = a.d.Get<float>("iconSize");
+  MakeImage(go, "Fill", "circle", eng::Color::White(), {{0.5f, 0.5f}, {0, 0}, {inner, inner}}).raycastTarget = false;
+  MakeImage(go, "Icon", a.d.Get<std::string>("icon"), eng::Color::White(), {{0.5f, 0.5f}, {0, 0}, {iconSize, iconSize}})
+      .raycastTarget = false;
+  return {go};
+}
+
+// The fill draws over the children (the track).
+Built BuildSlider(const NodeArgs& a) {
+  auto* go = Node(a.parent, a.name, a.place);
+  return {go, nullptr, [go, d = a.d, name = a.name] {
+            auto fill = d.Get<std::string>("fill");
+            auto progress = MakeProgress(go, fill.empty() ? "white" : fill);
+            Layer(progress.fill, d.Get<std::string>("fillTheme"), name);
+          }};
+}
+
+// A typed text field: its face, and the text it shows inset from the edges.
+Built BuildInput(const NodeArgs& a) {
+  auto& face = Node(a.parent, a.name, a.place)->AddComponent<eng::Image>();
+  face.sprite = "rounded";
+  ImageFields(a.d, face);
+  auto* go = face.gameObject();
+  auto* shown = Fill(go, "Text");
+  shown->GetComponent<eng::RectTransform>()->sizeDelta = {-32, 0};
+  auto& text = shown->AddComponent<eng::Text>();
+  text.alignment = eng::TextAnchor::MiddleLeft;
+  text.raycastTarget = false;
+  text.wrap = false;
+  a.d.Override("fontSize", text.fontSize);
+  a.d.Override("textColor", text.color);
+  auto& field = go->AddComponent<eng::InputField>();
+  field.textComponent = &text;
+  a.d.Override("text", field.text);
+  a.d.Override("characterLimit", field.characterLimit);
+  return {go};
+}
+
+// A box with a check drawn while on.
+Built BuildToggle(const NodeArgs& a) {
+  auto& box = Node(a.parent, a.name, a.place)->AddComponent<eng::Image>();
+  box.sprite = "rounded";
+  ImageFields(a.d, box);
+  auto* go = box.gameObject();
+  auto& toggle = go->AddComponent<eng::Toggle>();
+  eng::Color check = eng::Color::White();
+  a.d.Override("checkColor", check);
+  auto& mark = MakeImage(go, "Check", "rounded", check, {{0.5f, 0.5f}, {0, 0}, a.place.size * 0.6f});
+  mark.raycastTarget = false;
+  toggle.graphic = &mark;
+  bool on = false;
+  a.d.Override("isOn", on);
+  toggle.SetIsOnWithoutNotify(on);
+  return {go};
+}
+
+// A clipped view that scrolls its children up and down; "contentHeight" is
+// how tall they stand together.
+Built BuildScroll(const NodeArgs& a) {
+  auto& view = Node(a.parent, a.name, a.place)->AddComponent<eng::Image>();
+  view.sprite = "white";
+  view.color = eng::Color::Clear();
+  auto* go = view.gameObject();
+  go->AddComponent<eng::RectMask2D>();
+  auto& scroll = go->AddComponent<eng::ScrollRect>();
+  auto* content = eng::engine().CreateObject(a.name + "Content", &go->transform());
+  auto& rect = content->AddComponent<eng::RectTransform>();
+  rect.SetAnchors({0, 1}, {1, 1});
+  rect.pivot = {0.5f, 1};
+  rect.sizeDelta = {0, std::max(a.d.Get<float>("contentHeight"), a.place.size.y)};
+  scroll.content = &rect;
+  a.out.Add(content);
+  return {go, content};
+}
+
+constexpr std::pair<std::string_view, Built (*)(const NodeArgs&)> kKinds[] = {
+    {"node", BuildPlain},   {"fill", BuildFill},     {"image", BuildImage}, {"text", BuildText},
+    {"button", BuildButton}, {"box", BuildBox},       {"ring", BuildRing},   {"slider", BuildSlider},
+    {"input", BuildInput},   {"toggle", BuildToggle}, {"scroll", BuildScroll}};
+
+}  // namespace
+
 eng::GameObject* BuildNode(eng::GameObject* parent, const SceneData& d, Nodes& out) {
   const auto name = d.Get<std::string>("name");
   const auto kind = d.Get<std::string>("kind");
   const auto theme = d.Get<std::string>("theme");
   const auto place = d.As<Place>();
-  eng::GameObject* go = nullptr;
-  eng::GameObject* childParent = nullptr;  // where the children go, when not in the node itself
-  std::function<void()> afterChildren;
+  auto builder = std::find_if(std::begin(kKinds), std::end(kKinds), [&](auto& k) { return k.first == kind; });
+  if (builder == std::end(kKinds) && !kind.empty())
+    eng::Log::Warning("Scene data: node " + name + " has an unknown kind " + kind);
+  Built built = (builder == std::end(kKinds) ? BuildPlain : builder->second)({parent, d, name, theme, place, out});
 
-  if (kind == "fill") {
-    go = Fill(parent, name);
-  } else if (kind == "image") {
-    auto& img = Node(parent, name, place)->AddComponent<eng::Image>();
-    ImageFields(d, img);
-    Layer(img, theme, name);
-    go = img.gameObject();
-  } else if (kind == "text") {
-    auto& text = Node(parent, name, place)->AddComponent<eng::Text>();
-    TextFields(d, text);
-    Layer(text, theme, name);
-    go = text.gameObject();
-  } else if (kind == "button") {
-    eng::Color face;
-    d.Override("color", face);
-    const auto caption = d.Get<std::string>("caption");
-    auto& button = MakeButton(parent, name, face, d.Get<std::string>("icon"), caption, place, nullptr);
-    go = button.gameObject();
-    Clicks(button, d);
-    auto* faceImage = go->GetComponent<eng::Image>();
-    d.Override("sprite", faceImage->sprite);
-    auto* icon = go->transform().Find("Icon");
-    if (auto* c = go->transform().Find("Caption"); c && !caption.empty())
-      Localize(*c->gameObject()->GetComponent<eng::Text>(), caption, d.Get<bool>("upper"));
-    if (!theme.empty()) {
-      Layer(*faceImage, theme, name);
-      if (icon) Layer(*icon->gameObject()->GetComponent<eng::Image>(), theme, name);
-    }
-    if (auto role = d.Get<std::string>("role"); !role.empty()) {
-      if (auto r = RoleNamed(role))
-        ThemeButton(button, *r);
-      else
-        eng::Log::Warning("Scene data: button " + name + " has an unknown role " + role);
-    }
-  } else if (kind == "box") {
-    const auto radius = d.Get<float>("radius"), stroke = d.Get<float>("outline");
-    eng::Color color;
-    d.Override("color", color);
-    if (stroke > 0) {
-      Place around{place.anchor, place.position, {place.size.x + stroke * 2, place.size.y + stroke * 2}};
-      out.Add(RoundedBox(parent, name + "Outline", around, radius + stroke, eng::Color::White()).gameObject());
-    }
-    auto& box = RoundedBox(parent, name, place, radius, color);
-    d.Override("raycast", box.raycastTarget);
-    Layer(box, theme, name);
-    go = box.gameObject();
-  } else if (kind == "ring") {
-    // An outlined disc with an icon: the outline is the node's image, the disc its "Fill".
-    auto& ring = Node(parent, name, place)->AddComponent<eng::Image>();
-    ring.sprite = "circle";
-    go = ring.gameObject();
-    Clicks(go->AddComponent<eng::Button>(), d);
-    float inner = d.Get<float>("inner"), iconSize = d.Get<float>("iconSize");
-    MakeImage(go, "Fill", "circle", eng::Color::White(), {{0.5f, 0.5f}, {0, 0}, {inner, inner}}).raycastTarget = false;
-    MakeImage(go, "Icon", d.Get<std::string>("icon"), eng::Color::White(), {{0.5f, 0.5f}, {0, 0}, {iconSize, iconSize}})
-        .raycastTarget = false;
-  } else if (kind == "slider") {
-    go = Node(parent, name, place);
-    // The fill draws over the children (the track).
-    afterChildren = [go, d, name] {
-      auto fill = d.Get<std::string>("fill");
-      auto progress = MakeProgress(go, fill.empty() ? "white" : fill);
-      Layer(progress.fill, d.Get<std::string>("fillTheme"), name);
-    };
-  } else if (kind == "input") {
-    // A typed text field: its face, and the text it shows inset from the edges.
-    auto& face = Node(parent, name, place)->AddComponent<eng::Image>();
-    face.sprite = "rounded";
-    ImageFields(d, face);
-    go = face.gameObject();
-    auto* shown = Fill(go, "Text");
-    shown->GetComponent<eng::RectTransform>()->sizeDelta = {-32, 0};
-    auto& text = shown->AddComponent<eng::Text>();
-    text.alignment = eng::TextAnchor::MiddleLeft;
-    text.raycastTarget = false;
-    text.wrap = false;
-    d.Override("fontSize", text.fontSize);
-    d.Override("textColor", text.color);
-    auto& field = go->AddComponent<eng::InputField>();
-    field.textComponent = &text;
-    d.Override("text", field.text);
-    d.Override("characterLimit", field.characterLimit);
-  } else if (kind == "toggle") {
-    // A box with a check drawn while on.
-    auto& box = Node(parent, name, place)->AddComponent<eng::Image>();
-    box.sprite = "rounded";
-    ImageFields(d, box);
-    go = box.gameObject();
-    auto& toggle = go->AddComponent<eng::Toggle>();
-    eng::Color check = eng::Color::White();
-    d.Override("checkColor", check);
-    auto& mark = MakeImage(go, "Check", "rounded", check, {{0.5f, 0.5f}, {0, 0}, place.size * 0.6f});
-    mark.raycastTarget = false;
-    toggle.graphic = &mark;
-    bool on = false;
-    d.Override("isOn", on);
-    toggle.SetIsOnWithoutNotify(on);
-  } else if (kind == "scroll") {
-    // A clipped view that scrolls its children up and down; "contentHeight"
-    // is how tall they stand together.
-    auto& view = Node(parent, name, place)->AddComponent<eng::Image>();
-    view.sprite = "white";
-    view.color = eng::Color::Clear();
-    go = view.gameObject();
-    go->AddComponent<eng::RectMask2D>();
-    auto& scroll = go->AddComponent<eng::ScrollRect>();
-    auto* content = eng::engine().CreateObject(name + "Content", &go->transform());
-    auto& rect = content->AddComponent<eng::RectTransform>();
-    rect.SetAnchors({0, 1}, {1, 1});
-    rect.pivot = {0.5f, 1};
-    rect.sizeDelta = {0, std::max(d.Get<float>("contentHeight"), place.size.y)};
-    scroll.content = &rect;
-    out.Add(content);
-    childParent = content;
-  } else {
-    if (!kind.empty() && kind != "node") eng::Log::Warning("Scene data: node " + name + " has an unknown kind " + kind);
-    go = Node(parent, name, place);
-  }
-
-  Stretch(d, place, *go);
-  out.Add(go);
-  BuildNodes(childParent ? childParent : go, d["children"], out);
-  if (afterChildren) afterChildren();
+  Stretch(d, place, *built.go);
+  out.Add(built.go);
+  BuildNodes(built.childParent ? built.childParent : built.go, d["children"], out);
+  if (built.afterChildren) built.afterChildren();
   bool active = true;
-  if (d.Override("active", active) && !active) go->SetActive(false);
-  return go;
+  if (d.Override("active", active) && !active) built.go->SetActive(false);
+  return built.go;
 }
 
 void BuildNodes(eng::GameObject* parent, const SceneData& list, Nodes& out) {

@@ -127,24 +127,10 @@ std::string ToDisplay(int value, const NumberCulture& culture) {
 
 std::string ToDisplay(int value) { return ToDisplay(value, NumberCulture::Current()); }
 
+// Bare digits, no '#': the form ColorToHex writes.
 eng::Color HexToColor(std::string_view hex) {
-  auto nibble = [](char ch) -> int {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    return -1;
-  };
-  for (char ch : hex)
-    if (nibble(ch) < 0) return eng::Color::Clear();
-  int ch[4] = {0, 0, 0, 255};
-  if (hex.size() == 3 || hex.size() == 4) {
-    for (size_t i = 0; i < hex.size(); ++i) ch[i] = nibble(hex[i]) * 17;
-  } else if (hex.size() == 6 || hex.size() == 8) {
-    for (size_t i = 0; i < hex.size() / 2; ++i) ch[i] = nibble(hex[2 * i]) * 16 + nibble(hex[2 * i + 1]);
-  } else {
-    return eng::Color::Clear();
-  }
-  return {ch[0] / 255.0f, ch[1] / 255.0f, ch[2] / 255.0f, ch[3] / 255.0f};
+  if (hex.starts_with('#')) return eng::Color::Clear();
+  return eng::ParseHexColor(hex, true).value_or(eng::Color::Clear());
 }
 
 std::string ColorToHex(eng::Color color) {

@@ -53,24 +53,6 @@ bool Theme::IsLocked() const {
   return true;  // buy, and any value the catalogue should not hold
 }
 
-bool ParseHexColor(const std::string& text, eng::Color& out) {
-  std::string h = !text.empty() && text[0] == '#' ? text.substr(1) : text;
-  if (h.size() != 6 && h.size() != 8) return false;
-  unsigned v[4] = {0, 0, 0, 255};
-  for (std::size_t i = 0; i < h.size() / 2; ++i) {
-    unsigned byte = 0;
-    for (int k = 0; k < 2; ++k) {
-      char c = h[i * 2 + k];
-      unsigned d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
-      if (d > 15) return false;
-      byte = byte * 16 + d;
-    }
-    v[i] = byte;
-  }
-  out = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
-  return true;
-}
-
 namespace {
 
 struct Reader {
@@ -89,7 +71,10 @@ struct Reader {
     if (auto it = j.find(key); it != j.end() && it->is_string()) out = it->get<std::string>();
   }
   bool Color(const nlohmann::json& v, eng::Color& out) const {
-    if (v.is_string() && ParseHexColor(v.get<std::string>(), out)) return true;
+    if (auto c = v.is_string() ? eng::ParseHexColor(v.get<std::string>()) : std::nullopt) {
+      out = *c;
+      return true;
+    }
     eng::Log::Warning(eng::Str("Theme ", name, ": bad colour ", v.dump()));
     return false;
   }

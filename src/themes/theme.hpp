@@ -132,7 +132,5 @@ class Theme {
 
 // Reads a theme from catalogue JSON; absent fields keep their defaults.
 Theme ThemeFromJson(const nlohmann::json& j);
-// "#RRGGBB" or "#RRGGBBAA" (also without "#"); false when malformed.
-bool ParseHexColor(const std::string& text, eng::Color& out);
 
 }  // namespace cascade

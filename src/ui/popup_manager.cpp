@@ -4,6 +4,7 @@
 
 #include "app/global.hpp"
 #include "board/card.hpp"
+#include "board/game_manager.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "progression/level_panel.hpp"
@@ -52,9 +53,7 @@ void PopupManager::ShowLevelUpPanel(CardType type, bool showAdAfter) {
     return;
   }
   LevelUpPanel->SetData(type, showAdAfter);
-  bool wasIdle = idle();
-  PendingPopups.push_back(LevelUpPanel.get());
-  if (wasIdle) Present(LevelUpPanel.get());
+  Request(LevelUpPanel.get());
 }
 
 void PopupManager::ShowPowerupPanel(CardType type) {
@@ -63,9 +62,7 @@ void PopupManager::ShowPowerupPanel(CardType type) {
     return;
   }
   PowerUpPanel->Set(type);
-  bool wasIdle = idle();
-  PendingPopups.push_back(PowerUpPanel.get());
-  if (wasIdle) Present(PowerUpPanel.get());
+  Request(PowerUpPanel.get());
 }
 
 void PopupManager::ShowVisual2048(Card* card) {
@@ -82,10 +79,8 @@ void PopupManager::ShowThemeUnlockPanel(const Theme& theme) {
     return;
   }
   ThemeUnlockPanel->Set(theme);
-  bool wasIdle = idle();
   PendingThemes.push_back(&theme);
-  PendingPopups.push_back(ThemeUnlockPanel.get());
-  if (wasIdle) Present(ThemeUnlockPanel.get());
+  Request(ThemeUnlockPanel.get());
 }
 
 void PopupManager::ShowChallengePanel(Challenge* challenge) {
@@ -100,7 +95,7 @@ void PopupManager::ShowChallengePanel(Challenge* challenge) {
     return;
   ChallengePopupPanel->SetChallenge(challenge);
   // Shown at once it stays out of the list, so the pause menu may still open.
-  if (idle())
+  if (idle() && !BoardMoving())
     Present(ChallengePopupPanel.get());
   else
     PendingPopups.push_back(ChallengePopupPanel.get());
@@ -114,7 +109,7 @@ void PopupManager::ShowInteractiveTutorial(TutorialType type) {
   InteractiveTutorialPanel->Set(type);
   bool wasIdle = idle();
   PendingPopups.push_back(InteractiveTutorialPanel.get());
-  if (wasIdle && !IsPaused && !tutorialsHeld_) Present(InteractiveTutorialPanel.get());
+  if (wasIdle && !IsPaused && !tutorialsHeld_ && !BoardMoving()) Present(InteractiveTutorialPanel.get());
 }
 
 void PopupManager::OnComplete(Card* card) {
@@ -180,17 +175,42 @@ void PopupManager::CheckQueue() {
     OnPopupsCleared.Invoke();
     return;
   }
+  if (BoardMoving()) return;  // Update presents it once the board rests
+  Popup* next = NextPanel();
+  if (!next) return;
+  if (next->Type == PopupType::ThemeUnlock && ThemeUnlockPanel && !PendingThemes.empty())
+    ThemeUnlockPanel->Set(*PendingThemes.front());
+  Present(next);
+}
+
+Popup* PopupManager::NextPanel() const {
   auto has = [&](PopupType t) {
-    return std::any_of(PendingPopups.begin(), PendingPopups.end(), [&](auto& p) { return p->Type == t; });
+    return std::any_of(PendingPopups.begin(), PendingPopups.end(), [&](auto& p) { return p && p->Type == t; });
   };
   for (PopupType t : {PopupType::LevelUp, PopupType::ThemeUnlock, PopupType::PowerUP, PopupType::InteractiveTutorial,
                       PopupType::ChallengeResult}) {
     if (!has(t) || (t == PopupType::InteractiveTutorial && tutorialsHeld_)) continue;
-    if (t == PopupType::ThemeUnlock && ThemeUnlockPanel && !PendingThemes.empty())
-      ThemeUnlockPanel->Set(*PendingThemes.front());
-    if (Popup* panel = PanelFor(t)) Present(panel);
-    return;
+    return PanelFor(t);
   }
+  return nullptr;
+}
+
+bool PopupManager::BoardMoving() {
+  GameManager* gm = GameManager::instance.get();
+  return gm && (gm->AnimationInProgress || !gm->BoardAtRest() || gm->Multiplier2048Running());
+}
+
+void PopupManager::Request(Popup* panel) {
+  bool wasIdle = idle();
+  PendingPopups.push_back(panel);
+  if (wasIdle && !BoardMoving()) Present(panel);
+}
+
+void PopupManager::Update() {
+  // A celebration goes first even past a panel waiting for the board; a panel
+  // a move raised comes up once its chain and celebration have played.
+  if (onScreen_ || celebrating_) return;
+  if (!PendingVisualization.empty() || (PanelWaiting() && !BoardMoving())) CheckQueue();
 }
 
 }  // namespace cascade

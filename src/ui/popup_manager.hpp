@@ -57,6 +57,10 @@ class PopupManager : public BoardPopups {
   void ShowInteractiveTutorial(TutorialType type);
   void OnComplete(Card* card) override;
   bool CelebrationsPending() const override { return !PendingVisualization.empty(); }
+  bool PanelWaiting() const override {
+    return !onScreen_ && !IsPaused && PendingVisualization.empty() && NextPanel();
+  }
+  void Update() override;
   void OnHide(Popup* popup);
   void OnPause(bool paused);
   void CheckQueue();
@@ -66,6 +70,12 @@ class PopupManager : public BoardPopups {
   void Present(Popup* popup);
   void Celebrate(Card* card);
   Popup* PanelFor(PopupType type) const;
+  // The panel whose turn it is, by priority; none while only held tutorials wait.
+  Popup* NextPanel() const;
+  // A move's chain or a 2048's celebration is still playing: panels wait for it.
+  static bool BoardMoving();
+  // Shows the panel now when nothing else is due or moving; it waits in the list otherwise.
+  void Request(Popup* panel);
   eng::Ref<Popup> onScreen_;
   eng::Ref<Card> celebrating_;
   int pauseSub_ = 0;

@@ -59,6 +59,7 @@ void Animator::AddState(AnimClip clip) {
                      [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
   std::string name = clip.name;
   states_[name] = std::move(clip);
+  poseStale_ = true;  // the state on now may be the one replaced
 }
 
 bool Animator::HasState(const std::string& state) const { return states_.count(state) > 0; }
@@ -83,6 +84,7 @@ void Animator::Play(const std::string& state) {
     return;
   }
   current_ = state;
+  clip_ = &states_.find(state)->second;  // map nodes stay put; states are never removed
   time_ = 0;
   finished_ = false;
   ++plays_;
@@ -117,9 +119,8 @@ void Animator::OnDisable() { transform().visual = VisualPose{}; }
 
 void Animator::Apply() {
   VisualPose pose;
-  auto it = states_.find(current_);
-  if (it != states_.end()) {
-    for (const auto& track : it->second.tracks) {
+  if (clip_) {
+    for (const auto& track : clip_->tracks) {
       float v = track.Evaluate(time_);
       switch (track.channel) {
         case AnimChannel::OffsetX: pose.offset.x = v; break;
@@ -136,6 +137,8 @@ void Animator::Apply() {
     }
   }
   transform().visual = pose;
+  pose_ = pose;
+  poseStale_ = false;
 }
 
 void Animator::Step(float dt) {
@@ -162,11 +165,14 @@ void Animator::Step(float dt) {
       if (auto it = triggers_.find(t); it != triggers_.end()) Play(it->second);
   }
 
-  auto it = states_.find(current_);
-  if (it == states_.end()) return;
-  const AnimClip& clip = it->second;  // map nodes stay put; states are never removed
+  if (!clip_) return;
+  const AnimClip& clip = *clip_;
   if (finished_) {
-    Apply();  // holds the last pose
+    // Holds the last pose, worked out once.
+    if (poseStale_)
+      Apply();
+    else
+      transform().visual = pose_;
     return;
   }
 
@@ -205,8 +211,8 @@ void AnimatorSystem::Remove(Animator* a) { std::erase(list_, a); }
 void AnimatorSystem::Step(float dt) {
   // End calls may add animators or destroy objects; components are only freed
   // at the end of the frame, so the ones present now stay valid.
-  auto batch = list_;
-  for (Animator* a : batch) a->Step(dt);
+  batch_.assign(list_.begin(), list_.end());
+  for (Animator* a : batch_) a->Step(dt);
 }
 
 }  // namespace eng

@@ -73,6 +73,9 @@ class Animator : public Component {
   std::uint64_t plays_ = 0;                 // bumped by Play, so an end call that plays wins
   std::string default_;
   std::string current_;
+  const AnimClip* clip_ = nullptr;  // the state current_ names
+  VisualPose pose_;                 // what the last Apply wrote
+  bool poseStale_ = true;
   float time_ = 0;
   bool finished_ = true;
 };
@@ -85,6 +88,7 @@ class AnimatorSystem {
 
  private:
   std::vector<Animator*> list_;
+  std::vector<Animator*> batch_;  // kept, so a step allocates nothing
 };
 
 }  // namespace eng

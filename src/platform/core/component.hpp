@@ -1,5 +1,6 @@
 #pragma once
 // Base of every game class that lives on a scene object.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -31,7 +32,9 @@ class Component : public Object {
   // Lifecycle hooks, called by the engine.
   virtual void Awake() {}
   virtual void Start() {}
-  virtual void Update() {}
+  // The engine ticks only components that override this: the first call
+  // here takes the component off its list. An override never calls it.
+  virtual void Update() { noUpdate_ = true; }
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
@@ -59,6 +62,12 @@ class Component : public Object {
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
+  // The engine's bookkeeping: place in awake order, and which of its lists
+  // hold the component.
+  std::uint64_t awakeOrder_ = 0;
+  bool noUpdate_ = false;
+  bool ticking_ = false;
+  bool startQueued_ = false;
 };
 
 }  // namespace eng

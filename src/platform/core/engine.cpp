@@ -158,14 +158,16 @@ void Engine::OnComponentAdded(Component* c) {
 
 void Engine::AwakeComponent(Component* c) {
   c->awoken_ = true;
+  c->awakeOrder_ = ++awoken_;
   components_.push_back(c);
-  pendingStart_.push_back(c);
+  Reschedule(c);
   Guarded(c, "Awake", [&] { c->Awake(); });
   if (c->alive() && c->enabled_ && c->go_->activeInHierarchy()) Guarded(c, "OnEnable", [&] { c->OnEnable(); });
 }
 
 void Engine::SetComponentEnabled(Component* c, bool on) {
   c->enabled_ = on;
+  Reschedule(c);
   if (!c->awoken_ || !c->go_->activeInHierarchy()) return;
   if (on)
     Guarded(c, "OnEnable", [&] { c->OnEnable(); });
@@ -199,6 +201,26 @@ void Engine::OnActiveChanged(GameObject* go, bool nowActive) {
     }
     if (!nowActive) KillRoutinesOf(g);
   }
+}
+
+void Engine::OnHierarchyActiveSet(GameObject* go) {
+  for (auto& c : go->components_)
+    if (c->awoken_) Reschedule(c.get());
+}
+
+void Engine::Reschedule(Component* c) {
+  const bool ready = c->alive() && c->awoken_ && c->enabled_ && c->go_->activeInHierarchy();
+  if (ready && !c->started_ && !c->startQueued_) {
+    c->startQueued_ = true;
+    pendingStart_.Insert(c, c->awakeOrder_);
+  }
+  const bool tick = ready && c->started_ && !c->noUpdate_;
+  if (tick == c->ticking_) return;
+  c->ticking_ = tick;
+  if (tick)
+    ticking_.Insert(c, c->awakeOrder_);
+  else
+    ticking_.Erase(c, c->awakeOrder_);
 }
 
 void Engine::Destroy(GameObject* go, float delay) {
@@ -269,7 +291,8 @@ void Engine::DestroyNow(GameObject* go) {
   // Lists hold raw pointers: drop the dead before their memory goes.
   auto dead = [](Component* c) { return !c->alive(); };
   std::erase_if(components_, dead);
-  std::erase_if(pendingStart_, dead);
+  pendingStart_.EraseDead();
+  ticking_.EraseDead();
   std::erase_if(pendingAwake_, dead);
   std::erase_if(pendingDestroyComponents_, dead);
   std::erase_if(pendingDestroy_, [](GameObject* g) { return !g->alive(); });
@@ -292,7 +315,8 @@ void Engine::RunDestruction() {
       StopRoutinesOf(c);
       c->Kill();
       std::erase_if(components_, [&](Component* x) { return x == c; });
-      std::erase_if(pendingStart_, [&](Component* x) { return x == c; });
+      pendingStart_.Erase(c, c->awakeOrder_);
+      ticking_.Erase(c, c->awakeOrder_);
       std::erase_if(pendingAwake_, [&](Component* x) { return x == c; });
       std::erase_if(c->go_->components_, [&](const std::unique_ptr<Component>& x) { return x.get() == c; });
     }
@@ -398,13 +422,15 @@ void Engine::ReapRoutines() {
 }
 
 void Engine::RunRoutines(bool endPhase) {
-  std::vector<RoutineId> ids;
-  ids.reserve(routines_.size());
-  for (auto& r : routines_) ids.push_back(r.id);
+  // Routines started while these run wait for the next pass. Nothing leaves
+  // the list before the pass ends (ReapRoutines waits while one runs, and
+  // none runs between), so a place in it holds; an entry is read again after
+  // each resume, as the list may have grown and moved.
+  const std::size_t n = routines_.size();
   const auto frame = time_.frameCount;
-  for (RoutineId id : ids) {
-    auto it = std::find_if(routines_.begin(), routines_.end(), [&](const RoutineEntry& r) { return r.id == id; });
-    if (it == routines_.end() || it->dead) continue;
+  for (std::size_t i = 0; i < n; ++i) {
+    auto it = routines_.begin() + static_cast<std::ptrdiff_t>(i);
+    if (it->dead) continue;
     if (!it->objectLife->alive || !it->ownerLife->alive || !it->object->activeInHierarchy()) {
       it->dead = true;
       continue;
@@ -423,10 +449,7 @@ void Engine::RunRoutines(bool endPhase) {
     ++resuming_;
     handle.resume();
     --resuming_;
-    if (handle.done()) {
-      auto again = std::find_if(routines_.begin(), routines_.end(), [&](const RoutineEntry& r) { return r.id == id; });
-      if (again != routines_.end()) again->dead = true;
-    }
+    if (handle.done()) routines_[i].dead = true;
   }
   ReapRoutines();
 }
@@ -485,32 +508,105 @@ void Engine::RunInvokes() {
   std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
 }
 
+// ---------------------------------------------------------------- lists in awake order
+
+std::size_t Engine::AwakeOrdered::After(std::uint64_t order) const {
+  auto it = std::upper_bound(items_.begin(), items_.end(), order,
+                             [](std::uint64_t o, const Entry& e) { return o < e.order; });
+  return static_cast<std::size_t>(it - items_.begin());
+}
+
+Engine::AwakeOrdered::Entry* Engine::AwakeOrdered::Find(const Component* c, std::uint64_t order) {
+  auto it = std::lower_bound(items_.begin(), items_.end(), order,
+                             [](const Entry& e, std::uint64_t o) { return e.order < o; });
+  for (; it != items_.end() && it->order == order; ++it)
+    if (it->c == c) return &*it;
+  return nullptr;
+}
+
+void Engine::AwakeOrdered::Insert(Component* c, std::uint64_t order) {
+  ++inserts_;
+  if (items_.empty() || items_.back().order < order)
+    items_.push_back({order, c});
+  else
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(After(order)), Entry{order, c});
+}
+
+void Engine::AwakeOrdered::Erase(const Component* c, std::uint64_t order) {
+  Entry* e = Find(c, order);
+  if (!e) return;
+  if (walking_ > 0) {
+    e->c = nullptr;  // a walk holds a place in the list
+    holes_ = true;
+  } else {
+    items_.erase(items_.begin() + (e - items_.data()));
+  }
+}
+
+void Engine::AwakeOrdered::EraseDead() {
+  for (auto& e : items_)
+    if (e.c && !e.c->alive()) {
+      e.c = nullptr;
+      holes_ = true;
+    }
+  if (walking_ == 0 && holes_) {
+    std::erase_if(items_, [](const Entry& e) { return !e.c; });
+    holes_ = false;
+  }
+}
+
+template <class F>
+void Engine::AwakeOrdered::Walk(std::uint64_t last, F&& fn) {
+  std::uint64_t done = 0;
+  std::size_t i = 0;
+  std::uint64_t seen = inserts_;
+  ++walking_;
+  for (;;) {
+    if (seen != inserts_) {  // something moved the list: find our place again
+      i = After(done);
+      seen = inserts_;
+    }
+    if (i >= items_.size() || items_[i].order > last) break;
+    const Entry e = items_[i++];
+    if (!e.c) continue;
+    done = e.order;
+    if (fn(e.c)) continue;
+    if (seen == inserts_) {
+      items_[i - 1].c = nullptr;
+      holes_ = true;
+    } else if (Entry* at = Find(e.c, e.order)) {
+      at->c = nullptr;
+      holes_ = true;
+    }
+  }
+  if (--walking_ == 0 && holes_) {
+    std::erase_if(items_, [](const Entry& x) { return !x.c; });
+    holes_ = false;
+  }
+}
+
 // ---------------------------------------------------------------- frames
 
 void Engine::RunStartSteps() {
-  auto batch = std::move(pendingStart_);
-  pendingStart_.clear();
-  std::vector<Component*> later;
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    Component* c = batch[i];
-    if (!c->alive() || c->started_) continue;
-    if (!c->isActiveAndEnabled()) {
-      later.push_back(c);
-      continue;
-    }
+  // What a Start() awakes starts next frame.
+  pendingStart_.Walk(awoken_, [&](Component* c) {
+    c->startQueued_ = false;
+    // One that a Start() before it switched off is queued again when it is
+    // switched back on.
+    if (!c->alive() || c->started_ || !c->isActiveAndEnabled()) return false;
     c->started_ = true;
     Guarded(c, "Start", [&] { c->Start(); });
-  }
-  // A Start() that disabled a later component leaves it waiting with the rest.
-  pendingStart_.insert(pendingStart_.begin(), later.begin(), later.end());
+    Reschedule(c);
+    return false;
+  });
 }
 
 void Engine::RunUpdates() {
-  const std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c->alive() && c->started_ && c->isActiveAndEnabled()) Guarded(c, "Update", [&] { c->Update(); });
-  }
+  ticking_.Walk(awoken_, [&](Component* c) {
+    Guarded(c, "Update", [&] { c->Update(); });
+    if (c->noUpdate_) Reschedule(c);
+    return true;
+  });
 }
 
 void Engine::Frame(float dt) {

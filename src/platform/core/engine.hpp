@@ -173,6 +173,7 @@ class Engine {
   // Internal, for GameObject and Component.
   void OnComponentAdded(Component* c);
   void OnActiveChanged(GameObject* go, bool nowActive);
+  void OnHierarchyActiveSet(GameObject* go);
   void SetComponentEnabled(Component* c, bool on);
   bool frameRunning() const { return inFrame_; }
   bool inEndPhase() const { return phase_ == Phase::EndOfFrame; }
@@ -199,7 +200,38 @@ class Engine {
     bool cancelled = false;
   };
 
+  // Components in awake order, walked by a frame step while that step's own
+  // calls add to it and take from it: the walk goes on after the last one it
+  // visited, so one added ahead of it is visited this frame and one added
+  // behind it waits for the next.
+  class AwakeOrdered {
+   public:
+    void Insert(Component* c, std::uint64_t order);
+    void Erase(const Component* c, std::uint64_t order);
+    void EraseDead();
+    std::size_t size() const { return items_.size(); }
+    // Visits those awoken up to `last`; fn returns false to take the one it
+    // visited off the list.
+    template <class F>
+    void Walk(std::uint64_t last, F&& fn);
+
+   private:
+    struct Entry {
+      std::uint64_t order;
+      Component* c;  // null: taken off during a walk, gone once it ends
+    };
+    std::size_t After(std::uint64_t order) const;
+    Entry* Find(const Component* c, std::uint64_t order);
+    std::vector<Entry> items_;
+    std::uint64_t inserts_ = 0;
+    int walking_ = 0;
+    bool holes_ = false;
+  };
+
   void ForEachObject(const std::function<void(GameObject*)>& fn) const;
+  // Puts a component on the start and tick lists it now belongs to, and
+  // takes it off the others.
+  void Reschedule(Component* c);
   void BeginBuild() { ++building_; }
   void EndBuild();
   void AwakeComponent(Component* c);
@@ -224,7 +256,12 @@ class Engine {
   int building_ = 0;
   std::vector<Component*> pendingAwake_;
   std::vector<Component*> components_;     // awoken, creation order
-  std::vector<Component*> pendingStart_;
+  std::uint64_t awoken_ = 0;               // components awoken so far
+  // Not started, and active and enabled when they were put here.
+  AwakeOrdered pendingStart_;
+  // Started, active, enabled, and with an Update of their own: only these
+  // cost a frame anything.
+  AwakeOrdered ticking_;
   std::vector<GameObject*> pendingDestroy_;
   std::vector<Component*> pendingDestroyComponents_;
   std::vector<RoutineEntry> routines_;

@@ -15,18 +15,23 @@ GameObject::GameObject(std::string name_) : name(std::move(name_)) {}
 // The engine unlinks a subtree before freeing it.
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject()->active_) return false;
-  return true;
-}
-
 void GameObject::SetActive(bool on) {
   if (on == active_) return;
   bool was = activeInHierarchy();
   active_ = on;
+  SyncActiveInHierarchy();
   bool now = activeInHierarchy();
   if (was != now) Engine::Get().OnActiveChanged(this, now);
+}
+
+void GameObject::SyncActiveInHierarchy() {
+  const Transform* parent = transform_.parent();
+  const bool now = active_ && (!parent || parent->gameObject()->activeInHierarchy_);
+  // Unchanged here means unchanged below.
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  if (Engine::Exists()) Engine::Get().OnHierarchyActiveSet(this);
+  for (auto* child : transform_.children()) child->gameObject()->SyncActiveInHierarchy();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {

@@ -43,6 +43,23 @@ Vec3 Quat::ToEuler() const {
   return {wrap(ex / kDeg), wrap(ey / kDeg), wrap(ez / kDeg)};
 }
 
+std::optional<Color> ParseHexColor(std::string_view text, bool shorthand) {
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  const bool shortForm = shorthand && (text.size() == 3 || text.size() == 4);
+  if (!shortForm && text.size() != 6 && text.size() != 8) return std::nullopt;
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
+  const std::size_t width = shortForm ? 1 : 2;
+  float ch[4] = {1, 1, 1, 1};
+  for (std::size_t i = 0; i < text.size() / width; ++i) {
+    int hi = digit(text[i * width]), lo = digit(text[i * width + width - 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  return Color{ch[0], ch[1], ch[2], ch[3]};
+}
+
 float Contrast(Color a, Color b) {
   auto luminance = [](Color c) {
     auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace eng {
 
@@ -67,6 +69,10 @@ struct Color {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
   }
 };
+
+// The one colour text parser: "#RRGGBB" or "#RRGGBBAA" (the '#' optional),
+// with "#RGB" and "#RGBA" as shorthands when asked; none when malformed.
+std::optional<Color> ParseHexColor(std::string_view text, bool shorthand = false);
 
 // WCAG's contrast ratio of two colours' relative luminances, 1 (alike) to 21
 // (black on white); alpha is ignored.

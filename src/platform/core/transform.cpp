@@ -80,6 +80,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetPosition(world);
     SetRotation(worldRot);
   }
+  if (owner_) owner_->SyncActiveInHierarchy();
 }
 
 Transform* Transform::Find(const std::string& childName) const {

@@ -10,9 +10,11 @@ namespace eng {
 
 bool Selectable::IsInteractable() const {
   if (!interactable || !isActiveAndEnabled()) return false;
+  // Asked every frame by every control: no list is made.
   for (const Transform* t = &transform(); t; t = t->parent())
-    for (auto* g : t->gameObject()->GetComponents<CanvasGroup>())
-      if (g->enabled() && !g->interactable) return false;
+    for (auto& c : t->gameObject()->components())
+      if (auto* g = ComponentCast<CanvasGroup>(c.get()); g && g->alive() && g->enabled() && !g->interactable)
+        return false;
   return true;
 }
 

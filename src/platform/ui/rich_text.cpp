@@ -7,13 +7,6 @@ namespace eng {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<Color> NamedColor(const std::string& s) {
   struct Named {
     const char* name;
@@ -40,19 +33,6 @@ std::string Unquote(std::string v) {
 }
 
 }  // namespace
-
-std::optional<Color> ParseHexColor(const std::string& in) {
-  std::string s = in;
-  if (!s.empty() && s[0] == '#') s = s.substr(1);
-  if (s.size() != 6 && s.size() != 8) return std::nullopt;
-  float ch[4] = {1, 1, 1, 1};
-  for (std::size_t i = 0; i < s.size(); i += 2) {
-    int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
-  }
-  return Color{ch[0], ch[1], ch[2], ch[3]};
-}
 
 std::vector<TextRun> ParseRichText(const std::string& text) {
   std::vector<TextRun> runs;

@@ -33,9 +33,6 @@ struct TextRun {
 // Adjacent runs of the same style are merged; empty runs are dropped.
 std::vector<TextRun> ParseRichText(const std::string& text);
 
-// "#RRGGBB" or "#RRGGBBAA" (the '#' optional); none when malformed.
-std::optional<Color> ParseHexColor(const std::string& s);
-
 void AppendUtf8(std::string& s, std::uint32_t codepoint);
 // Removes the last codepoint; false when empty.
 bool PopUtf8(std::string& s);
