@@ -220,11 +220,17 @@ TEST_F(MenuLayout, PauseAndLoseShowTheirOwnTitlesAndTheLoseScreenMarksANewBest) 
     ASSERT_NE(title, nullptr);
     EXPECT_LT(title->color.r + title->color.g + title->color.b, 1.0f) << "dark text on a pale level colour";
     EXPECT_EQ(frame.TextOf("NewBestText") != nullptr, c.newBest);
-    // Everything the lose screen offers sits inside its panel.
+    // Everything the lose screen offers sits inside its panel; its first
+    // control plays again, so no restart stands beside it doing the same.
     const Rect2 panel = RectOf(d, "MenuBody");
-    for (const char* name : {"ResumeButton", "RestartButton", "ThemesButton", "ChallengesButton", "SettingsButton",
-                             "LoseTitle", "LoseScore", "LoseBest"})
+    for (const char* name : {"ResumeButton", "ThemesButton", "ChallengesButton", "SettingsButton", "LoseTitle",
+                             "LoseScore", "LoseBest"})
       EXPECT_TRUE(Inside(panel, RectOf(d, name))) << name;
+    EXPECT_EQ(d.engine().Find("RestartButton"), nullptr) << "no restart beside play again";
+    const eng::TextOnScreen* first = nullptr;
+    for (const auto& t : frame.texts)
+      if (t.object == "Caption" && t.text == "PLAY AGAIN") first = &t;
+    EXPECT_NE(first, nullptr) << "the first control says it plays again";
   }
 }
 

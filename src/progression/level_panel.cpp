@@ -114,20 +114,26 @@ void LevelUpPanel::SetData(CardType type, bool showAdAfter) {
   showAd = showAdAfter;
   if (PowerUpIcon) PowerUpIcon->color = eng::Color::White();
   auto* lvl = Singleton<LevelSystem>::instance();
-  auto set = [&](const std::string* icon, const char* name, const char* term) {
+  // The card's name in the player's language ("BOMBY" stayed English in Chinese).
+  auto set = [&](const std::string* icon, const char* nameTerm, const char* fallback, const char* term) {
     if (PowerUpIcon && icon) PowerUpIcon->sprite = *icon;
-    if (PowerUpText) PowerUpText->text = name;
+    if (PowerUpName && nameTerm) {
+      PowerUpName->SetTerm(nameTerm);
+    } else if (PowerUpText) {
+      if (PowerUpName) PowerUpName->SetTerm("");
+      PowerUpText->text = fallback;
+    }
     if (localize && term) localize->SetTerm(term);
   };
   switch (type) {
-    case CardType::Undo: set(lvl ? &lvl->UndoIcon : nullptr, "UNDO", "LevelUpUndo"); break;
-    case CardType::Wild: set(lvl ? &lvl->WildIcon : nullptr, "WILD CARD", "LevelUpWild"); break;
-    case CardType::Rocky: set(lvl ? &lvl->RockyIcon : nullptr, "ROCKY", nullptr); break;
-    case CardType::Bomby: set(lvl ? &lvl->BombyIcon : nullptr, "BOMBY", "LevelUpBomby"); break;
-    case CardType::Diamond: set(lvl ? &lvl->DiamondIcon : nullptr, "DIAMOND", "LevelUpDiamond"); break;
+    case CardType::Undo: set(lvl ? &lvl->UndoIcon : nullptr, "UndoCard", "UNDO", "LevelUpUndo"); break;
+    case CardType::Wild: set(lvl ? &lvl->WildIcon : nullptr, "WildCard", "WILD CARD", "LevelUpWild"); break;
+    case CardType::Rocky: set(lvl ? &lvl->RockyIcon : nullptr, nullptr, "ROCKY", nullptr); break;
+    case CardType::Bomby: set(lvl ? &lvl->BombyIcon : nullptr, "BombCard", "BOMBY", "LevelUpBomby"); break;
+    case CardType::Diamond: set(lvl ? &lvl->DiamondIcon : nullptr, nullptr, "DIAMOND", "LevelUpDiamond"); break;
     case CardType::Normal:
       if (PowerUpIcon) PowerUpIcon->color = {1, 1, 1, 0};
-      set(nullptr, "", "LevelUpGeneral");
+      set(nullptr, nullptr, "", "LevelUpGeneral");
       break;
   }
   if (BodyImage && lvl) BodyImage->color = lvl->GetLevelColor(lvl->CurrentLevel - 1);

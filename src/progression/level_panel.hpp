@@ -61,6 +61,8 @@ class LevelUpPanel : public Popup {
   eng::PrefabRef ExplosionTemplate;
   bool showAd = false;
   eng::Ref<eng::LocalizedText> localize;
+  // The card's name on PowerUpText, by term, in the player's language.
+  eng::Ref<eng::LocalizedText> PowerUpName;
   // The visible part; the panel's own object stays active so its start step
   // and theme subscription run before the first level-up.
   eng::Ref<eng::GameObject> Container;

@@ -284,6 +284,9 @@ void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data)
   hud.MenuIcons = ui::BuildNode(menuFrame.window, d["menuIcons"], controls);
   controls.OnClick("ResumeButton", [h] { h->DisplayPauseMenu(false); });
   controls.OnClick("RestartButton", [g] { g->RestartGame(); });
+  hud.restartButton = &controls.Object("RestartButton");
+  if (auto* caption = controls.Object("ResumeButton").transform().Find("Caption"))
+    hud.resumeCaption = caption->gameObject()->GetComponent<eng::LocalizedText>();
   controls.OnClick("SettingsButton", [h] { h->ToggleDisplayMenu(); });
   hud.InfoBtn = &controls.OnClick("InfoButton", [h] { h->DisplayTutorial(true); });
   hud.SoundBtn = &controls.OnClick("SoundButton", [h] { h->ToggleSound(); });
@@ -298,6 +301,10 @@ void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data)
   });
   controls.OnClick("ChallengesButton", [h] { h->DisplayChallengesUI(true); });
   hud.pauseBottomButtons = &controls.Get<eng::RectTransform>("PauseBottomButtons");
+  // A row of labels, and a column of equal buttons, each at one size.
+  ui::ShareTextSize(*hud.pauseBottomButtons->gameObject(), controls,
+                    {"InfoLabel", "SoundLabel", "SettingsLabel", "VibrationLabel", "ConsentLabel"});
+  ui::ShareTextSize(*hud.MenuIcons, controls, {"RestartButton", "ThemesButton", "ChallengesButton"});
 
   // Help: how to play, over everything, closed by a tap anywhere.
   ui::Nodes help;
