@@ -200,6 +200,15 @@ void Service::Mount(httplib::Server& server) {
     res.set_content(json{{"error", "internal error"}}.dump(), "application/json");
   });
   server.set_payload_max_length(limits_.maxBody);
+  // The browser's game reads and submits from its own page's origin; nothing
+  // here rides on cookies, so any origin may.
+  server.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+  server.Options(R"(/v1/.*)", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 204;
+    res.set_header("Access-Control-Allow-Methods", "GET, POST");
+    res.set_header("Access-Control-Allow-Headers", "Content-Type");
+    res.set_header("Access-Control-Max-Age", "86400");
+  });
 }
 
 }  // namespace cascade::server

@@ -1,6 +1,6 @@
 // The browser build's start: the engine on the page's canvas, the main menu,
 // and the loop on animation frames. The page passes its query as arguments
-// (web/pre.js): --seed N.
+// (web/pre.js): --seed N, --leaderboard URL.
 //
 // Tests and tools reach the game through Module.cascadeRun(line): one driver
 // command, as `cascade --headless` runs it, its output returned. The first
@@ -18,6 +18,7 @@
 #include <string>
 
 #include "devtools/driver.hpp"
+#include "devtools/replay.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/backends/web/web_audio.hpp"
 #include "platform/backends/web/web_backend.hpp"
@@ -25,6 +26,7 @@
 #include "platform/backends/web/web_storage.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/haptics.hpp"
+#include "platform/services/score_server.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
@@ -37,6 +39,8 @@ struct Page {
   eng::web::WebBackend backend;
   std::unique_ptr<eng::Engine> live;
   std::unique_ptr<Driver> driver;
+  // Every regular game is written down, in the live game and the driver's alike.
+  std::unique_ptr<ReplayRecorder> recorder;
   std::uint64_t seed = 0;
   bool quit = false;
 };
@@ -64,6 +68,8 @@ void LeaveLiveEngine(Page& page) {
 
 bool Frame(Page& page) {
   if (RedrawWanted()) page.backend.renderer().Invalidate();
+  // The online leaderboard's queue goes on whichever engine plays.
+  eng::ScoreServer::Get().Pump();
   if (page.driver) {
     page.backend.DrawOnly(page.driver->engine());
     return true;
@@ -126,7 +132,10 @@ int main(int argc, char** argv) {
   g_page = new Page;  // lives as long as the page
   Page& page = *g_page;
   page.seed = SeedFrom(argc, argv);
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--leaderboard") == 0) eng::ScoreServer::Get().Configure(argv[i + 1]);
   page.live = std::make_unique<eng::Engine>();
+  page.recorder = std::make_unique<ReplayRecorder>();
   page.live->Seed(page.seed);
   if (!page.backend.Open("#canvas")) {
     EM_ASM({
