@@ -44,6 +44,18 @@ TEST(ThemeContrast, SmallTextsReadOnTheBackground) {
   }
 }
 
+// The menu buttons' icons and captions (large text) on their faces.
+TEST(ThemeContrast, MenuButtonsRead) {
+  for (const Theme& t : MergedThemes()) {
+    const std::pair<eng::Color, eng::Color> buttons[] = {{t.PlayButtonIcon, t.PlayButtonBG},
+                                                         {t.RestartButtonIcon, t.RestartButtonBG},
+                                                         {t.ThemeButtonIcon, t.ThemeButtonBG},
+                                                         {t.ChallengesIcon, t.ChallengesBG}};
+    for (auto [ink, face] : buttons)
+      EXPECT_GE(eng::Contrast(ink, face), 3.0f) << t.ThemeName << ": " << Hex(ink) << " on " << Hex(face);
+  }
+}
+
 TEST(ThemeContrast, PanelTextsAndCloseControlsRead) {
   for (const Theme& theme : MergedThemes()) {
     SCOPED_TRACE(theme.ThemeName);

@@ -127,3 +127,19 @@ TEST_F(Settings, TheConsentAnswerReachesThePublisherAndARefusalStopsAnalytics) {
 }
 
 }  // namespace
+
+namespace {
+
+// Help shows a close control of its own, which closes it.
+TEST_F(Settings, HelpHasACloseControl) {
+  Launch();
+  ASSERT_TRUE(d_->Start());
+  ASSERT_TRUE(Tap("PauseButton"));
+  ASSERT_TRUE(Tap("SettingsButton"));
+  ASSERT_TRUE(Tap("InfoButton"));
+  ASSERT_EQ(d_->State()["hud"]["help"], true);
+  ASSERT_TRUE(Tap("HelpClose"));
+  EXPECT_EQ(d_->State()["hud"]["help"], false);
+}
+
+}  // namespace

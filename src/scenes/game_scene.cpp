@@ -306,11 +306,13 @@ void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data)
                     {"InfoLabel", "SoundLabel", "SettingsLabel", "VibrationLabel", "ConsentLabel"});
   ui::ShareTextSize(*hud.MenuIcons, controls, {"RestartButton", "ThemesButton", "ChallengesButton"});
 
-  // Help: how to play, over everything, closed by a tap anywhere.
+  // Help: how to play, over everything, closed by its close control or a tap anywhere.
   ui::Nodes help;
   hud.tutorialPanel = ui::MakePopupFrame(canvas, d["tutorial"], help, [h](GameObject&) {
                         return ui::Closer([h] { h->DisplayTutorial(false); });
                       }).root;
+  if (auto* fill = help.Object("HelpClose").transform().Find("Fill"))
+    fill->gameObject()->GetComponent<eng::Image>()->color = {0.16f, 0.19f, 0.27f, 1};
   BuildThemeUi(gm, hud, root, data);
   BuildChallengeHud(gm, hud, root, &sceneLoader);
   BuildDevPanel(hud, root, d["devPanel"]);
