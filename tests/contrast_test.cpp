@@ -1,5 +1,5 @@
-// Every theme reads: card numerals and power-up icons at 3:1 on their card
-// (large text), the board's small texts at 4.5:1 on the background and its
+// Every theme reads: card numerals at 3:1 on their card (large text; the
+// power-up badges carry their own dark disc), the board's small texts at 4.5:1 on the background and its
 // gradient, the panels' texts on their fills and the level colours. Computed
 // from the theme records as the game merges them.
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ std::vector<Theme> MergedThemes() {
   return out;
 }
 
-TEST(ThemeContrast, CardNumeralsAndIconsReadOnEveryCard) {
+TEST(ThemeContrast, CardNumeralsReadOnEveryCard) {
   for (const Theme& theme : MergedThemes()) {
     const BoardLook look = ThemeSelector::LookOf(theme);
     for (int value = 1; value <= Global::cardsInDeck; ++value)
