@@ -14,6 +14,7 @@
 #include "devtools/driver.hpp"
 #include "progression/level_system.hpp"
 #include "platform/core/log.hpp"
+#include "platform/files/files.hpp"
 
 namespace {
 
@@ -27,6 +28,7 @@ struct TempDir {
   }
   ~TempDir() {
     std::error_code ec;
+    eng::files::Flush();
     if (!path.empty()) fs::remove_all(path, ec);
   }
 };

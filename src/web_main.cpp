@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
   page.live = std::make_unique<eng::Engine>();
   page.recorder = std::make_unique<ReplayRecorder>();
   page.live->Seed(page.seed);
+  // Back with nothing open stays in the game: the page is left by the browser's own means.
+  page.live->SetQuitAllowed(false);
   if (!page.backend.Open("#canvas")) {
     EM_ASM({
       if (Module.setStatus) Module.setStatus("This browser cannot show the game (no WebGL 2).");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -105,5 +106,56 @@ TEST(AutoplayReport, EveryFigureHasItsQuantilesInOrder) {
     EXPECT_GT(report["fields"]["moves"]["p10"].get<double>(), 0);
     EXPECT_GE(report["fields"]["highestCard"]["p10"].get<double>(), 4);
     EXPECT_GE(report["fields"]["level"]["p10"].get<double>(), 1);
+    // Every figure of a game's console line, and the seed that deals it again.
+    for (std::size_t g = 0; g < games.size(); ++g) {
+      const auto& per = report["perGame"][g];
+      EXPECT_EQ(per["seed"], 8 + g);
+      EXPECT_EQ(per["clears2048"], games[g].clears);
+      EXPECT_EQ(per["multiplier"], games[g].multiplier);
+      EXPECT_EQ(per["earlyPopups"], games[g].earlyPopups);
+      EXPECT_EQ(per["levelUps"].size(), static_cast<std::size_t>(games[g].level - games[g].startLevel));
+    }
+    // The pictures beside it.
+    auto page = eng::files::ReadAll(dir / "report.html");
+    ASSERT_TRUE(page) << policy;
+    EXPECT_NE(page->find("<svg"), std::string::npos);
+    EXPECT_NE(page->find("cascade --autoplay 1 --seed 9 --policy " + std::string(policy)), std::string::npos);
   }
+}
+
+// A 2048 clears its column and raises the multiplier by one: a new player's
+// games count each, with the move of the first.
+TEST(AutoplayReport, CountsEach2048AndTheMultiplierItRaised) {
+  testsupport::QuietLog quiet;
+  testsupport::TempDir dir("cascade-report-2048");
+  // Seed 102 makes 2048s early (found by a run of the report).
+  AutoplayOptions options{.games = 1, .seed = 102, .maxMoves = 140, .dataFolder = dir.path(), .newPlayerEachGame = true};
+  auto games = Autoplay(options, nullptr);
+  ASSERT_EQ(games.size(), 1u);
+  ASSERT_GT(games[0].clears, 0) << "seed 102 no longer reaches 2048 in 140 moves; pick another";
+  EXPECT_EQ(games[0].multiplier, 1 + games[0].clears);
+  EXPECT_EQ(games[0].highestValue, 11);
+  EXPECT_GT(games[0].first2048Move, 0);
+  EXPECT_LE(games[0].first2048Move, games[0].moves);
+}
+
+// The page draws what the JSON holds: scores across decades on a log axis,
+// a games table whose lines play each game again.
+TEST(AutoplayReport, ThePageDrawsScoresOnALogAxisAndListsEverySeed) {
+  nlohmann::json report = {{"policy", "simple"}, {"games", 3}, {"gameOvers", 3}, {"clears2048", 1},
+                           {"gamesWith2048", 1}, {"highestMultiplier", 2}};
+  for (auto [seed, score, moves] : {std::tuple{41, 12, 30}, std::tuple{42, 1500, 90}, std::tuple{43, 180000, 400}})
+    report["perGame"].push_back({{"seed", seed}, {"score", score}, {"moves", moves}, {"startLevel", 1},
+                                 {"levelUps", {10, 50}}, {"level", 3}, {"themesUnlocked", 2},
+                                 {"first2048Move", seed == 43 ? nlohmann::json(120) : nlohmann::json()}});
+  const std::string page = AutoplayReportPage(report);
+  // Ticks at each power of ten the scores span, and one bar per game.
+  for (const char* tick : {">10<", ">100<", ">1000<", ">10000<", ">100000<"})
+    EXPECT_NE(page.find(tick), std::string::npos) << tick;
+  EXPECT_NE(page.find("15000 times the lowest"), std::string::npos);
+  EXPECT_NE(page.find("2 of 3 games made no 2048"), std::string::npos);
+  for (int seed : {41, 42, 43})
+    EXPECT_NE(page.find("cascade --autoplay 1 --seed " + std::to_string(seed) + " --policy simple"), std::string::npos);
+  EXPECT_EQ(AutoplayReportPagePath("out/report.json"), "out/report.html");
+  EXPECT_EQ(AutoplayReportPagePath("report"), "report.html");
 }

@@ -332,6 +332,7 @@ TEST_F(FaultsTest, EndingAGameRemovesTheUndoSnapshotsBeforeItWritesTheNextGame) 
   ASSERT_TRUE(gm().IsDeadEnd);
   gm().secondUndoMove = gm().firstUndoMove = gm().Snapshot();
   d().Pause(true);
+  eng::files::Flush();  // the pause's save is on disk
   ASSERT_TRUE(SaveGameSystem::DoesSaveGameExist("FirstUndo"));
   ASSERT_TRUE(SaveGameSystem::DoesSaveGameExist("SecondUndo"));
 
@@ -341,6 +342,7 @@ TEST_F(FaultsTest, EndingAGameRemovesTheUndoSnapshotsBeforeItWritesTheNextGame) 
   ASSERT_GE(fd, 0);
   ASSERT_GE(::inotify_add_watch(fd, temp_.path().c_str(), IN_DELETE | IN_MOVED_TO), 0);
   gm().EndGame();
+  eng::files::Flush();
   std::vector<std::string> seen;
   alignas(inotify_event) char buf[8192];
   for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)

@@ -482,3 +482,18 @@ TEST_F(CoreTest, OnlyActiveEnabledComponentsRunStartedAndInAwakeOrderWhateverSwi
   EXPECT_EQ(frame(), (V{"b.Start", "d.Start", "a.Update", "child.Update", "b.Update", "c.Update", "d.Update"}));
   EXPECT_EQ(frame(), (V{"a.Update", "child.Update", "b.Update", "c.Update", "d.Update"}));
 }
+
+// A web page has nothing to quit to: the app's quit (back with nothing open)
+// is only told, and the game plays on.
+TEST(AppLife, QuitWhereTheAppCannotQuitPlaysOn) {
+  LogCapture log;
+  Log::SetConsole(false);
+  Engine e;
+  e.SetQuitAllowed(false);
+  e.Quit();
+  EXPECT_FALSE(e.quitRequested());
+  EXPECT_TRUE(log.Contains("quit has no meaning here"));
+  e.SetQuitAllowed(true);
+  e.Quit();
+  EXPECT_TRUE(e.quitRequested());
+}

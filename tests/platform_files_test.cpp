@@ -7,6 +7,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +55,53 @@ TEST_F(FilesTest, AtomicWriteReplacesContentAndLeavesOnlyTheTarget) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"MainSave.sav"});
   ASSERT_TRUE(files::AtomicWrite(path, ""));
   EXPECT_EQ(files::ReadAll(path), "");
+}
+
+// Writes and removals behind, mixed with ones at once: at every step the
+// reads answer what the disk holds once the writer has caught up, and the
+// folder gets them in the order asked for.
+TEST_F(FilesTest, WritesBehindReadAsLandedAndLandInOrder) {
+  const std::string a = dir / "a.sav", b = dir / "b.sav";
+  ASSERT_TRUE(files::AtomicWrite(b, "old b"));
+  using Model = std::map<std::string, std::string>;
+  struct Step {
+    const char* what;
+    std::function<bool()> run;
+    Model after;
+  } steps[] = {
+      {"write a behind", [&] { return files::AtomicWriteBehind(a, "1"); }, {{"a.sav", "1"}, {"b.sav", "old b"}}},
+      {"again", [&] { return files::AtomicWriteBehind(a, "2"); }, {{"a.sav", "2"}, {"b.sav", "old b"}}},
+      {"remove b behind", [&] { return files::RemoveBehind(b); }, {{"a.sav", "2"}}},
+      {"write b behind", [&] { return files::AtomicWriteBehind(b, "3"); }, {{"a.sav", "2"}, {"b.sav", "3"}}},
+      {"remove a at once", [&] { return files::Remove(a); }, {{"b.sav", "3"}}},
+      {"write a behind", [&] { return files::AtomicWriteBehind(a, "4"); }, {{"a.sav", "4"}, {"b.sav", "3"}}},
+      {"write b at once", [&] { return files::AtomicWrite(b, "5"); }, {{"a.sav", "4"}, {"b.sav", "5"}}},
+  };
+  const auto read = [&](bool throughFiles) {
+    Model m;
+    for (const std::string& name : {std::string("a.sav"), std::string("b.sav")}) {
+      const std::string path = dir / name;
+      if (throughFiles) {
+        EXPECT_EQ(files::Exists(path), files::ReadAll(path).has_value()) << name;
+        if (auto text = files::ReadAll(path)) m[name] = *text;
+      } else if (std::ifstream in(path, std::ios::binary); in) {
+        m[name] = std::string(std::istreambuf_iterator<char>(in), {});
+      }
+    }
+    return m;
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.run());
+    EXPECT_EQ(read(true), step.after);
+    std::vector<std::string> names;
+    for (const auto& [name, text] : step.after) names.push_back(name);
+    EXPECT_EQ(files::List(dir.path()), names);
+  }
+  files::Flush();
+  EXPECT_EQ(read(false), steps[std::size(steps) - 1].after) << "the disk, once landed";
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.sav", "b.sav"})) << "no temporaries left";
+  EXPECT_EQ(log.lines().size(), 0u);
 }
 
 TEST_F(FilesTest, AtomicWriteThatCannotFinishKeepsTheOldFile) {

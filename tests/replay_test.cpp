@@ -21,6 +21,7 @@ namespace {
 std::vector<std::string> Replays(const std::string& data) {
   std::vector<std::string> out;
   std::error_code ec;
+  eng::files::Flush();
   for (auto& e : std::filesystem::directory_iterator(eng::files::Join(data, "replays"), ec))
     out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());

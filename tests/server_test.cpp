@@ -17,12 +17,9 @@ using namespace cascade::testsupport;
 namespace {
 
 std::string NewestReplay(const std::string& data) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (auto& e : std::filesystem::directory_iterator(eng::files::Join(data, "replays"), ec))
-    files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  return files.empty() ? "" : eng::files::ReadAll(files.back()).value_or("");
+  const std::string folder = eng::files::Join(data, "replays");
+  const std::vector<std::string> files = eng::files::List(folder);  // sorted, the last game's too
+  return files.empty() ? "" : eng::files::ReadAll(eng::files::Join(folder, files.back())).value_or("");
 }
 
 void PlayTurns(Driver& d, int turns) {

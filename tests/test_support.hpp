@@ -27,6 +27,7 @@ class TempDir {
   }
   ~TempDir() {
     std::error_code ec;
+    eng::files::Flush();
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
   }
   TempDir(const TempDir&) = delete;
@@ -37,6 +38,7 @@ class TempDir {
   // The names in the folder, sorted.
   std::vector<std::string> Entries() const {
     std::vector<std::string> out;
+    eng::files::Flush();
     for (auto& e : std::filesystem::directory_iterator(path_)) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;

@@ -254,6 +254,7 @@ int main(int argc, char** argv) {
       timed.out = &outFile;
     }
     timed.Start();
+    const int rasterisedBefore = eng::FontCache::Instance().rasterised();
     const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     int moves = 0, games = 1;
     const Clock::time_point begin = Clock::now();
@@ -299,6 +300,11 @@ int main(int argc, char** argv) {
     std::printf("\nuploads: %.2f textures, %.1f KB a frame; redrawn %.0f %% of the window a frame; %.0f draw calls a frame\n",
                 static_cast<double>(timed.uploads) / frames, static_cast<double>(timed.uploadBytes) / 1024 / frames,
                 100 * timed.redrawn / frames, static_cast<double>(timed.draws) / frames);
+    // Per second of the game's clock: the window runs unpaced here.
+    const double gameSeconds = frames / 120;
+    std::printf("text rasterised: %.1f a game second (%d in all)\n",
+                (eng::FontCache::Instance().rasterised() - rasterisedBefore) / gameSeconds,
+                eng::FontCache::Instance().rasterised() - rasterisedBefore);
     rc = t.count() ? 0 : 1;
   }
   std::error_code ec;

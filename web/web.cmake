@@ -85,20 +85,11 @@ target_link_options(cascade PRIVATE
   --pre-js ${CMAKE_SOURCE_DIR}/web/pre.js
   --preload-file ${WEB_ASSETS}@/assets)
 
-# The page, its manifest and icons beside the module.
-set(WEB_PAGE_FILES index.html manifest.webmanifest)
-set(WEB_OUTPUTS "")
-foreach(f ${WEB_PAGE_FILES})
-  add_custom_command(OUTPUT ${WEB_SITE}/${f}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${f} ${WEB_SITE}/${f}
-    DEPENDS ${CMAKE_SOURCE_DIR}/web/${f})
-  list(APPEND WEB_OUTPUTS ${WEB_SITE}/${f})
-endforeach()
-foreach(size 128 256 512)
-  add_custom_command(OUTPUT ${WEB_SITE}/icons/cascade-${size}.png
-    COMMAND ${CMAKE_COMMAND} -E copy ${CASCADE_HOST_ICONS}/${size}x${size}/apps/cascade.png
-            ${WEB_SITE}/icons/cascade-${size}.png
-    DEPENDS ${CASCADE_HOST_ICONS}/${size}x${size}/apps/cascade.png)
-  list(APPEND WEB_OUTPUTS ${WEB_SITE}/icons/cascade-${size}.png)
-endforeach()
-add_custom_target(cascade_web_page ALL DEPENDS ${WEB_OUTPUTS})
+# The page and, for it to install and play offline, its manifest, icons and
+# service worker (web/app.cmake) beside the module.
+include(${CMAKE_SOURCE_DIR}/web/app.cmake)
+add_custom_command(OUTPUT ${WEB_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${WEB_SITE}/index.html
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
+cascade_web_app(${WEB_SITE} cascade ${WEB_SITE}/index.html)
+add_custom_target(cascade_web_page ALL DEPENDS ${WEB_SITE}/index.html ${CASCADE_WEB_APP_OUTPUTS})

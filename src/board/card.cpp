@@ -508,6 +508,7 @@ void Card::CheckMergeAbove() {
 
 void Card::CheckFlip() {
   if (value < kTopValue) return;
+  if (auto* gm = GM()) ++gm->reached2048;
   if (Card* a = cardAbove.get()) {
     a->ReactivateBox();
     a->DisableGlow();

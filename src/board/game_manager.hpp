@@ -81,6 +81,9 @@ class GameManager : public GameSession {
   int spawnEqual = -1;
   std::array<int, 11> spawnChances{};
   static int highestValue;
+  // Cards that reached 2048 in this scene's game (highestValue is kept from
+  // game to game, so it cannot tell); the balance report counts them.
+  int reached2048 = 0;
   static bool customSpawnCard;
   static std::vector<int> customSpawnCards;
   static std::optional<std::vector<CardType>> customSpawnCardTypes;

@@ -105,7 +105,7 @@ std::optional<MainSave> SaveGameSystem::Decode(const std::string& bytes) {
 }
 
 bool SaveGameSystem::SaveGame(const MainSave& saveGame, const std::string& name) {
-  return eng::files::AtomicWrite(GetSavePath(name), Encode(saveGame));
+  return eng::files::AtomicWriteBehind(GetSavePath(name), Encode(saveGame));
 }
 
 std::optional<MainSave> SaveGameSystem::LoadGame(const std::string& name) {
@@ -116,6 +116,6 @@ std::optional<MainSave> SaveGameSystem::LoadGame(const std::string& name) {
 
 bool SaveGameSystem::DoesSaveGameExist(const std::string& name) { return eng::files::Exists(GetSavePath(name)); }
 
-bool SaveGameSystem::DeleteSave(const std::string& name) { return eng::files::Remove(GetSavePath(name)); }
+bool SaveGameSystem::DeleteSave(const std::string& name) { return eng::files::RemoveBehind(GetSavePath(name)); }
 
 }  // namespace cascade

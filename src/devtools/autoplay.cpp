@@ -243,7 +243,9 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
                                ? nullptr
                                : Global::Challenges()->GetCurrentChallenge();
     AutoplayGame result;
-    int clearsSeen = 0;
+    result.seed = seed;
+    result.startLevel = gm && gm->lvlSys ? gm->lvlSys->GetCurrentLevel() : 1;
+    int level = result.startLevel;
     const Popup* lastPopup = nullptr;
     // Closing popups and waiting are not moves; the step cap only guards
     // against a board that never yields one.
@@ -281,16 +283,22 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
         continue;
       }
       if (options.thinkSeconds > 0) driver->Seconds(options.thinkSeconds);
-      int before = GameManager::highestValue;
       driver->Drag(target);
       driver->Settle();
-      if (GameManager::highestValue >= 11 && before < 11) ++clearsSeen;
       ++result.moves;
+      if (gm->reached2048 > result.clears && result.first2048Move < 0) result.first2048Move = result.moves;
+      result.clears = gm->reached2048;
+      // GameManager::highestValue is the highest ever merged, kept from game
+      // to game: this game's own comes from its board.
+      for (const auto& column : gm->Board().columns)
+        for (const CardFace& card : column) result.highestValue = std::max(result.highestValue, card.value);
+      const int now = gm->lvlSys ? gm->lvlSys->GetCurrentLevel() : level;
+      for (; level < now; ++level) result.levelUps.push_back(result.moves);
     }
     result.score = gm ? gm->GetScore() : 0;
     result.won = challenge && challenge->IsComplete();
-    result.highestValue = GameManager::highestValue;
-    result.clears = clearsSeen;
+    if (result.clears > 0) result.highestValue = 11;
+    result.multiplier = gm ? gm->GetMultiplier() : 1;
     result.level = gm && gm->lvlSys ? gm->lvlSys->GetCurrentLevel() : 1;
     result.themesUnlocked = ThemesUnlocked();
     if (gm && gm->IsDeadEnd) gm->EndGame();
@@ -308,7 +316,8 @@ std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream*
     }
     *report << (result.finished ? ", game over" : ", move cap") << ", level " << result.level << ", themes "
             << result.themesUnlocked << ", popups " << result.popups << " (" << result.earlyPopups << " in the first "
-            << AutoplayGame::kEarlyMoves << " moves)\n";
+            << AutoplayGame::kEarlyMoves << " moves), 2048s " << result.clears << ", multiplier " << result.multiplier
+            << ", seed " << result.seed << "\n";
   }
   driver.reset();
   if (newPlayers) eng::files::SetDataFolder(ownFolder);
@@ -378,18 +387,44 @@ bool WriteAutoplayReport(const std::vector<AutoplayGame>& games, const std::stri
                   s.p90, s.mean);
     table << line;
   }
-  // Each game too, so reports from several processes can be pooled.
+  int clears = 0, withClear = 0, multiplier = 1;
+  for (const AutoplayGame& g : games) {
+    clears += g.clears;
+    withClear += g.clears > 0 ? 1 : 0;
+    multiplier = std::max(multiplier, g.multiplier);
+  }
+  j["clears2048"] = clears;
+  j["gamesWith2048"] = withClear;
+  j["highestMultiplier"] = multiplier;
+  table << clears << " 2048s in " << withClear << " games; multiplier up to " << multiplier << "\n";
+  // Each game too, so reports from several processes can be pooled, with
+  // every figure of its console line.
+  j["perGame"] = nlohmann::json::array();
   for (const AutoplayGame& g : games)
-    j["perGame"].push_back({{"moves", g.moves},
+    j["perGame"].push_back({{"seed", g.seed},
+                            {"moves", g.moves},
                             {"score", g.score},
                             {"highestCard", FaceValue(g.highestValue)},
+                            {"clears2048", g.clears},
+                            {"first2048Move", g.first2048Move < 0 ? nlohmann::json() : nlohmann::json(g.first2048Move)},
+                            {"multiplier", g.multiplier},
                             {"level", g.level},
+                            {"startLevel", g.startLevel},
+                            {"levelUps", g.levelUps},
                             {"themesUnlocked", g.themesUnlocked},
                             {"popups", g.popups},
-                            {"gameOver", g.finished}});
-  if (eng::files::AtomicWrite(path, j.dump(2) + "\n")) return true;
-  table << "cannot write the report " << path << "\n";
-  return false;
+                            {"earlyPopups", g.earlyPopups},
+                            {"gameOver", g.finished},
+                            {"won", g.won}});
+  const std::string page = AutoplayReportPagePath(path);
+  bool ok = true;
+  for (const auto& [file, text] : {std::pair{path, j.dump(2) + "\n"}, std::pair{page, AutoplayReportPage(j)}}) {
+    if (eng::files::AtomicWrite(file, text)) continue;
+    table << "cannot write the report " << file << "\n";
+    ok = false;
+  }
+  if (ok) table << "pictures: " << page << "\n";
+  return ok;
 }
 
 }  // namespace cascade

@@ -8,20 +8,27 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "board/board_rules.hpp"
 
 namespace cascade {
 
 struct AutoplayGame {
+  std::uint64_t seed = 0;  // the deal: `--autoplay 1 --seed S` plays this game again
   int score = 0;
   int moves = 0;
-  int highestValue = 1;
-  int clears = 0;  // cards that reached 2048
+  int highestValue = 1;  // the highest card of this game (11 once a 2048 formed)
+  int clears = 0;        // cards that reached 2048 and cleared their column
+  int first2048Move = -1;  // the move that made the first of them; -1: none
+  int multiplier = 1;      // the score multiplier at the end of the game
   bool finished = false;  // reached game over (rather than the move cap)
   bool won = false;       // a challenge game that reached its goal
   double seconds = 0;     // game time it took, on the engine's clock
   // Balance figures: what a player meets along the way.
   int level = 1;           // level at the end of the game
+  int startLevel = 1;      // level as the game began (a returning player's)
+  std::vector<int> levelUps;  // the move after which each level was reached
   int themesUnlocked = 0;  // themes unlocked so far, on this data folder
   int popups = 0;          // popups shown during the game
   int earlyPopups = 0;     // of those, shown within the first kEarlyMoves moves
@@ -82,8 +89,17 @@ std::array<double, 12> DealOdds(const PolicyView& view);
 std::vector<AutoplayGame> Autoplay(const AutoplayOptions& options, std::ostream* report);
 
 // The spread of the games (quantiles 10/25/50/75/90 and mean of each figure)
-// as JSON to path, and a short table to table; false when path cannot be written.
+// and each game's figures as JSON to path, the same as pictures in an HTML
+// page beside it (AutoplayReportPage), and a short table to table; false when
+// either cannot be written.
 bool WriteAutoplayReport(const std::vector<AutoplayGame>& games, const std::string& policy, const std::string& path,
                          std::ostream& table);
+// The page beside a report: path with .html for its .json (or added).
+std::string AutoplayReportPagePath(const std::string& path);
+// The report's JSON drawn for a designer: a log-scale score histogram, how
+// many games survive to each move, the level over moves, the first 2048's
+// move, themes over games, and every game's seed with the line that plays it
+// again. Self-contained (inline SVG, no scripts).
+std::string AutoplayReportPage(const nlohmann::json& report);
 
 }  // namespace cascade

@@ -91,6 +91,7 @@ void Driver::Shutdown() {
   engine_->SendApplicationQuit();
   engine_.reset();
   eng::PlayerPrefs::Close();
+  eng::files::Flush();  // as the app's exit lands its last writes
 }
 
 bool Driver::Relaunch(std::uint64_t seed) {

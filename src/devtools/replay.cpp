@@ -7,7 +7,6 @@
 #include <climits>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -125,11 +124,12 @@ std::string Today(const char* format) {
 
 std::vector<std::filesystem::path> ReplayFiles() {
   std::vector<std::filesystem::path> out;
-  std::error_code ec;
-  for (auto& e : std::filesystem::directory_iterator(ReplayFolder(), ec))
-    if (e.is_regular_file() && e.path().extension() == ".txt") out.push_back(e.path());
-  // Names are the date then a zero-padded count: their order is the games' order.
-  std::sort(out.begin(), out.end());
+  const std::string folder = ReplayFolder();
+  // With the last games' files that have not landed yet, so a number is never
+  // given twice. Names are the date then a zero-padded count: their order
+  // (List's) is the games' order.
+  for (const std::string& name : eng::files::List(folder))
+    if (std::filesystem::path(name).extension() == ".txt") out.push_back(std::filesystem::path(folder) / name);
   return out;
 }
 
@@ -264,7 +264,7 @@ void ReplayRecorder::Write() {
   std::string text;
   for (auto& l : lines_) text += l + "\n";
   std::string path = eng::files::Join(folder, name);
-  if (!eng::files::AtomicWrite(path, text)) {
+  if (!eng::files::AtomicWriteBehind(path, text)) {
     eng::Log::Error("Replay: could not write " + path);
     return;
   }
@@ -280,6 +280,7 @@ ScratchFolder::ScratchFolder(const std::string& prefix) {
 }
 
 ScratchFolder::~ScratchFolder() {
+  eng::files::Flush();  // nothing lands in the folder once it is gone
   std::error_code ec;
   if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
@@ -333,11 +334,13 @@ struct ReplayFile {
 };
 
 std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
+  // Through the file helpers: one written a moment ago may not have landed.
+  const std::optional<std::string> text = eng::files::ReadAll(path);
+  if (!text) {
     error = "cannot read " + path;
     return std::nullopt;
   }
+  std::istringstream in(*text);
   ReplayFile r;
   auto tail = [](const std::string& line, const std::string& head) {
     return line.rfind(head, 0) == 0 ? std::optional<std::string>(line.substr(head.size())) : std::nullopt;

@@ -665,7 +665,13 @@ void Engine::Run(Backend& backend) {
   backend_ = previous;
 }
 
-void Engine::Quit() { quit_ = true; }
+void Engine::Quit() {
+  if (quitAllowed_) {
+    quit_ = true;
+    return;
+  }
+  Log::Info("App: quit has no meaning here; playing on");
+}
 
 void Engine::SendApplicationPause(bool paused) {
   auto comps = components_;

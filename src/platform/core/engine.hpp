@@ -130,6 +130,9 @@ class Engine {
   // App life.
   void Quit();
   bool quitRequested() const { return quit_; }
+  // A web page has nothing to quit to (leaving it is the browser's): there
+  // Quit() only says so and the app plays on.
+  void SetQuitAllowed(bool allowed) { quitAllowed_ = allowed; }
   void SendApplicationPause(bool paused);
   void SendApplicationQuit();
 
@@ -281,6 +284,7 @@ class Engine {
   ParticleSystems particles_;
   Backend* backend_ = nullptr;
   bool quit_ = false;
+  bool quitAllowed_ = true;
   bool inFrame_ = false;
   Phase phase_ = Phase::Idle;
 };

@@ -7,6 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/log.hpp"
+#include "platform/core/target.hpp"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +61,165 @@ std::string& Swept() {
   return dir;
 }
 
+// Syncs a written temporary and renames it over its target, off the main
+// thread, one write after another in the order they came. What it has not
+// landed yet is kept here, so reads see it. Removals can queue behind the
+// writes too, so the folder sees them in the order they were asked for.
+class Writer {
+ public:
+  ~Writer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    // The log may be gone by now.
+    for (const auto& n : notes_) std::fprintf(stderr, "%s\n", n.text.c_str());
+  }
+
+  // A write (tmp holds the bytes, fd open on it), or with no tmp a removal.
+  void Queue(std::string path, std::string tmp, int fd, std::optional<std::string> bytes) {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t id = nextId_++;
+    inFlight_[path] = {id, std::move(bytes)};
+    jobs_.push_back({std::move(path), std::move(tmp), fd, id, false});
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    wake_.notify_one();
+  }
+
+  // Reads and removals go through these, under the writer's lock.
+  template <class F>
+  auto WithPending(F&& fn) {
+    std::lock_guard lock(mutex_);
+    return fn(inFlight_);
+  }
+
+  // Drops what is queued for path; fn (a removal or a rename onto it) runs
+  // before any of it could land.
+  template <class F>
+  auto Cancel(const std::string& path, F&& fn) {
+    std::lock_guard lock(mutex_);
+    for (auto& j : jobs_)
+      if (j.path == path) j.cancelled = true;
+    inFlight_.erase(path);
+    return fn();
+  }
+
+  void Flush() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return jobs_.empty(); });
+  }
+
+  // Failures the writer met, logged by the main thread.
+  void Report() {
+    std::vector<Note> notes;
+    {
+      std::lock_guard lock(mutex_);
+      if (notes_.empty()) return;
+      notes.swap(notes_);
+    }
+    for (const auto& n : notes) n.error ? Log::Error(n.text) : Log::Warning(n.text);
+  }
+
+ private:
+  struct Job {
+    std::string path, tmp;
+    int fd;
+    std::uint64_t id;
+    bool cancelled;
+  };
+  struct Note {
+    bool error;
+    std::string text;
+  };
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // stopped, and all landed
+      const Job job = jobs_.front();
+      if (job.tmp.empty()) {  // a removal
+        if (!job.cancelled && ::unlink(job.path.c_str()) != 0 && errno != ENOENT)
+          notes_.push_back({true, Str("Could not remove ", job.path, ": ", std::strerror(errno))});
+        Landed(job);
+        continue;
+      }
+      lock.unlock();
+      const bool synced = ::fdatasync(job.fd) == 0;
+      const int syncErr = errno;
+      const bool closed = ::close(job.fd) == 0;
+      const int closeErr = errno;
+      lock.lock();
+      // Renamed under the lock, so a Remove either comes after the file
+      // landed or cancels it first.
+      bool landed = false;
+      if (jobs_.front().cancelled) {
+        ::unlink(job.tmp.c_str());
+      } else if (!synced || !closed) {
+        ::unlink(job.tmp.c_str());
+        notes_.push_back({true, Str("Could not write ", job.path, ": ", synced ? "close" : "sync", ": ",
+                                    std::strerror(synced ? closeErr : syncErr))});
+      } else if (::rename(job.tmp.c_str(), job.path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(job.tmp.c_str());
+        // A folder removed with its writes on the way took them with it.
+        std::error_code ec;
+        if (err != ENOENT || fs::is_directory(fs::path(job.path).parent_path(), ec))
+          notes_.push_back({true, Str("Could not write ", job.path, ": rename: ", std::strerror(err))});
+      } else {
+        landed = true;
+      }
+      if (landed) {
+        // Readers go to the file from here.
+        Forget(job);
+        lock.unlock();
+        SyncFolderOf(job.path);
+        lock.lock();
+      }
+      Landed(job);
+    }
+  }
+
+  // Under the lock.
+  void Forget(const Job& job) {
+    if (auto it = inFlight_.find(job.path); it != inFlight_.end() && it->second.first == job.id) inFlight_.erase(it);
+  }
+  void Landed(const Job& job) {
+    Forget(job);
+    jobs_.pop_front();
+    if (jobs_.empty()) idle_.notify_all();
+  }
+
+  void SyncFolderOf(const std::string& path) {
+    fs::path target(path);
+    const std::string dir = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0 || (::fsync(dfd) != 0 && errno != EINVAL)) {
+      const int err = errno;
+      std::lock_guard lock(mutex_);
+      notes_.push_back({false, Str("Could not sync the folder of ", path, ": ", std::strerror(err))});
+    }
+    if (dfd >= 0) ::close(dfd);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Job> jobs_;  // the first is the one being landed
+  // path -> the newest bytes queued for it (none: a removal)
+  std::map<std::string, std::pair<std::uint64_t, std::optional<std::string>>> inFlight_;
+  std::vector<Note> notes_;
+  std::uint64_t nextId_ = 1;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+Writer& TheWriter() {
+  static Writer writer;
+  return writer;
+}
+
 // The writer's pid of a ".<name>.tmp<pid>-<n>" file name, or 0 for any other name.
 pid_t TemporaryWriter(std::string_view file) {
   if (file.size() < 2 || file[0] != '.') return 0;
@@ -75,6 +242,7 @@ bool ProcessGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 // those whose writer is gone, or is this process (single-threaded, its writes
 // are all done between calls). Another live process's are left alone.
 void RemoveStaleTemporaries(const std::string& dir) {
+  TheWriter().Flush();  // this process's own temporaries are all landed then
   const pid_t self = ::getpid();
   std::vector<fs::path> stale;
   std::error_code ec;
@@ -145,11 +313,25 @@ std::string Join(std::string_view a, std::string_view b) {
 }
 
 bool Exists(const std::string& path) {
+  TheWriter().Report();
+  const auto pending = TheWriter().WithPending([&](auto& inFlight) -> std::optional<bool> {
+    auto it = inFlight.find(path);
+    if (it == inFlight.end()) return std::nullopt;
+    return it->second.second.has_value();
+  });
+  if (pending) return *pending;
   std::error_code ec;
   return fs::exists(path, ec);
 }
 
 std::optional<std::string> ReadAll(const std::string& path) {
+  TheWriter().Report();
+  auto pending = TheWriter().WithPending([&](auto& inFlight) -> std::optional<std::optional<std::string>> {
+    auto it = inFlight.find(path);
+    if (it == inFlight.end()) return std::nullopt;
+    return it->second.second;
+  });
+  if (pending) return *pending;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
@@ -174,7 +356,10 @@ std::optional<std::string> ReadAll(const std::string& path) {
   return out;
 }
 
-bool AtomicWrite(const std::string& path, std::string_view bytes) {
+namespace {
+
+bool WriteAtomically(const std::string& path, std::string_view bytes, bool behind) {
+  TheWriter().Report();
   std::string tmp;
   auto fail = [&](const char* step, int err) {
     if (!tmp.empty()) ::unlink(tmp.c_str());
@@ -206,6 +391,11 @@ bool AtomicWrite(const std::string& path, std::string_view bytes) {
     ::close(fd);
     return fail("write", err);
   }
+  // The browser's files land with the persist hook, and there are no threads there.
+  if (behind && ThreadsAllowed() && !PersistHook()) {
+    TheWriter().Queue(path, std::move(tmp), fd, std::string(bytes));
+    return true;
+  }
   // The data and the size that reads it back; the rename's folder sync below
   // covers the name.
   if (::fdatasync(fd) != 0) {
@@ -214,8 +404,12 @@ bool AtomicWrite(const std::string& path, std::string_view bytes) {
     return fail("sync", err);
   }
   if (::close(fd) != 0) return fail("close", errno);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("rename", errno);
-  tmp.clear();
+  // An older write still behind would land over this one: it goes.
+  int renameErr = 0;
+  if (TheWriter().Cancel(path, [&] { return ::rename(tmp.c_str(), path.c_str()) == 0 || (renameErr = errno, false); }))
+    tmp.clear();
+  else
+    return fail("rename", renameErr);
 
   // The new content is in place now; a folder sync that fails only weakens the
   // guarantee across a power cut, so it warns rather than reporting failure.
@@ -228,6 +422,12 @@ bool AtomicWrite(const std::string& path, std::string_view bytes) {
   return true;
 }
 
+}  // namespace
+
+bool AtomicWrite(const std::string& path, std::string_view bytes) { return WriteAtomically(path, bytes, false); }
+
+bool AtomicWriteBehind(const std::string& path, std::string_view bytes) { return WriteAtomically(path, bytes, true); }
+
 void SetPersistHook(std::function<void()> hook) { PersistHook() = std::move(hook); }
 
 void Persisted() {
@@ -235,9 +435,50 @@ void Persisted() {
 }
 
 bool Remove(const std::string& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-  return !fs::exists(fs::symlink_status(path, ec));
+  TheWriter().Report();
+  return TheWriter().Cancel(path, [&] {
+    std::error_code ec;
+    fs::remove(path, ec);
+    return !fs::exists(fs::symlink_status(path, ec));
+  });
+}
+
+bool RemoveBehind(const std::string& path) {
+  TheWriter().Report();
+  if (!ThreadsAllowed() || PersistHook()) return Remove(path);
+  TheWriter().Queue(path, "", -1, std::nullopt);
+  return true;
+}
+
+void Flush() {
+  TheWriter().Flush();
+  TheWriter().Report();
+}
+
+std::vector<std::string> List(const std::string& dir) {
+  TheWriter().Report();
+  std::vector<std::string> out, gone;
+  const fs::path folder = (fs::path(dir) / "").lexically_normal();
+  // Under the writer's lock, which its renames take too: a file is on disk
+  // or still pending, never between.
+  TheWriter().WithPending([&](auto& pending) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code typeEc;
+      const std::string name = it->path().filename().string();
+      if (it->is_regular_file(typeEc) && TemporaryWriter(name) == 0) out.push_back(name);
+    }
+    for (const auto& [path, queued] : pending) {
+      fs::path p(path);
+      if ((p.parent_path() / "").lexically_normal() != folder) continue;
+      (queued.second ? out : gone).push_back(p.filename().string());
+    }
+    return 0;
+  });
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  std::erase_if(out, [&](const std::string& n) { return std::find(gone.begin(), gone.end(), n) != gone.end(); });
+  return out;
 }
 
 bool MakeDirs(const std::string& path) {

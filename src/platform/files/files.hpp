@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng::files {
 
@@ -28,6 +29,21 @@ std::optional<std::string> ReadAll(const std::string& path);
 // left in the data folder goes at the folder's next first hand-out.
 // Calls the persist hook when it succeeds.
 bool AtomicWrite(const std::string& path, std::string_view bytes);
+// The same, with the sync and the rename on a writer thread where threads
+// run and no persist hook is set, in the order written: the caller's frame
+// pays the write into the page cache, not the disk's flush (5 to 10 ms).
+// For files read back only through ReadAll, Exists, Remove, RemoveBehind and List: until
+// the write lands they answer with it (Remove drops it). False only for what
+// fails at once; a sync or rename that fails later leaves the old file whole
+// and is logged at the next call here. The writer finishes its queue when
+// the program exits; a kill leaves the old file or the new one.
+bool AtomicWriteBehind(const std::string& path, std::string_view bytes);
+// Waits until every write handed to the writer has landed (before a folder
+// goes, or before reading one by other means).
+void Flush();
+// The names of the regular files in dir, with those whose write has not
+// landed yet; no temporaries.
+std::vector<std::string> List(const std::string& dir);
 
 // Called after every successful AtomicWrite and whenever the preference store
 // lands writes on disk: where the file system is only a cache (the browser's),
@@ -37,6 +53,9 @@ void SetPersistHook(std::function<void()> hook);
 void Persisted();
 // True when nothing is at path afterwards.
 bool Remove(const std::string& path);
+// Remove, queued behind the writes AtomicWriteBehind has not landed, so the
+// folder sees it in its place among them; true once it is queued.
+bool RemoveBehind(const std::string& path);
 // mkdir -p; true when path is a folder afterwards.
 bool MakeDirs(const std::string& path);
 

@@ -33,7 +33,10 @@ EM_JS(void, BrowserLineBreaks, (const char* text, int len, unsigned char* out), 
   } else if (typeof Intl !== "undefined" && Intl.Segmenter) {
     var seg = new Intl.Segmenter([], {granularity: "word"});
     for (var part of seg.segment(s)) {
-      if (part.index > 0 && !/[\s\p{Pe}\p{Pf}\p{Po}]/u.test(s[part.index]) && !/[\p{Ps}\p{Pi}]/u.test(s[part.index - 1]))
+      // The patterns are strings: a backslash outside a string literal does
+      // not survive the macro that carries this code (\s became s).
+      if (part.index > 0 && !new RegExp("[\\s\\p{Pe}\\p{Pf}\\p{Po}]", "u").test(s[part.index]) &&
+          !new RegExp("[\\p{Ps}\\p{Pi}]", "u").test(s[part.index - 1]))
         mark(part.index, false);
     }
   } else {

@@ -70,7 +70,7 @@ bool Store(const Boards& boards) {
       list.push_back({{"player", e.player}, {"best", e.best}, {"last", e.last}, {"reports", e.reports}});
   }
   // Replace bytes the JSON writer cannot take (a user name in a foreign encoding).
-  return files::AtomicWrite(LocalLeaderboard::FilePath(),
+  return files::AtomicWriteBehind(LocalLeaderboard::FilePath(),
                             root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/backends/web/web_storage.hpp"
 #include "platform/core/log.hpp"
+#include "platform/i18n/localization.hpp"
 
 namespace eng::web {
 
@@ -20,7 +21,6 @@ EM_JS(void, InstallBackHandler, (), {
   if (!window.history || !history.pushState) return;
   history.pushState({cascade : 1}, "");
   window.addEventListener("popstate", function() {
-    if (Module.cascadeLeaving) return;
     Module.cascadeBackPresses++;
     history.pushState({cascade : 1}, "");
   });
@@ -32,10 +32,45 @@ EM_JS(int, TakeBackPresses, (), {
   return n;
 });
 
-// The app quit: leave the page as a phone app's back would leave the app.
-EM_JS(void, LeavePage, (), {
-  Module.cascadeLeaving = true;
-  if (window.history && history.length > 2) history.go(-2);
+// The game's language is the page's: screen readers, translation offers and
+// hyphenation go by <html lang>.
+EM_JS(void, SetPageLanguage, (const char* code), { document.documentElement.lang = UTF8ToString(code); });
+
+// The buttons held on every game controller (the Gamepad API's standard
+// layout), one bit per PadButton; the left stick arrives as the d-pad, with
+// the window's dead zone: pushed past half way, let go inside a quarter.
+EM_JS(int, PadButtonsHeld, (), {
+  if (!navigator.getGamepads) return 0;
+  var pads;
+  try {
+    pads = navigator.getGamepads();
+  } catch (e) {
+    return 0;
+  }
+  // PadButton's order: A B X Y Start Back Up Down Left Right.
+  var index = [ 0, 1, 2, 3, 9, 8, 12, 13, 14, 15 ];
+  var stick = Module.cascadePadStick || (Module.cascadePadStick = [ 0, 0 ]);
+  var held = 0, axes = [ 0, 0 ];
+  for (var p = 0; p < (pads ? pads.length : 0); p++) {
+    var pad = pads[p];
+    if (!pad || !pad.connected) continue;
+    for (var b = 0; b < index.length; b++) {
+      var button = pad.buttons[index[b]];
+      if (button && (button.pressed || button.value > 0.5)) held |= 1 << b;
+    }
+    for (var a = 0; a < 2; a++)
+      if (pad.axes && Math.abs(pad.axes[a] || 0) > Math.abs(axes[a])) axes[a] = pad.axes[a];
+  }
+  for (var a = 0; a < 2; a++) {
+    var v = axes[a];
+    stick[a] = v > 0.49 ? 1 : v < -0.49 ? -1 : Math.abs(v) < 0.25 ? 0 : stick[a];
+  }
+  // The stick's y points down, as the window's.
+  if (stick[0] > 0) held |= 1 << 9;
+  if (stick[0] < 0) held |= 1 << 8;
+  if (stick[1] > 0) held |= 1 << 7;
+  if (stick[1] < 0) held |= 1 << 6;
+  return held;
 });
 
 EM_JS(void, MarkFirstFrame, (), {
@@ -257,6 +292,16 @@ bool WebBackend::PollEvents(Engine& e) {
     e.input().Queue({InputEvent::KeyDown, 0, {}, kBackKey});
     e.input().Queue({InputEvent::KeyUp, 0, {}, kBackKey});
   }
+  // Pads are read, not told: each frame's buttons against the last frame's.
+  const int held = PadButtonsHeld();
+  for (int b = 0; b <= static_cast<int>(PadButton::DpadRight); ++b) {
+    const int bit = 1 << b;
+    if ((held & bit) == (padsHeld_ & bit)) continue;
+    InputEvent ev{(held & bit) ? InputEvent::PadDown : InputEvent::PadUp};
+    ev.pad = static_cast<PadButton>(b);
+    e.input().Queue(ev);
+  }
+  padsHeld_ = held;
   return true;
 }
 
@@ -291,7 +336,10 @@ bool WebBackend::Tick(double timeMs) {
   const bool more = tick_ && tick_();
   // At most one sync of the data folder a frame, whatever was written in it.
   Storage::FlushIfChanged();
-  if (!more) LeavePage();
+  if (const std::string& code = Localization::Get().CurrentLanguageCode(); code != pageLanguage_) {
+    pageLanguage_ = code;
+    SetPageLanguage(code.c_str());
+  }
   return more;
 }
 

@@ -5,7 +5,9 @@
 // Input: the left mouse button and the first finger on the canvas are touch 0,
 // in canvas pixels with the origin at the bottom left, as the window has them.
 // Keys map as the window maps them; the page's back navigation is the back key
-// (Escape). App life: the page hidden sends pause(true), shown again
+// (Escape), and never leaves the page. Game controllers (the Gamepad API) play
+// as the window's do. <html lang> follows the game's language. App life: the
+// page hidden sends pause(true), shown again
 // pause(false), and the data folder is flushed to the browser's store.
 // The canvas keeps to its CSS box times devicePixelRatio; the engine's screen
 // size follows it.
@@ -70,6 +72,8 @@ class WebBackend : public Backend {
   long finger_ = 0;
   Vec2 lastTouch_;
   bool drewFirstFrame_ = false;
+  int padsHeld_ = 0;  // PadButton bits held at the last poll
+  std::string pageLanguage_;
 };
 
 }  // namespace eng::web
