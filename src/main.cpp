@@ -13,6 +13,7 @@
 #include "challenges/challenge_manager.hpp"
 #include "devtools/autoplay.hpp"
 #include "devtools/driver.hpp"
+#include "devtools/random_play.hpp"
 #include "devtools/replay.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/backends/sdl/offscreen.hpp"
@@ -41,6 +42,10 @@ struct Options {
   bool headless = false;
   bool audio = false;
   int autoplay = 0;
+  int randomPlay = 0;
+  int steps = 160;
+  bool window = false;
+  bool shrink = true;
   std::string challenge;
   std::string script;
   std::string screenshot;
@@ -106,6 +111,20 @@ Options Parse(int argc, char** argv) {
       auto games = NumberFrom<int>(n);
       if (!games || *games <= 0) fail("--autoplay wants a number of games, not '" + n + "'");
       o.autoplay = games.value_or(0);
+    } else if (a == "--random-play") {
+      const std::string n = next();
+      auto games = NumberFrom<int>(n);
+      if (!games || *games <= 0) fail("--random-play wants a number of games, not '" + n + "'");
+      o.randomPlay = games.value_or(0);
+    } else if (a == "--steps") {
+      const std::string n = next();
+      auto steps = NumberFrom<int>(n);
+      if (!steps || *steps <= 0) fail("--steps wants a number, not '" + n + "'");
+      o.steps = steps.value_or(160);
+    } else if (a == "--window") {
+      o.window = true;
+    } else if (a == "--no-shrink") {
+      o.shrink = false;
     } else if (a == "--challenge") {
       o.challenge = next();
     } else if (a == "--script") {
@@ -172,6 +191,8 @@ const char* kUsage =
     "       cascade --replay FILE [--headless] [--check]  play a recorded game back; --check tells\n"
     "                                     whether it ends as recorded (exit 0 or 1)\n"
     "       cascade --autoplay N --challenge UID|all  play a challenge N times, or each one, and tell the wins\n"
+    "       cascade --random-play N [--seed S] [--steps K] [--window] [--no-shrink]  N seeded sessions of\n"
+    "                                     mixed input under invariants; a failure is shrunk to a script\n"
     "       cascade --screenshot FILE [--size WxH] [--script FILE]\n"
     "       cascade [--headless] --exit-after-first-frame  start, draw the main menu once, print\n"
     "                                     \"first frame <epoch microseconds>\" on stderr, and quit\n"
@@ -279,6 +300,23 @@ int RunScreenshot(const Options& o) {
   return failures == 0 ? 0 : 1;
 }
 
+// The driver's script played in the window: its frames are drawn there and
+// its events read, so the window's own presenters and input run under it.
+int RunScriptInWindow(const Options& o) {
+  eng::Log::SetConsole(false);
+  eng::sdl::SdlBackend backend;
+  if (!backend.Open()) return 1;
+  int failures = 0;
+  {
+    Driver driver("", o.seeded ? o.seed : 1);
+    ReplayRecorder recorder;
+    driver.SetWindow(&backend);
+    failures = RunScriptOf(o, driver, false);
+    driver.SetWindow(nullptr);
+  }
+  return failures < 0 ? 2 : failures == 0 ? 0 : 1;
+}
+
 int RunWindow(const Options& o) {
   std::string reason;
   if (!eng::sdl::SdlBackend::DisplayAvailable(&reason)) {
@@ -288,6 +326,7 @@ int RunWindow(const Options& o) {
                  reason.c_str());
     return 1;
   }
+  if (!o.script.empty()) return RunScriptInWindow(o);
   eng::Engine engine;
   // Each launch deals new games; --seed repeats one.
   engine.Seed(o.seeded ? o.seed : std::random_device{}());
@@ -315,6 +354,29 @@ int RunWindow(const Options& o) {
   eng::HapticsService::Reset();
   eng::PlayerPrefs::Close();
   return 0;
+}
+
+int RunRandomPlay(const Options& o) {
+  eng::Log::SetConsole(false);
+  RandomPlayOptions ro;
+  ro.games = o.randomPlay;
+  ro.seed = o.seeded ? o.seed : 1;
+  ro.steps = o.steps;
+  ro.shrink = o.shrink;
+  std::optional<eng::sdl::SdlBackend> window;
+  if (o.window) {
+    std::string reason;
+    if (!eng::sdl::SdlBackend::DisplayAvailable(&reason)) {
+      std::fprintf(stderr, "cascade: no display here (%s) for --window\n", reason.c_str());
+      return 1;
+    }
+    window.emplace();
+    if (!window->Open()) return 1;
+    ro.window = &*window;
+  }
+  RandomPlayReport report = RandomPlay(ro, std::cout);
+  PrintRandomPlayReport(report, std::cout);
+  return report.findings.empty() ? 0 : 1;
 }
 
 int RunReplay(const Options& o) {
@@ -365,6 +427,7 @@ int RunApp(int argc, char** argv) {
   if (o.ads)
     if (eng::LocalPublisher* local = eng::LocalPublisher::Current()) local->SetMode(*o.ads);
   if (!o.replay.empty()) return RunReplay(o);
+  if (o.randomPlay > 0) return RunRandomPlay(o);
   if (o.headless) return RunHeadless(o);
   if (o.autoplay > 0) {
     eng::Log::SetConsole(false);

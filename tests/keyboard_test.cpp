@@ -122,9 +122,9 @@ TEST_F(KeyboardTest, KeysAndButtonsDiscardUndoAndPauseAsTheirControlsDo) {
 
 TEST_F(KeyboardTest, ArrowsAndEnterPressAMenuButtonUnderAVisibleFocus) {
   Launch();
-  json paused = Run("key p\nframes 60\nkey down");
+  json paused = Run("key p\nframes 60");
   ASSERT_EQ(paused["hud"]["menu"], "pause");
-  EXPECT_EQ(paused["focus"]["control"], "ResumeButton");  // the first key shows the focus, nearest the middle
+  EXPECT_EQ(paused["focus"]["control"], "ResumeButton");  // the menu opens on its default control
   EXPECT_TRUE(paused["focus"]["shown"]);
   eng::FrameRecord frame;
   eng::BuildFrame(driver_->engine(), frame);
@@ -136,11 +136,7 @@ TEST_F(KeyboardTest, ArrowsAndEnterPressAMenuButtonUnderAVisibleFocus) {
   EXPECT_TRUE(resumed["focus"]["control"].is_null());  // the board has the keys again
 
   // Keys typed faster than a frame: a move and Return in one frame move, then press.
-  Run("key p\nframes 60");
-  eng::HeadlessBackend::KeyDown(driver_->engine(), eng::Key::Down);
-  eng::HeadlessBackend::KeyDown(driver_->engine(), eng::Key::Return);
-  EXPECT_EQ(Run("frames 60")["hud"]["menu"], "") << "the first key shows the focus on Resume, Return presses it";
-  Run("board ,4 - - - ,2,3\nkey p\nframes 60\nkey down");
+  Run("board ,4 - - - ,2,3\nkey p\nframes 60");
   eng::HeadlessBackend::KeyDown(driver_->engine(), eng::Key::Down);
   eng::HeadlessBackend::KeyDown(driver_->engine(), eng::Key::Return);
   json restarted = Run("frames 120");
@@ -149,7 +145,7 @@ TEST_F(KeyboardTest, ArrowsAndEnterPressAMenuButtonUnderAVisibleFocus) {
 
   // The main menu's play button, by the controller.
   Run("menu");
-  json game = Run("pad down\npad a\nframes 60");
+  json game = Run("pad a\nframes 60");
   EXPECT_EQ(game["scene"], "2_Game_Phone");
 }
 
@@ -158,11 +154,11 @@ TEST_F(KeyboardTest, KeysDoNothingWhileAPopupBlocksTheBoardAndThenCloseIt) {
   // Enough experience for a level-up, whatever the table asks today.
   json shown = Run(std::string(kChainBoard) + "xp 100000\nsettle");
   ASSERT_EQ(shown["popups"]["onScreen"]["name"], "LevelUpPanel");
-  json blocked = Run("key 3\nkey d\npad x\nkey enter\nsettle");
+  EXPECT_EQ(shown["focus"]["control"], "LevelUpClose");  // it opens on its close
+  json blocked = Run("key 3\nkey d\npad x\nsettle");
   EXPECT_EQ(blocked["columns"], shown["columns"]);
   EXPECT_EQ(blocked["decks"], shown["decks"]);
   EXPECT_EQ(blocked["discard"], shown["discard"]);
-  ASSERT_FALSE(blocked["focus"]["control"].is_null());  // Enter showed the popup's control
   json closed = Run("key enter\nseconds 1\nsettle");
   EXPECT_TRUE(closed["popups"]["onScreen"].is_null());
   json played = Run("key 3\nsettle");
@@ -184,10 +180,12 @@ TEST_F(KeyboardTest, TheBackKeyAndButtonLeaveTheAppAndTheNextLaunchHasTheGame) {
 // Return; the board under it takes none of its keys until it closes.
 TEST_F(KeyboardTest, TheThemeListOpenedByKeysIsPlayedByKeysAndTheBoardWaits) {
   Launch();
-  json list = Run(std::string(kChainBoard) + "key p\nframes 60\nkey down\nkey down\nkey down");
+  json list = Run(std::string(kChainBoard) + "key p\nframes 60\nkey down\nkey down");
   ASSERT_EQ(list["focus"]["control"], "ThemesButton");
-  list = Run("key enter\nframes 60\nkey down");
+  list = Run("key enter\nframes 60");
   ASSERT_TRUE(list["themeList"]["open"]);
+  EXPECT_EQ(Run("state")["focus"]["control"], "ThemesPlayButton");  // it opens on its play button
+  list = Run("key up");
   ASSERT_TRUE(list["focus"]["control"].is_string()) << "the arrows went to the board: " << list["focus"];
   const std::string first = list["focus"]["control"];
   EXPECT_EQ(first.rfind("ThemeItem ", 0), 0u) << first;

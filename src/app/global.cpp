@@ -9,6 +9,7 @@
 #include "platform/services/publisher.hpp"
 #include "platform/services/remote_settings.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/ui/event_system.hpp"
 
 namespace cascade {
 
@@ -36,8 +37,12 @@ void Global::Start() {
 }
 
 void Global::Update() {
-  // The back key leaves the app from anywhere; the quit handlers save.
-  if (eng::engine().input().GetKeyDown(eng::kBackKey)) eng::engine().Quit();
+  // The back key closes what is open (a popup, a panel, the advert); with
+  // nothing open it leaves the app, and the quit handlers save.
+  if (eng::engine().input().GetKeyDown(eng::kBackKey)) {
+    auto* events = eng::EventSystem::current();
+    if (!(events && events->Back())) eng::engine().Quit();
+  }
 }
 
 eng::Routine Global::NetworkAdCheck() {

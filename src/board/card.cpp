@@ -163,9 +163,9 @@ void Card::UpdateValue() {
     PowerUpIcon->SetEnabled(!art.icon.empty());
     MarkPowerUp(!art.icon.empty());
     if (text) {
-      // Long numbers step aside for the icon in the corner.
+      // Numbers of two digits and more step aside for the (enlarged) badge in the corner.
       int digits = static_cast<int>(text->text.size());
-      float aside = art.icon.empty() ? 0 : 0.16f * static_cast<float>(std::max(0, digits - 2));
+      float aside = art.icon.empty() ? 0 : 0.16f * static_cast<float>(std::max(0, digits - 1));
       text->transform().localPosition = numberHome_ - eng::Vec3(aside, 0, 0);
     }
   }

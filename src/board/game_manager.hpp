@@ -141,6 +141,9 @@ class GameManager : public GameSession {
   // turn. False when a touch could not have made the move (a card already held,
   // the deck covered by the interface).
   bool DropFrontOn(int column);
+  // Something of the interface lies over the spawn deck, where a touch on
+  // the front card would land: it has the keys.
+  bool FrontCardCovered() const;
   // The column the arrows (d-pad) have chosen; -1 while none shows.
   int keyColumn = -1;
   void Advance();

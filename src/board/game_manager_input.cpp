@@ -116,14 +116,16 @@ void GameManager::CheckKeys(eng::Camera& cam) {
   auto* events = eng::EventSystem::current();
   if (!events) return;
   eng::Ref<GameManager> self(this);
+  // Whatever lies over the front card (a popup's dim, a panel, the advert)
+  // has the keys, as it would have a touch there, even when no flag says so.
   events->LendKeys(this, [self] {
     GameManager* gm = self.get();
-    return gm && !gm->BlockInput && !gm->IsDeadEnd && !gm->drag.targetShape;
+    return gm && !gm->BlockInput && !gm->IsDeadEnd && !gm->drag.targetShape && !gm->FrontCardCovered();
   });
   // Letters typed into a field (the developer panel's) are not moves.
   eng::InputField* typing = events->focusedInput();
   auto& in = eng::engine().input();
-  if ((typing && typing->isFocused()) || drag.targetShape) {
+  if ((typing && typing->isFocused()) || drag.targetShape || FrontCardCovered()) {
     events->SetWorldFocus(std::nullopt);
     return;
   }
@@ -172,6 +174,14 @@ void GameManager::ShowKeyColumn(eng::Camera& cam) {
   if (events) events->SetWorldFocus(span);
 }
 
+bool GameManager::FrontCardCovered() const {
+  eng::Camera* cam = eng::Camera::main();
+  auto* events = eng::EventSystem::current();
+  if (!cam || !events || deckCardSlot.empty() || !deckCardSlot[0]) return false;
+  // The deck's own place: a card on its way in counts as there.
+  return events->Raycast(ScreenOf(*cam, deckCardSlot[0]->transform().position())) != nullptr;
+}
+
 bool GameManager::DropFrontOn(int column) {
   eng::Camera* cam = eng::Camera::main();
   if (!cam || drag.targetShape || deckCardSlot.empty() || !deckCardSlot[0] || deckCardSlot[0]->cards.empty())
@@ -184,7 +194,7 @@ bool GameManager::DropFrontOn(int column) {
   if (!target) return false;
   // Where a touch on the front card would land is where a key may act.
   auto* events = eng::EventSystem::current();
-  if (events && events->Raycast(ScreenOf(*cam, card->transform().position()))) return false;
+  if (FrontCardCovered() || (events && events->Raycast(ScreenOf(*cam, card->transform().position())))) return false;
 
   // Picked up as the touch picks it, carried to where a finger aimed at the
   // target would leave it, and released there.

@@ -80,7 +80,8 @@ Driver::~Driver() {
 void Driver::Boot(std::uint64_t seed) {
   ResetClassState();
   engine_ = std::make_unique<eng::Engine>();
-  engine_->SetBackend(&backend_);
+  tee_.headless = &backend_;
+  engine_->SetBackend(tee_.window ? static_cast<eng::Backend*>(&tee_) : &backend_);
   engine_->Seed(seed);
   RegisterGameAssets(*engine_);
   RegisterScenes(*engine_);
@@ -330,8 +331,15 @@ void Driver::SetRealTime(bool on) {
   paced_ = 0;
 }
 
+void Driver::SetWindow(eng::Backend* window) {
+  tee_.window = window;
+  tee_.open = true;
+  engine_->SetBackend(window ? static_cast<eng::Backend*>(&tee_) : &backend_);
+}
+
 void Driver::Frames(int n) {
   for (int i = 0; i < n; ++i) {
+    if (tee_.window) tee_.PollEvents(*engine_);
     engine_->Frame(kFrame);
     if (!realTime_) continue;
     ++paced_;

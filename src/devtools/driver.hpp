@@ -67,6 +67,8 @@ class Driver {
   bool TapDeckCard(std::size_t i);
   // Touches the object with that name at its screen position.
   bool TapObject(const std::string& name);
+  // A touch at screen pixels, moved to `to` over holdSeconds and let go.
+  void TouchAt(eng::Vec2 from, eng::Vec2 to, float holdSeconds) { Touch(from, to, holdSeconds); }
   // Experience as a move would add it.
   bool AddExperience(double points);
   // The power-up introduction of a type, as the first such card would ask for it.
@@ -84,6 +86,12 @@ class Driver {
   // With real time on, frames keep to the wall clock (1/120 s each), so a
   // real audio device hears the game at its own pace.
   void SetRealTime(bool on);
+  // Plays through this window as well: each frame reads its events and is
+  // drawn on it, so its presenters and input paths run; null goes back to
+  // headless only. The state still reads the headless frame.
+  void SetWindow(eng::Backend* window);
+  // False once the window was closed.
+  bool windowOpen() const { return tee_.open; }
   void Frames(int n);
   void Seconds(float s);
   // Runs until the board is at rest (at most maxSeconds); false if it never was.
@@ -118,6 +126,21 @@ class Driver {
   void Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds);
   std::unique_ptr<eng::Engine> engine_;
   eng::HeadlessBackend backend_;
+  // The headless frame and, when one is set, the window's.
+  struct Tee : eng::Backend {
+    eng::HeadlessBackend* headless = nullptr;
+    eng::Backend* window = nullptr;
+    bool open = true;
+    bool PollEvents(eng::Engine& e) override {
+      if (window && open) open = window->PollEvents(e);
+      return headless->PollEvents(e);
+    }
+    float NextFrameTime(eng::Engine& e) override { return headless->NextFrameTime(e); }
+    void Draw(eng::Engine& e) override {
+      headless->Draw(e);
+      if (window && open) window->Draw(e);
+    }
+  } tee_;
   static constexpr std::size_t kMaxLogLines = 4096;
   std::vector<eng::LogLine> logs_;
   int sink_ = 0;

@@ -237,6 +237,23 @@ bool RunPad(Driver& d, std::istream& in, std::ostream&) {
   return true;
 }
 
+// `touch X Y [X2 Y2]`: a touch anywhere, in fractions of the screen from its
+// bottom left, held a moment and, with a second point, dragged there.
+bool RunTouch(Driver& d, std::istream& in, std::ostream&) {
+  float x = -1, y = -1;
+  in >> x >> y;
+  float x2 = x, y2 = y;
+  in >> x2 >> y2;
+  auto inside = [](float v) { return v >= 0 && v <= 1; };
+  if (!inside(x) || !inside(y) || !inside(x2) || !inside(y2)) {
+    eng::Log::Error("Driver: touch wants points as fractions of the screen, 0 to 1");
+    return false;
+  }
+  eng::Vec2 s = d.engine().screenSize;
+  d.TouchAt({x * s.x, y * s.y}, {x2 * s.x, y2 * s.y}, 0.2f);
+  return true;
+}
+
 bool RunHelp(Driver&, std::istream&, std::ostream& out) {
   for (auto& c : Driver::Commands()) out << c.usage << "\n    " << c.does << "\n";
   out.flush();
@@ -281,6 +298,10 @@ const std::vector<DriverCommand>& Driver::Commands() {
        "a short tap on the front card (with `next`, on the card waiting behind it), or a tap on the control or "
        "object called NAME",
        RunTap},
+      {"touch X Y [X2 Y2]",
+       "a touch anywhere, at fractions of the screen from its bottom left (`touch 0.5 0.5`), dragged to the "
+       "second point when one is given",
+       RunTouch},
       {"key NAME", "press and let go a key as the window would (`key 1`, `key d`, `key space`, `key enter`, `key up`, "
                    "`key escape`, `key ctrl+z`)",
        RunKey},

@@ -324,6 +324,10 @@ void Stretch(const SceneData& d, const Place& place, eng::GameObject& go) {
 // A menu button's press: its sound, and its pulse through the HUD where
 // there is one. Data opts a button out with "click": false.
 void Clicks(eng::Button& button, const SceneData& d) {
+  // "keys": "default" opens focused, "back" is what Escape and pad B press.
+  const auto keys = d.Get<std::string>("keys");
+  button.focusFirst = keys.find("default") != std::string::npos;
+  button.back = keys.find("back") != std::string::npos;
   bool click = true;
   d.Override("click", click);
   if (!click) return;
@@ -608,12 +612,18 @@ PopupFrame MakePopupFrame(eng::GameObject* parent, const SceneData& data, Nodes&
   if (f.dim.closes) {
     auto& button = dim->AddComponent<eng::Button>();
     if (onClose) button.onClick.Subscribe(onClose, &button);
+    // With no close control the dim is the one: focused and the back key's.
+    button.back = true;
+    button.focusFirst = f.close.empty();
   }
   frame.window = BuildNode(frame.container, data["window"], nodes);
   if (!f.title.empty()) frame.title = &nodes.Get<eng::Text>(f.title);
   if (!f.close.empty()) {
     if (!f.close.ends_with("Close")) eng::Log::Error("Scene data: close control " + f.close + " must end in Close");
     frame.close = &nodes.Get<eng::Button>(f.close);
+    // A popup is read and closed: its close is both the first focus and the back key's.
+    frame.close->focusFirst = true;
+    frame.close->back = true;
     if (onClose) frame.close->onClick.Subscribe(std::move(onClose), frame.close);
   }
   return frame;

@@ -52,8 +52,9 @@ void GUIMan::CloseThemeUI() {
     if (go) go->SetActive(true);
   Show(ThemesContainer, false);
   if (ThemeLockedPanel) ThemeLockedPanel->gameObject()->SetActive(false);
-  if (auto* popups = eng::engine().FindObjectOfType<PopupManager>(true)) popups->HoldTutorials(false);
+  // Unblocked first: a tutorial that was held shows now and blocks the board again.
   if (auto* gm = GameManager::instance.get()) gm->BlockInput = false;
+  if (auto* popups = eng::engine().FindObjectOfType<PopupManager>(true)) popups->HoldTutorials(false);
 }
 
 void GUIMan::DisplayThemeLockedPanel(const Theme& theme) {

@@ -261,7 +261,7 @@ class Builder {
     std::optional<Rect2> r = events ? events->FocusRect() : std::nullopt;
     if (!r) return;
     const float unit = out_.screenSize.y / 1920.0f;
-    const float gap = 10 * unit, white = 6 * unit, dark = 3 * unit;
+    const float gap = 10 * unit, white = 8 * unit, dark = 4 * unit;
     auto band = [&](float out, float width, Color c) {
       Rect2 o{{r->min.x - out, r->min.y - out}, {r->max.x + out, r->max.y + out}};
       const Rect2 sides[] = {{o.min, {o.max.x, o.min.y + width}},

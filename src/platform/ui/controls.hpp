@@ -20,6 +20,10 @@ class Selectable : public Component {
   Color normalColor = Color::White();
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+  // For keys and pads: the control that has the focus when what holds it
+  // opens, and the one the back key (Escape, pad B) presses while it shows.
+  bool focusFirst = false;
+  bool back = false;
 
   // Own flag, active and enabled, and no CanvasGroup above says otherwise.
   bool IsInteractable() const;

@@ -1,6 +1,8 @@
 #include "platform/ui/event_system.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <utility>
 
 #include "platform/core/engine.hpp"
@@ -158,8 +160,56 @@ bool EventSystem::Reachable(const Selectable* sel) const {
   return rect && HandlerOf<Selectable>(Raycast(rect->ScreenCenter())) == sel;
 }
 
+namespace {
+
+int OrderOf(const Selectable& sel) {
+  auto* rect = sel.GetComponent<RectTransform>();
+  return rect && rect->canvas() ? rect->canvas()->sortingOrder : 0;
+}
+
+}  // namespace
+
+Selectable* EventSystem::TopMarked(bool Selectable::*mark) const {
+  Selectable* best = nullptr;
+  for (Selectable* sel : Engine::Get().FindObjectsOfType<Selectable>())
+    if (sel->*mark && Reachable(sel) &&
+        (!best || OrderOf(*sel) > OrderOf(*best) || (OrderOf(*sel) == OrderOf(*best) && sel->back && !best->back)))
+      best = sel;  // of two defaults on one canvas, the one that closes it
+  return best;
+}
+
+Selectable* EventSystem::Tabbed() const {
+  std::vector<Selectable*> all;
+  int top = 0;
+  for (Selectable* sel : Engine::Get().FindObjectsOfType<Selectable>()) {
+    if (dynamic_cast<InputField*>(sel) || !Reachable(sel)) continue;
+    top = all.empty() ? OrderOf(*sel) : std::max(top, OrderOf(*sel));
+    all.push_back(sel);
+  }
+  std::erase_if(all, [&](Selectable* s) { return OrderOf(*s) != top; });
+  if (all.empty()) return nullptr;
+  auto centre = [](Selectable* s) { return s->GetComponent<RectTransform>()->ScreenCenter(); };
+  // Rows from the top (y up), left to right within a row.
+  std::stable_sort(all.begin(), all.end(), [&](Selectable* a, Selectable* b) {
+    Vec2 ca = centre(a), cb = centre(b);
+    if (std::abs(ca.y - cb.y) > 1) return ca.y > cb.y;
+    return ca.x < cb.x;
+  });
+  auto at = std::find(all.begin(), all.end(), focus_.get());
+  return at == all.end() || std::next(at) == all.end() ? all.front() : *std::next(at);
+}
+
+bool EventSystem::Back() {
+  Selectable* sel = TopMarked(&Selectable::back);
+  if (!sel) return false;
+  focus_.reset();
+  return Press(sel);
+}
+
 bool EventSystem::Press(Selectable* sel) {
   if (!Reachable(sel)) return false;
+  // A press is a click whatever the device: whoever watches clicks hears it.
+  if (onClicked) onClicked(*sel);
   sel->OnClick();
   return true;
 }
@@ -210,18 +260,32 @@ void EventSystem::Navigate() {
   wasTyping_ = typing;
   if (typing || wasTyping || KeysLent()) {
     focus_.reset();
+    lastDefault_.reset();  // what opens next is focused afresh, the same panel again too
     return;
   }
   if (in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began) focus_.reset();  // back to touch
   if (focus_ && !Reachable(focus_.get())) focus_.reset();
+  // What opens shows its default control focused, so one press closes it.
+  Selectable* opened = TopMarked(&Selectable::focusFirst);
+  if (opened != lastDefault_.get()) {
+    lastDefault_ = opened;
+    if (opened) {
+      focus_ = opened;
+      return;  // the press that opened it does not also press inside it
+    }
+  }
 
   Vec2 dir;
   if (in.GetKeyDown(Key::Up)) dir = {0, 1};
   if (in.GetKeyDown(Key::Down)) dir = {0, -1};
   if (in.GetKeyDown(Key::Left)) dir = {-1, 0};
   if (in.GetKeyDown(Key::Right)) dir = {1, 0};
-  bool confirm = in.GetKeyDown(Key::Return);
+  bool confirm = in.GetKeyDown(Key::Return) || in.GetKeyDown(Key::Space);
   bool moves = dir.x != 0 || dir.y != 0;
+  if (in.GetKeyDown(Key::Tab)) {
+    if (Selectable* next = Tabbed()) focus_ = next;
+    if (!confirm) return;
+  }
   if (!moves && !confirm) return;
   if (!focus_) {
     // The first key shows where the focus is; the next one moves or presses.

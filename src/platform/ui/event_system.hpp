@@ -51,12 +51,15 @@ class EventSystem : public Component {
   // Clicks sel as a tap at its centre would; false (and nothing) when a tap
   // would not reach it.
   bool Press(Selectable* sel);
+  // The back key with something open: presses the reachable control marked
+  // back on the top-most canvas. False, and nothing, when there is none.
+  bool Back();
   // A focus over the game world (the board's chosen column), screen pixels;
   // shown only while the keys are lent.
   void SetWorldFocus(std::optional<Rect2> screen) { worldFocus_ = screen; }
   // Where the focus ring goes this frame, screen pixels; none when hidden.
   std::optional<Rect2> FocusRect() const;
-  // Told of every control a touch clicks, just before it acts (a replay
+  // Told of every control clicked, by a touch or a key, just before it acts (a replay
   // recorder listens); empty by default.
   static inline std::function<void(Selectable&)> onClicked;
   InputField* focusedInput() const { return focused_.get(); }
@@ -75,6 +78,10 @@ class EventSystem : public Component {
   void Reset();
   void Navigate();
   Selectable* Next(Vec2 dir) const;
+  // The reachable control with that mark on the top-most canvas; null for none.
+  Selectable* TopMarked(bool Selectable::*mark) const;
+  // Tab: the next reachable control of the top-most canvas in reading order.
+  Selectable* Tabbed() const;
 
   std::uint64_t processedFrame_ = ~0ull;
   bool tracking_ = false;
@@ -88,6 +95,7 @@ class EventSystem : public Component {
   Ref<InputField> focused_;
 
   Ref<Selectable> focus_;
+  Ref<Selectable> lastDefault_;  // the default focus last given, so it is given once
   Ref<Component> keysOwner_;
   std::function<bool()> keysWanted_;
   std::optional<Rect2> worldFocus_;
