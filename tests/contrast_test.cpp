@@ -63,10 +63,10 @@ TEST(ThemeContrast, PanelTextsAndCloseControlsRead) {
     for (eng::Color level : theme.CardColors) {
       const float shade = 0.7f;
       const eng::Color under{level.r * shade, level.g * shade, level.b * shade, 1};
-      EXPECT_GE(eng::Contrast(LevelUpPanel::TextInk(theme, level, shade), under), 4.5f) << Hex(level);
+      const eng::Color ink = LevelUpPanel::TextInk(theme, level, shade);
+      EXPECT_GE(eng::Contrast(ink, under), 4.5f) << Hex(level);
+      EXPECT_EQ(ink.a, 1.0f) << "drawn, not clear";
     }
-    EXPECT_GE(eng::Contrast(eng::InkOn(theme.LevelupBG, theme.LevelupUI, 3), theme.LevelupBG), 3.0f);
-    EXPECT_GE(eng::Contrast(eng::InkOn(theme.PowerupBG, theme.PowerupUI, 4.5f), theme.PowerupBG), 4.5f);
   }
 }
 

@@ -87,6 +87,11 @@ class LevelUpPanel : public Popup {
   void PlayExplosion();
   // The texts' ink on a level colour: the theme's when it reads there (4.5:1).
   static eng::Color TextInk(const Theme& theme, eng::Color levelColor, float shade);
+  struct PanelColors {
+    eng::Color bg, ui, border;
+  };
+  // The theme's level-up colours, its own two where it sets none.
+  static PanelColors Colors(const Theme& theme);
 
  private:
   void FitInk();
