@@ -25,6 +25,11 @@ using cascade::Driver;
 
 class Settings : public ::testing::Test {
  protected:
+  // The language is the app's service: the next test starts in English again.
+  void TearDown() override {
+    d_.reset();
+    eng::Localization::Get().SetCurrentLanguage("en");
+  }
   Driver& Launch() {
     d_ = std::make_unique<Driver>(dir_.path(), 3);
     EXPECT_TRUE(d_->Start());
