@@ -422,8 +422,13 @@ int RunApp(int argc, char** argv) {
     return 1;
   }
   if (!o.leaderboard.empty()) eng::ScoreServer::Get().Configure(o.leaderboard);
+  // Named at launch, the values are there before the first scene starts, as
+  // a fetch that finished early leaves them; the app root's fetch follows.
   if (!o.remote.empty())
-    if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) local->SetSource(o.remote);
+    if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) {
+      local->SetSource(o.remote);
+      local->FetchFrom(o.remote);
+    }
   if (o.ads)
     if (eng::LocalPublisher* local = eng::LocalPublisher::Current()) local->SetMode(*o.ads);
   if (!o.replay.empty()) return RunReplay(o);

@@ -94,4 +94,36 @@ TEST(Challenge, ShippedCatalogueLoadsWithUniqueIdentities) {
   EXPECT_EQ(manager.GetChallenge("no such challenge"), nullptr);
 }
 
+// The catalogue's per-type keys land in the challenge's record of each type;
+// a type the entry leaves out stays off.
+TEST(Challenge, PowerUpKeysFillEachTypesRecord) {
+  using cascade::CardType;
+  Challenge c = nlohmann::json::parse(R"({"enablePowerups": true,
+      "enableBombCard": true, "bombSpawnProbability": 12.5, "bombSpawnScore": 300,
+      "enableUndoCard": false, "undoSpawnProbability": 40, "undoSpawnScore": 50,
+      "diamondSpawnScore": 7})")
+                    .get<Challenge>();
+  auto rules = [&](CardType t) { return c.powerUps[*cascade::PowerUpIndex(t)]; };
+  EXPECT_TRUE(rules(CardType::Bomby).enabled);
+  EXPECT_EQ(rules(CardType::Bomby).percentage, 12.5f);
+  EXPECT_EQ(rules(CardType::Bomby).spawnInPoints, 300);
+  EXPECT_FALSE(rules(CardType::Undo).enabled);
+  EXPECT_EQ(rules(CardType::Undo).spawnInPoints, 50);
+  EXPECT_FALSE(rules(CardType::Wild).enabled);
+  EXPECT_EQ(rules(CardType::Diamond).spawnInPoints, 7);
+  EXPECT_FALSE(rules(CardType::Rocky).enabled);
+}
+
+// One name per type, read back in any case, as the state writes it and the driver reads it.
+TEST(CardTypes, NamesReadBackInAnyCase) {
+  using namespace cascade;
+  for (CardType t : {CardType::Normal, CardType::Undo, CardType::Wild, CardType::Rocky, CardType::Bomby,
+                     CardType::Diamond})
+    EXPECT_EQ(CardTypeNamed(CardTypeName(t)), t) << CardTypeName(t);
+  EXPECT_EQ(CardTypeNamed("wILD"), CardType::Wild);
+  EXPECT_EQ(CardTypeNamed("bomb"), std::nullopt);
+  EXPECT_EQ(CardTypeName(static_cast<CardType>(9)), std::string("Normal"));
+  for (std::size_t i = 0; i < kPowerUpTypes; ++i) EXPECT_EQ(PowerUpIndex(kCardTypes[i].type), i);
+}
+
 }  // namespace

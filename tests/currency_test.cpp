@@ -123,7 +123,7 @@ TEST_F(CurrencyTest, ADiamondMergeStoresAtOnceAndFiveDiamondsCarryItToTheCounter
   EXPECT_TRUE(Logged(s, "info: Currency UI Updated"));
   EXPECT_FALSE(s["currency"]["collecting"]);
   EXPECT_EQ(s["currency"]["gameCounter"]["text"], "65");
-  EXPECT_FALSE(s["currency"]["gameCounter"]["visible"]);
+  EXPECT_TRUE(s["currency"]["gameCounter"]["visible"]) << "diamonds earn and buy: the balance is in view";
 }
 
 TEST_F(CurrencyTest, ShareRoundingAndNoDiamondsStillEndOnTheTrueBalance) {
@@ -162,11 +162,11 @@ TEST_F(CurrencyTest, TheCountersShowTheShortFormAndTheBalanceOutlivesTheApp) {
   Relaunch();
   EXPECT_EQ(Currency()["balance"], 12370);
   EXPECT_EQ(Counter(), "12.37K");
-  // The menu keeps its own counter, hidden like the game's.
+  // The menu keeps its own counter, in view like the game's.
   ASSERT_TRUE(d->Menu());
   json menu = Currency()["menuCounter"];
   EXPECT_EQ(menu["text"], "12.37K");
-  EXPECT_FALSE(menu["visible"]);
+  EXPECT_TRUE(menu["visible"]);
 }
 
 // The fault: an undo brings back the Diamond card as it was before its move.

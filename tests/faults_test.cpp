@@ -20,6 +20,7 @@
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
 #include "board/save_game_system.hpp"
+#include "board/undo_button.hpp"
 #include "devtools/class_state.hpp"
 #include "devtools/driver.hpp"
 #include "platform/core/engine.hpp"
@@ -231,6 +232,52 @@ TEST_F(FaultsTest, DamagedSavesLoadIntoPlayableRangesAndScoresSaturate) {
     EXPECT_GE(s["highScore"].get<int>(), s["score"].get<int>());
     EXPECT_GT(s["totalScore"].get<int>(), 0) << "the lifetime total stops at the top";
     EXPECT_GE(s["multiplier"].get<int>(), 1);
+  }
+}
+
+// A saved game whose board or snapshots cannot be taken back says in the log
+// what is wrong, and plays on: a fresh deal, or no undo.
+TEST_F(FaultsTest, ABoardOrSnapshotThatCannotBeRebuiltLogsWhy) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    bool undo;  // the failure shows when an undo is asked for
+    std::string logged;
+  } cases[] = {
+      {"a column piece that is not a card", [this] { Spoil("MainSave", [](MainSave& s) { s.slots[1] = ",x"; }); },
+       false, "error: Error : MainSave: column 1 \",x\" with types"},
+      {"no FirstUndo", [this] { std::remove((dir_ + "/FirstUndo.sav").c_str()); }, false,
+       "error: Error : there is no FirstUndo save file; no undo snapshots  at GameManager.LoadSaveGame"},
+      {"a damaged FirstUndo", [this] { eng::files::AtomicWrite(dir_ + "/FirstUndo.sav", "junk"); }, false,
+       "error: Error : FirstUndo could not be read"},
+      {"a snapshot column that is not a card",
+       [this] { Spoil("FirstUndo", [](MainSave& s) { s.slots[0] = ",x"; }); }, true,
+       "error: Error : the undo snapshot could not be rebuilt (column 0"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_ = temp_ / c.name;
+    Launch();
+    ASSERT_TRUE(d().SetBoard({",3", "", "", ""}, {",-1", "", "", ""}, ",2,1", ",-1,-1"));
+    gm().undoAvailable = 2;
+    gm().UndoButton->UpdateUI(2);
+    ASSERT_TRUE(d().Drag(1));
+    ASSERT_TRUE(d().Settle());
+    ASSERT_TRUE(d().Drag(2));
+    ASSERT_TRUE(d().Settle());
+    driver_.reset();
+    c.spoil();
+    Launch();
+    if (c.undo) {
+      ASSERT_GT(gm().undoAvailable, 0);
+      d().TapObject("UndoButton");
+      d().Settle();
+    }
+    json s = d().State();
+    bool found = false;
+    for (auto& line : s["log"]) found = found || line.get<std::string>().starts_with(c.logged);
+    EXPECT_TRUE(found) << s["log"].dump();
+    EXPECT_FALSE(s["decks"][0]["cards"].empty()) << "play goes on";
   }
 }
 

@@ -2,6 +2,8 @@
 // score and the settings.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "test_support.hpp"
 
 #include <filesystem>
@@ -80,6 +82,30 @@ TEST_F(HudTest, ResumeAfterAGameOverStartsANewGame) {
   auto s = d_->State();
   for (auto& c : s["columns"]) EXPECT_TRUE(c["cards"].empty());
   EXPECT_FALSE(d_->game()->endGame);
+}
+
+TEST_F(HudTest, TheLostBoardFlipsAwayBrieflyAndATapSkipsToTheLoseScreen) {
+  std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
+  // Seconds from "No thanks" to the lose screen over a board of forty cards,
+  // with Enter pressed after `skipAfter` seconds (none when negative); a tap does the same.
+  auto loseIn = [&](float skipAfter) {
+    EXPECT_TRUE(d_->Start());
+    hud_ = Global::instance->GUIMan.get();
+    d_->game()->lvlSys->Levels[0].XP = 1e9;
+    EXPECT_TRUE(d_->SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));
+    EXPECT_TRUE(d_->TapObject("NoThanksButton"));
+    float waited = 0;
+    bool skipped = skipAfter < 0;
+    for (; waited < 10 && !MenuShown(); waited += Driver::kFrame) {
+      std::ostringstream out;
+      if (!skipped && waited >= skipAfter) skipped = d_->Exec("key enter", out);
+      d_->Frames(1);
+    }
+    EXPECT_TRUE(MenuShown());
+    return waited;
+  };
+  EXPECT_LT(loseIn(-1), 2.5f) << "it was 6.5 s of flying cards";
+  EXPECT_LT(loseIn(0.2f), 0.8f);
 }
 
 TEST_F(HudTest, RollingScoreReachesItsTargetAndBestNeverShowsLess) {

@@ -245,7 +245,7 @@ TEST_F(LevelPresents, EachLevelUpShowsItsCardOnABodyInTheLevelsColour) {
                  Case{4, true, "BOMBY CARD", "LevelUpBomby", true}, Case{4, false, "", "LevelUpGeneral", false},
                  Case{5, true, "", "LevelUpGeneral", false}, Case{10, true, "DIAMOND", "LevelUpDiamond", true}}) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << (c.bombs ? "" : " without Bomby"));
-    lvl().EnableBombCard = c.bombs;
+    lvl().Rules(CardType::Bomby).enabled = c.bombs;
     LevelUpTo(c.level);
     json shown = Queue()["onScreen"];
     ASSERT_FALSE(shown.is_null());
@@ -282,7 +282,7 @@ TEST_F(LevelPresents, WhileTheLevelUpPanelShowsDragsDoNothingAndClosingFreesTheB
 TEST_F(LevelPools, AtLevelOneNoPoolGrowsAndEveryCardIsNormal) {
   Launch();
   lvl().Levels[0].XP = 1e7;
-  lvl().UndoPercentage = lvl().WildPercentage = lvl().BombyPercentage = 100;
+  for (CardType t : {CardType::Undo, CardType::Wild, CardType::Bomby}) lvl().Rules(t).percentage = 100;
   lvl().AddScore(5000);
   EXPECT_EQ(lvl().GetPowerupPoints(), (std::array<int, 5>{0, 0, 0, 0, 0}));
   lvl().SetPowerupPoints({1 << 20, 1 << 20, 0, 1 << 20, 0});
@@ -297,18 +297,18 @@ TEST_F(LevelPools, ThresholdsScaleWithTheMultiplierAndADealtCardEmptiesItsPool) 
   eng::PlayerPrefs::SetInt("Multiplier", 3);
   lvl().SetCurrentLevel(3);
   lvl().UndoSpawned = true;  // keep the Undo card out of it
-  lvl().WildSpawnInPoints = 500;
-  lvl().WildPercentage = 100;
-  lvl().wildPoints = 1499;
+  lvl().Rules(CardType::Wild).spawnInPoints = 500;
+  lvl().Rules(CardType::Wild).percentage = 100;
+  lvl().Rules(CardType::Wild).points = 1499;
   auto backType = [&] { return driver_->State()["decks"][0]["cards"].back()["type"]; };
   ASSERT_TRUE(driver_->Drag(0));  // no merge: no points, the pool stays just short
   ASSERT_TRUE(driver_->Settle());
   EXPECT_EQ(backType(), "Normal");
-  lvl().wildPoints = 1500;
+  lvl().Rules(CardType::Wild).points = 1500;
   ASSERT_TRUE(driver_->Drag(1));
   ASSERT_TRUE(driver_->Settle());
   EXPECT_EQ(backType(), "Wild");
-  EXPECT_EQ(lvl().wildPoints, 0);
+  EXPECT_EQ(lvl().Rules(CardType::Wild).points, 0);
 }
 
 TEST_F(LevelPools, OneUndoCardAtATimeAndNoneWhileTheUndoChargesAreFull) {
@@ -317,10 +317,10 @@ TEST_F(LevelPools, OneUndoCardAtATimeAndNoneWhileTheUndoChargesAreFull) {
   eng::PlayerPrefs::SetInt("Multiplier", 1);
   eng::PlayerPrefs::SetInt("UndoIntroduced", 1);  // its introduction is not under test here
   lvl().SetCurrentLevel(2);
-  lvl().UndoSpawnInPoints = 100;
-  lvl().UndoPercentage = 100;
-  lvl().undoPoints = 100;
-  lvl().WildUnlockLevel = lvl().BombyUnlockLevel = 99;
+  lvl().Rules(CardType::Undo).spawnInPoints = 100;
+  lvl().Rules(CardType::Undo).percentage = 100;
+  lvl().Rules(CardType::Undo).points = 100;
+  lvl().Rules(CardType::Wild).unlockLevel = lvl().Rules(CardType::Bomby).unlockLevel = 99;
   gm().undoAvailable = 0;
   auto deckTypes = [&] {
     std::vector<std::string> t;
@@ -333,16 +333,16 @@ TEST_F(LevelPools, OneUndoCardAtATimeAndNoneWhileTheUndoChargesAreFull) {
   ASSERT_TRUE(driver_->Settle());
   EXPECT_EQ(deckTypes().back(), "Undo");
   EXPECT_TRUE(lvl().UndoSpawned);
-  EXPECT_EQ(lvl().undoPoints, 0);
+  EXPECT_EQ(lvl().Rules(CardType::Undo).points, 0);
 
   // While it waits in the deck no second one comes, and the pool keeps growing.
   lvl().AddScore(lvl().GetNextLevelXP());
   ASSERT_TRUE(Close());  // level 2 -> 3 brings its panel
-  lvl().undoPoints = 1000;
+  lvl().Rules(CardType::Undo).points = 1000;
   ASSERT_TRUE(driver_->Drag(1));
   ASSERT_TRUE(driver_->Settle());
   EXPECT_EQ(deckTypes().back(), "Normal");
-  EXPECT_EQ(lvl().undoPoints, 1000);
+  EXPECT_EQ(lvl().Rules(CardType::Undo).points, 1000);
 
   // Full charges stop it as well, even once the first one is gone.
   lvl().UndoSpawned = false;
@@ -412,9 +412,10 @@ TEST_F(LevelChallengeMode, OnlyTheChallengesCardsComeAndTheLevelNeverChanges) {
   ASSERT_NE(l, nullptr);
   FakeChallenge challenge;
   challenge.settings.enablePowerups = true;
-  challenge.settings.enableWildCard = true;
-  challenge.settings.wildSpawnScore = 200;
-  challenge.settings.wildSpawnProbability = 100;
+  PowerUpRules& wild = challenge.settings.cards[*PowerUpIndex(CardType::Wild)];
+  wild.enabled = true;
+  wild.spawnInPoints = 200;
+  wild.percentage = 100;
   l->challenge = &challenge;
   driver_->Frames(3);
 

@@ -28,6 +28,13 @@ class CurrencyRoutes : public eng::Component {
   static inline eng::Ref<CurrencyRoutes> registered;
   virtual void UpdateCurrencyUI() = 0;
   virtual void UpdateCurrencyUIChunk(int diamondChunk) = 0;
+  // Diamonds earn and buy things (challenge rewards, the shop): scene data, on by default.
+  virtual bool Economy() const = 0;
+  virtual int Diamonds() const = 0;
+  // A reward with no card to fly from: stored at once, the counters count it in.
+  virtual void Reward(int diamonds) = 0;
+  // Takes the price from the balance; false, and nothing taken, when it falls short.
+  virtual bool Spend(int diamonds) = 0;
 };
 
 class Global : public eng::Component {

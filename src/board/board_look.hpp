@@ -2,9 +2,11 @@
 // What the board draws with: the part of the current theme that cards, decks,
 // the undo control and the logo read. The theme selector fills it from the
 // merged theme, so every value here is already resolved against the default.
+#include <array>
 #include <string>
 #include <vector>
 
+#include "board/card_types.hpp"
 #include "platform/core/math.hpp"
 
 namespace cascade {
@@ -22,7 +24,8 @@ struct BoardLook {
   bool UseCustomColors = false;
   bool UseCustomSprites = false;
   std::vector<std::string> CardSprites;
-  std::string WildIcon, UndoIcon, RockyIcon, BombyIcon, DiamondIcon;
+  // Each power-up type's icon by PowerUpIndex (the Wild's is its whole face).
+  std::array<std::string, kPowerUpTypes> TypeIcons;
 
   // Borders, numbers and drop glows.
   std::string CardBorderSprite;

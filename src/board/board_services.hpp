@@ -10,6 +10,7 @@
 #include "app/global.hpp"
 #include "board/board_look.hpp"
 #include "board/card_type.hpp"
+#include "board/card_types.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/math.hpp"
@@ -31,9 +32,8 @@ class BoardLevels : public eng::Component {
   virtual int GetXPCount() const = 0;
   virtual void SetXPCount(int xp) = 0;
   virtual void AddScore(double score) = 0;
-  // undo, wild, rocky, bomby, diamond
-  virtual std::array<int, 5> GetPowerupPoints() const = 0;
-  virtual void SetPowerupPoints(const std::array<int, 5>& points) = 0;
+  virtual PowerUpPoints GetPowerupPoints() const = 0;
+  virtual void SetPowerupPoints(const PowerUpPoints& points) = 0;
   // An Undo card is out (on the board or in a deck) and has not merged yet.
   virtual void SetUndoSpawned(bool spawned) = 0;
   virtual CardType GetCardTypeToSpawn() = 0;

@@ -100,18 +100,15 @@ int Card::TrueValue() const {
 
 CardArt ArtFor(const BoardLook* look, CardFace face) {
   CardArt a;
-  switch (face.type) {
-    case CardType::Normal:
-    case CardType::Wild: break;
-    case CardType::Undo: a.icon = look ? look->UndoIcon : "UndoIcon"; break;
-    case CardType::Rocky: a.icon = look ? look->RockyIcon : "RockyIcon"; break;
-    case CardType::Bomby: a.icon = look ? look->BombyIcon : "BombyIcon"; break;
-    case CardType::Diamond: a.icon = look ? look->DiamondIcon : "DiamondIcon"; break;
-  }
-  if (face.type == CardType::Wild) {
-    a.body = look ? look->WildIcon : "WildIcon";
+  const CardTypeInfo* info = InfoOf(face.type);
+  const std::string icon = !info ? std::string()
+                           : look ? look->TypeIcons[*PowerUpIndex(face.type)]
+                                  : std::string(info->name) + "Icon";
+  if (info && info->wholeFace) {
+    a.body = icon;
     a.number = " ";
   } else {
+    a.icon = icon;
     a.number = std::to_string(FaceValue(face.value));
     a.body = look ? look->CardBody : "CardBody";
   }
@@ -359,6 +356,20 @@ void Card::Nudge() {
   nudge_ = eng::tween::Float(this, 0, 1, kSeconds, [this](float t) {
     float angle = t >= 1 ? 0 : kDegrees * std::sin(t * 4 * 3.14159265f) * (1 - t);
     transform().SetLocalEulerAngles({0, 0, angle});
+  });
+}
+
+void Card::Refuse() {
+  nudge_.Kill();
+  transform().SetLocalEulerAngles({0, 0, 0});
+  constexpr float kReach = 0.2f, kSeconds = 0.3f;
+  const eng::Vec3 home = transform().position();
+  // Three swings that die away and end where they began; no random draw, so
+  // play stays the same. A card picked up again is the finger's.
+  nudge_ = eng::tween::Float(this, 0, 1, kSeconds, [this, home](float t) {
+    if (isDragged || activated) return;
+    float dx = t >= 1 ? 0 : kReach * std::sin(t * 6 * 3.14159265f) * (1 - t);
+    transform().SetPosition(home + eng::Vec3(dx, 0, 0));
   });
 }
 

@@ -120,6 +120,8 @@ class Card : public eng::Component {
   // A short wiggle: the answer of the front card to a touch on the waiting one.
   void Nudge();
   bool Nudging() const { return nudge_.active(); }
+  // A shake side to side: the answer to a drop the board would not take.
+  void Refuse();
   // The point lies on the card as drawn.
   bool Covers(eng::Vec2 world) const;
 

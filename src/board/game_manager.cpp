@@ -8,6 +8,7 @@
 #include "board/card.hpp"
 #include "board/deck.hpp"
 #include "board/undo_button.hpp"
+#include "feedback/feedback.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/render/renderers.hpp"
@@ -137,6 +138,10 @@ void GameManager::RememberLevels(const BoardLevels& levels) {
 }
 
 void GameManager::Update() {
+  if (flippingAway_ && !skipFlips_ && SkipAsked()) {
+    skipFlips_ = true;
+    if (auto* s = Sound()) s->Merge2048();
+  }
   if (!BlockInput) CheckInput();
   if (BoardChallenge* challenge = Challenge(); challenge && challenge->IsTimeChallenge()) {
     challenge->TickTimer();

@@ -106,6 +106,8 @@ class GameManager : public GameSession {
   // Game over.
   std::array<float, 2> timeRange{0, 0};
   float waitTime = 2;
+  // However full the board, its cards flip away within about this long; 0 keeps timeRange's own pace.
+  float loseFlipSeconds = 0;
   int secondChanceDestroyNo = 3;
   std::vector<eng::Ref<eng::GameObject>> cardStore;
 
@@ -180,6 +182,8 @@ class GameManager : public GameSession {
   bool Multiplier2048Running() const { return multiplier2048Running_ > 0 && cardMultiplierSlotAlt; }
   void WiggleMultiplier();
   void InitMultiplierUI();
+  // The card goes back with a shake, a refusal sound and a light pulse.
+  void RefuseDrop(Card& held);
   // The multiplier counts in this game (a regular one, or a challenge that multiplies).
   bool MultiplierShown();
   void UpdateGameLogoColor();
@@ -203,9 +207,13 @@ class GameManager : public GameSession {
   // Saved-game records.
   void PopulateSaveGame(MainSave& save);
   void CollectCards(MainSave& save);
-  // False when a piece cannot be read; the board may then be half built.
-  bool LoadCards(const MainSave& save);
-  bool LoadSpawnCards(const MainSave& save);
+  // False when a piece cannot be read, with why (when asked) saying which;
+  // the board may then be half built.
+  bool LoadCards(const MainSave& save, std::string* why = nullptr);
+  bool LoadSpawnCards(const MainSave& save, std::string* why = nullptr);
+  // Both, decks first, as a saved game or an undo snapshot is rebuilt; false
+  // with the error logged as "Error : <why>  at <which part>".
+  bool RebuildBoard(const MainSave& save, const std::string& record);
   void LoadSaveGame();
   // Deals today's daily game its fixed start unless one from today is saved.
   void PrepareDailySave();
@@ -259,6 +267,11 @@ class GameManager : public GameSession {
   // Flips the cards away one by one; then the slot's glow goes and endGame clears.
   eng::Routine DestroyCards(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot = nullptr, bool quiet = false);
   eng::Routine RandomExplode();
+  // A lost game's cards flipping away, and whether a tap, Enter or pad A asked to skip to the lose screen.
+  bool flippingAway_ = false;
+  bool skipFlips_ = false;
+  static constexpr float kSkippedWait = 0.25f;
+  static bool SkipAsked();
   // The upper floors, as the board reaches them; each may be absent.
   BoardLevels* Levels() const;
   BoardHud* Hud() const;

@@ -129,10 +129,8 @@ void GameManager::OnCardSpawn(CardType type) {
     return;
   }
   if (!IsRegularGame() || !EnablePowerUpPopups) return;
-  const char* key = type == CardType::Undo   ? "UndoIntroduced"
-                    : type == CardType::Wild ? "WildIntroduced"
-                    : type == CardType::Bomby ? "BombIntroduced"
-                                              : nullptr;
+  const CardTypeInfo* info = InfoOf(type);
+  const char* key = info ? info->introducedKey : nullptr;
   if (!key || eng::PlayerPrefs::GetInt(key, 0) == 1) return;
   if (auto* popups = Popups()) popups->ShowPowerupPanel(type);
 }

@@ -210,6 +210,12 @@ bool GameManager::DropFrontOn(int column) {
   return true;
 }
 
+void GameManager::RefuseDrop(Card& held) {
+  held.Refuse();
+  if (auto* s = Sound()) s->Refuse();
+  if (auto* v = Haptics()) v->VibrateRefuse();
+}
+
 void GameManager::Drop(Card* held) {
   held->isDragged = false;
   std::vector<eng::Collider2D*> results;
@@ -230,6 +236,8 @@ void GameManager::Drop(Card* held) {
   bool accepted = n > 0 && isFree && onBoard && (index < MaxColumnSize || canMerge);
   if (!accepted) {
     held->Reset();
+    // Aimed at a column that cannot take it (full with no match, or busy): say so.
+    if (onBoard && h && h->column >= 0) RefuseDrop(*held);
     return;
   }
   if (r->gameObject()->CompareTag("Discard")) {
@@ -237,6 +245,7 @@ void GameManager::Drop(Card* held) {
     // A refused drop (full, or in the cooldown) sounds nothing and takes no undo step.
     if (!pile || !pile->Takes()) {
       held->Reset();
+      RefuseDrop(*held);
     } else {
       if (auto* s = Sound()) s->Discard();
       if (auto* v = Haptics()) v->VibrateDiscard();

@@ -112,17 +112,32 @@ void GameManager::EndGame() {
   StartRoutine(RandomExplode());
 }
 
+bool GameManager::SkipAsked() {
+  auto& in = eng::engine().input();
+  return (in.touchCount() > 0 && in.GetTouch(0).phase == eng::TouchPhase::Began) || in.GetKeyDown(eng::Key::Return) ||
+         in.GetKeyDown(eng::Key::Space) || in.GetButtonDown(eng::PadButton::A);
+}
+
 eng::Routine GameManager::RandomExplode() {
   co_await eng::EndOfFrame{};
   cardStore.clear();
   for (auto* go : eng::engine().FindGameObjectsWithTag("Card")) cardStore.push_back(go);
   auto store = cardStore;
+  const float mean = (timeRange[0] + timeRange[1]) / 2;
+  const float whole = mean * static_cast<float>(store.size());
+  const float pace = loseFlipSeconds > 0 && whole > loseFlipSeconds ? loseFlipSeconds / whole : 1;
+  flippingAway_ = true;
+  skipFlips_ = false;
   for (auto& go : store) {
+    // Skipped, the rest go at once, quietly: one burst for them all, not forty.
     if (go)
-      if (Card* c = go->GetComponent<Card>()) c->GameOver();
-    co_await eng::Seconds{eng::rng().Range(timeRange[0], timeRange[1])};
+      if (Card* c = go->GetComponent<Card>()) c->GameOver(skipFlips_);
+    // Drawn even when skipped, so a tap changes no later draw.
+    const float pause = eng::rng().Range(timeRange[0], timeRange[1]) * pace;
+    if (!skipFlips_) co_await eng::Seconds{pause};
   }
-  co_await eng::Seconds{waitTime};
+  co_await eng::Seconds{skipFlips_ ? std::min(waitTime, kSkippedWait) : waitTime};
+  flippingAway_ = false;
   if (auto* hud = Hud()) hud->DisplayLoseMenu();
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "board/card_types.hpp"
+
 namespace cascade {
 
 class SaveGame {
@@ -27,7 +29,7 @@ class MainSave : public SaveGame {
   std::array<std::optional<std::string>, 4> SlotsCardTypes;
   std::optional<std::string> SpawnCardTypes;
   std::array<std::optional<std::string>, 2> spawn;
-  std::array<int, 5> PowerupPoints{};
+  PowerUpPoints PowerupPoints{};
   int Version = 0;
 
   static MainSave GetEmptySave();

@@ -1,5 +1,7 @@
 #include "challenges/challenge.hpp"
 
+#include <cctype>
+
 #include "app/global.hpp"
 #include "board/game_manager.hpp"
 #include "platform/core/engine.hpp"
@@ -17,16 +19,23 @@ namespace {
 #define CASCADE_CHALLENGE_FIELDS(X)                                                                              \
   X(UID) X(challengeName) X(challengeIcon) X(challengeType) X(challengeRequirement) X(challengeTime)            \
   X(diamondsOnComplete) X(challengeText) X(randomSpawn) X(spawnCardList) X(maxSpawnCount) X(enableMultiplier)   \
-  X(enablePowerups) X(enableBombCard) X(bombSpawnProbability) X(bombSpawnScore) X(enableWildCard)               \
-  X(wildSpawnProbability) X(wildSpawnScore) X(enableUndoCard) X(undoSpawnProbability) X(undoSpawnScore)         \
-  X(enableDiamondCard) X(diamondSpawnProbability) X(diamondSpawnScore) X(enableRewardDiscard)                  \
-  X(discardAvailable) X(enableRewardUndo) X(undoAvailable)
+  X(enablePowerups) X(enableRewardDiscard) X(discardAvailable) X(enableRewardUndo) X(undoAvailable)
 }  // namespace
 
 void from_json(const nlohmann::json& j, Challenge& c) {
 #define CASCADE_READ(f) c.f = j.value(#f, c.f);
   CASCADE_CHALLENGE_FIELDS(CASCADE_READ)
 #undef CASCADE_READ
+  for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
+    const char* key = kCardTypes[i].challengeKey;
+    if (!key) continue;
+    std::string name = key;
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    PowerUpRules& r = c.powerUps[i];
+    r.enabled = j.value("enable" + name + "Card", r.enabled);
+    r.percentage = j.value(key + std::string("SpawnProbability"), r.percentage);
+    r.spawnInPoints = j.value(key + std::string("SpawnScore"), r.spawnInPoints);
+  }
   c.Reset();
 }
 

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/card_types.hpp"
+
 namespace cascade {
 
 class Challenge {
@@ -31,18 +33,10 @@ class Challenge {
   int cardsSpawned = 0;
   bool enableMultiplier = false;
   bool enablePowerups = false;
-  bool enableBombCard = false;
-  float bombSpawnProbability = 0;
-  int bombSpawnScore = 0;
-  bool enableWildCard = false;
-  float wildSpawnProbability = 0;
-  int wildSpawnScore = 0;
-  bool enableUndoCard = false;
-  float undoSpawnProbability = 0;
-  int undoSpawnScore = 0;
-  bool enableDiamondCard = false;
-  float diamondSpawnProbability = 0;
-  int diamondSpawnScore = 0;
+  // Each power-up type's switch, chance and pool size, by PowerUpIndex; read
+  // from "enableBombCard", "bombSpawnProbability", "bombSpawnScore" and the
+  // like (the Wild, Undo and Diamond ones).
+  PowerUpTable powerUps = NoPowerUps();
   bool enableRewardDiscard = false;
   int discardAvailable = 0;
   bool enableRewardUndo = false;

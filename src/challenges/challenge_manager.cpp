@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/global.hpp"
 #include "app/singleton.hpp"
 #include "challenges/challenge_panels.hpp"
 #include "platform/core/log.hpp"
@@ -77,6 +78,10 @@ void ChallengeManager::CheckChallengesCompleted() {
     if (std::find(completedChallenges.begin(), completedChallenges.end(), uid) != completedChallenges.end()) continue;
     completedChallenges.push_back(uid);
     added = true;
+    // The reward comes with the first completion only, in the same write as the record.
+    if (const Challenge* won = GetChallenge(uid); won && won->diamondsOnComplete > 0)
+      if (auto* currency = CurrencyRoutes::registered.get(); currency && currency->Economy())
+        currency->Reward(won->diamondsOnComplete);
     eng::Log::Info("Showing Challenge Completed Popup");
     if (auto* popups = Singleton<PopupManager>::instance()) popups->ShowChallengePanel(GetChallenge(uid));
   }
@@ -101,15 +106,7 @@ std::optional<ChallengePowerUps> ChallengeManager::CurrentPowerUps() const {
   const Challenge& c = *currentChallenge;
   ChallengePowerUps p;
   p.enablePowerups = c.enablePowerups;
-  p.enableBombCard = c.enableBombCard;
-  p.bombSpawnProbability = c.bombSpawnProbability;
-  p.bombSpawnScore = c.bombSpawnScore;
-  p.enableWildCard = c.enableWildCard;
-  p.wildSpawnProbability = c.wildSpawnProbability;
-  p.wildSpawnScore = c.wildSpawnScore;
-  p.enableUndoCard = c.enableUndoCard;
-  p.undoSpawnProbability = c.undoSpawnProbability;
-  p.undoSpawnScore = c.undoSpawnScore;
+  p.cards = c.powerUps;
   return p;
 }
 

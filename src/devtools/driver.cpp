@@ -37,11 +37,7 @@
 namespace cascade {
 
 std::optional<int> Driver::TypeFromName(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  static const std::pair<const char*, int> names[] = {{"normal", -1}, {"undo", 0},  {"wild", 1},
-                                                      {"rocky", 2},   {"bomby", 3}, {"diamond", 4}};
-  for (auto& [n, v] : names)
-    if (s == n) return v;
+  if (auto t = CardTypeNamed(s)) return ToInt(*t);
   if (auto v = ParseInt(s)) return v;
   return std::nullopt;
 }
@@ -233,20 +229,26 @@ eng::Vec2 Driver::ScreenOf(eng::Vec3 world) const {
   return {s.x, s.y};
 }
 
-void Driver::Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds) {
-  eng::HeadlessBackend::TouchDown(*engine_, from);
-  Frames(1);
+void Driver::Carry(eng::Vec2 from, eng::Vec2 to, float holdSeconds, bool press) {
+  if (press) {
+    eng::HeadlessBackend::TouchDown(*engine_, from);
+    Frames(1);
+  }
   int steps = std::max(1, static_cast<int>(holdSeconds / kFrame));
   for (int i = 1; i <= steps; ++i) {
     float t = static_cast<float>(i) / steps;
     eng::HeadlessBackend::TouchMove(*engine_, from + (to - from) * t);
     Frames(1);
   }
+}
+
+void Driver::Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds) {
+  Carry(from, to, holdSeconds, true);
   eng::HeadlessBackend::TouchUp(*engine_, to);
   Frames(1);
 }
 
-bool Driver::Drag(int column) {
+bool Driver::DragPath(int column, eng::Vec2& from, eng::Vec2& to) const {
   GameManager* gm = game();
   if (!gm || gm->deckCardSlot.empty() || !gm->deckCardSlot[0]) return false;
   Deck* deck = gm->deckCardSlot[0].get();
@@ -266,7 +268,51 @@ bool Driver::Drag(int column) {
   }
   // The held card rides above the finger, so aim the finger below the target.
   target = target - eng::Vec3::Up() * gm->pointerOffset;
-  Touch(ScreenOf(front->transform().position()), ScreenOf(target), gm->holdTime + 0.1f);
+  from = ScreenOf(front->transform().position());
+  to = ScreenOf(target);
+  return true;
+}
+
+bool Driver::Drag(int column) {
+  eng::Vec2 from, to;
+  if (held_ || !DragPath(column, from, to)) return false;
+  Touch(from, to, game()->holdTime + 0.1f);
+  return true;
+}
+
+bool Driver::Hold(int column) {
+  eng::Vec2 from, to;
+  if (held_) {
+    eng::Log::Error("Driver: a card is held already (drop or cancel it first)");
+    return false;
+  }
+  if (!DragPath(column, from, to)) return false;
+  Carry(from, to, game()->holdTime + 0.1f, true);
+  held_ = {from, to};
+  return true;
+}
+
+bool Driver::Drop() {
+  if (!held_) {
+    eng::Log::Error("Driver: no card is held");
+    return false;
+  }
+  eng::HeadlessBackend::TouchUp(*engine_, held_->at);
+  held_.reset();
+  Frames(1);
+  return true;
+}
+
+bool Driver::CancelDrag() {
+  if (!held_) {
+    eng::Log::Error("Driver: no card is held");
+    return false;
+  }
+  // Carried back over its deck and let go there, it goes back to its place.
+  Carry(held_->at, held_->from, 0.1f, false);
+  eng::HeadlessBackend::TouchUp(*engine_, held_->from);
+  held_.reset();
+  Frames(1);
   return true;
 }
 

@@ -61,6 +61,12 @@ class Driver {
                 const std::string& deck, const std::string& deckTypes);
   // Drags the front card of deck 0 onto column 0..3, or the discard pile (-1).
   bool Drag(int column);
+  // The same drag stopped over its target with the finger still down; Drop
+  // lets go there, CancelDrag carries the card back over its deck first.
+  bool Hold(int column);
+  bool Drop();
+  bool CancelDrag();
+  bool Holding() const { return held_.has_value(); }
   // A touch on the front card shorter than the hold time.
   bool TapFront() { return TapDeckCard(0); }
   // A short tap on card i of the play deck (0 the front card, 1 the one behind it).
@@ -124,6 +130,14 @@ class Driver {
   eng::Vec2 ScreenOf(eng::Vec3 world) const;
   void CloseFirstTutorial();
   void Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds);
+  // A finger (put down when press) moved from from to to over holdSeconds, still down.
+  void Carry(eng::Vec2 from, eng::Vec2 to, float holdSeconds, bool press);
+  // Where a drag of the front card onto column (-1 the discard pile) starts and ends.
+  bool DragPath(int column, eng::Vec2& from, eng::Vec2& to) const;
+  struct Held {
+    eng::Vec2 from, at;
+  };
+  std::optional<Held> held_;
   std::unique_ptr<eng::Engine> engine_;
   eng::HeadlessBackend backend_;
   // The headless frame and, when one is set, the window's.

@@ -65,11 +65,14 @@ bool RunBoard(Driver& d, std::istream& in, std::ostream&) {
 }
 
 bool RunDrag(Driver& d, std::istream& in, std::ostream&) {
-  std::string target;
-  in >> target;
-  if (target == "discard") return d.Drag(-1);
-  auto c = ParseInt(target);
-  return c && d.Drag(*c);
+  std::string target, how;
+  in >> target >> how;
+  auto c = target == "discard" ? std::optional<int>(-1) : ParseInt(target);
+  if (!c || (!how.empty() && how != "hold")) {
+    eng::Log::Error("Driver: drag wants a column 0-3 or discard, optionally followed by hold");
+    return false;
+  }
+  return how == "hold" ? d.Hold(*c) : d.Drag(*c);
 }
 
 bool RunTap(Driver& d, std::istream& in, std::ostream&) {
@@ -128,6 +131,18 @@ bool RunAds(Driver&, std::istream& in, std::ostream&) {
     return false;
   }
   local->SetMode(*mode);
+  return true;
+}
+
+bool RunCohort(Driver&, std::istream& in, std::ostream&) {
+  std::string name;
+  std::getline(in >> std::ws, name);
+  eng::LocalPublisher* local = eng::LocalPublisher::Current();
+  if (!local) {
+    eng::Log::Error("Driver: the installed publisher has no cohort to set");
+    return false;
+  }
+  local->SetCohort(name);
   return true;
 }
 
@@ -291,9 +306,14 @@ const std::vector<DriverCommand>& Driver::Commands() {
        "set the board from column strings (`,5,4` is 32 then 16 from the base; `-` is empty) and a deck string "
        "(front card first)",
        RunBoard},
-      {"drag C", "drag the front card onto column C (0-3), or with `drag discard` onto the discard pile, through "
-                 "real touches",
+      {"drag C [hold]", "drag the front card onto column C (0-3), or with `drag discard` onto the discard pile, "
+                        "through real touches; with `hold` the finger stays down over the target (then `drop` or "
+                        "`cancel`)",
        RunDrag},
+      {"drop", "let go the card that `drag C hold` holds, over its target",
+       [](Driver& d, std::istream&, std::ostream&) { return d.Drop(); }},
+      {"cancel", "carry the card that `drag C hold` holds back over its deck and let go there",
+       [](Driver& d, std::istream&, std::ostream&) { return d.CancelDrag(); }},
       {"tap [NAME]",
        "a short tap on the front card (with `next`, on the card waiting behind it), or a tap on the control or "
        "object called NAME",
@@ -317,6 +337,9 @@ const std::vector<DriverCommand>& Driver::Commands() {
       {"ads MODE", "adverts from now on: `available`, `unavailable` (none to show), `offline` (no internet) or "
                    "`failing` (showing one throws)",
        RunAds},
+      {"cohort NAME", "the cohort the publisher puts the player in from now on (the state's `cohort` counts the "
+                      "game's queries for it)",
+       RunCohort},
       {"xp N", "add experience as a move would",
        [](Driver& d, std::istream& in, std::ostream&) { return d.AddExperience(Arg(in, 0.0)); }},
       {"introduce TYPE", "ask for the power-up introduction of a card type", RunIntroduce},
@@ -339,15 +362,18 @@ const std::vector<DriverCommand>& Driver::Commands() {
        [](Driver& d, std::istream& in, std::ostream&) { return d.Relaunch(Arg<std::uint64_t>(in, 1)); }},
       {"state",
        "print the state as one line of JSON: everything a player sees (board, HUD, popups, panels, effects, theme, "
-       "diamonds), the save files, the services' state, the sounds and pulses and the log since the last print",
+       "diamonds), what the drawn frame shows (`drawn`: every text, bar, image and sprite with the node that draws "
+       "it), the save files, the services' state, the sounds and pulses and the log since the last print",
        [](Driver& d, std::istream&, std::ostream& out) {
-         out << d.State().dump() << "\n";
+         // Bytes that are not UTF-8 (a junk script line in the log, a damaged
+         // stored string) would stop the dump: they print as U+FFFD instead.
+         out << d.State().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
          out.flush();
          return true;
        }},
       {"check",
        "hold what the screen shows against the model: `check: ok`, or `check:` and each mismatch (the HUD's score, "
-       "best, level, undo count, discard slots and multiplier badge), joined by `; `",
+       "best, level, undo count, discard slots and multiplier badge, the lose screen's score and best, a challenge's cards left and clock), joined by `; `",
        [](Driver& d, std::istream&, std::ostream& out) {
          std::vector<std::string> found = CheckState(d.Snapshot());
          out << CheckLine(found) << "\n";

@@ -93,20 +93,8 @@ nlohmann::json Describe(const CardRefresh& r) {
 
 }  // namespace
 
-const char* TypeName(CardType t) {
-  switch (t) {
-    case CardType::Normal: return "Normal";
-    case CardType::Undo: return "Undo";
-    case CardType::Wild: return "Wild";
-    case CardType::Rocky: return "Rocky";
-    case CardType::Bomby: return "Bomby";
-    case CardType::Diamond: return "Diamond";
-  }
-  return "Normal";
-}
-
 nlohmann::json Describe(const CardFace& c) {
-  return {{"value", c.value}, {"face", FaceValue(c.value)}, {"type", TypeName(c.type)}};
+  return {{"value", c.value}, {"face", FaceValue(c.value)}, {"type", CardTypeName(c.type)}};
 }
 
 nlohmann::json Describe(const BoardState& board) {
@@ -143,6 +131,12 @@ nlohmann::json Describe(const GameManager& gm) {
   for (std::size_t d = 0; d < gm.deckCardSlot.size() && d < j["decks"].size(); ++d)
     if (const Deck* deck = gm.deckCardSlot[d].get(); deck && !deck->cards.empty())
       screen(j["decks"][d], deck->cards.front().get());
+  // The card a finger holds, where it is carried.
+  j["held"] = nullptr;
+  if (const Card* held = gm.drag.targetScript.get(); held && gm.drag.isDragging) {
+    j["held"] = {{"face", held->TrueValue()}, {"carried", held->isDragged}};
+    screen(j["held"], held);
+  }
   j["AnimationInProgress"] = gm.AnimationInProgress;
   j["endGame"] = gm.endGame;
   j["IsDeadEnd"] = gm.IsDeadEnd;
@@ -185,16 +179,24 @@ nlohmann::json Describe(const GameManager& gm) {
   return j;
 }
 
+namespace {
+// Each type's pool under its name in lower case.
+nlohmann::json Pools(const LevelSystem& lvl) {
+  nlohmann::json out = nlohmann::json::object();
+  for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
+    std::string name = kCardTypes[i].name;
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    out[name] = lvl.PowerUps[i].points;
+  }
+  return out;
+}
+}  // namespace
+
 nlohmann::json Describe(const LevelSystem& lvl) {
   return {{"experience", lvl.XPCount},
           {"level", lvl.CurrentLevel},
           {"nextLevelXP", lvl.GetNextLevelXP()},
-          {"pools",
-           {{"undo", lvl.undoPoints},
-            {"wild", lvl.wildPoints},
-            {"rocky", lvl.rockyPoints},
-            {"bomby", lvl.bombyPoints},
-            {"diamond", lvl.diamondPoints}}},
+          {"pools", Pools(lvl)},
           {"UndoSpawned", lvl.UndoSpawned}};
 }
 
@@ -215,7 +217,7 @@ nlohmann::json Describe(const PopupManager& pm) {
       s["body"] = lu->localize ? lu->localize->term() : "";
       s["iconShown"] = lu->PowerUpIcon && lu->PowerUpIcon->color.a > 0;
     } else if (auto* pu = dynamic_cast<PowerUpPanel*>(shown)) {
-      s["card"] = TypeName(pu->currentType);
+      s["card"] = CardTypeName(pu->currentType);
       s["art"] = {{"body", pu->CardBody ? pu->CardBody->sprite : ""},
                   {"icon", pu->PowerUpImage && pu->PowerUpImage->enabled() ? pu->PowerUpImage->sprite : ""},
                   {"number", pu->CardNumber ? pu->CardNumber->text : ""}};
@@ -387,19 +389,22 @@ nlohmann::json Describe(const DevPanel& dev, const eng::Engine& engine) {
   nlohmann::json tuning;
   if (GameManager* gm = GameManager::instance.get()) {
     tuning["EnablePowerUpPopups"] = gm->EnablePowerUpPopups;
+    // Under the scene data's keys, for the types the level deals.
     if (LevelSystem* l = gm->lvlSys.get())
-      tuning.update({{"WildPercentage", l->WildPercentage}, {"WildSpawnInPoints", l->WildSpawnInPoints},
-                     {"WildUnlockLevel", l->WildUnlockLevel}, {"UndoPercentage", l->UndoPercentage},
-                     {"UndoSpawnInPoints", l->UndoSpawnInPoints}, {"UndoUnlockLevel", l->UndoUnlockLevel},
-                     {"BombyPercentage", l->BombyPercentage}, {"BombySpawnInPoints", l->BombySpawnInPoints},
-                     {"BombyUnlockLevel", l->BombyUnlockLevel}});
+      for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
+        if (!kCardTypes[i].dealt) continue;
+        const std::string key = kCardTypes[i].key;
+        tuning[key + "Percentage"] = l->PowerUps[i].percentage;
+        tuning[key + "SpawnInPoints"] = l->PowerUps[i].spawnInPoints;
+        tuning[key + "UnlockLevel"] = l->PowerUps[i].unlockLevel;
+      }
     nlohmann::json deals = nlohmann::json::array();
     if (GameManager::customSpawnCard)
       for (std::size_t k = GameManager::customSpawnCards.size() - GameManager::customSpawnCount;
            k < GameManager::customSpawnCards.size(); ++k) {
         const auto& types = GameManager::customSpawnCardTypes;
         CardType t = types && k < types->size() ? (*types)[k] : CardType::Normal;
-        deals.push_back({{"value", GameManager::customSpawnCards[k]}, {"type", TypeName(t)}});
+        deals.push_back({{"value", GameManager::customSpawnCards[k]}, {"type", CardTypeName(t)}});
       }
     j["customDeals"] = deals;
   }
@@ -457,7 +462,11 @@ nlohmann::json Describe(const eng::FrameRecord& frame, const eng::Engine& engine
                     {"fill", (drawn->screen.max.x - drawn->screen.min.x) / span},
                     {"color", ColorToHex(drawn->color)}});
   }
-  return {{"texts", texts}, {"bars", bars}, {"images", images}, {"sprites", sprites}};
+  return {{"background", ColorToHex(frame.background)},
+          {"texts", texts},
+          {"bars", bars},
+          {"images", images},
+          {"sprites", sprites}};
 }
 
 nlohmann::json DescribeGame(const eng::Engine& engine) {
@@ -509,6 +518,7 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
                    {"showing", local->AdvertShowing()},
                    {"onScreen", screen && screen->presented()},
                    {"secondsLeft", local->AdvertSecondsLeft()}};
+    j["cohort"] = {{"name", local->cohort()}, {"queries", local->cohortRequests()}};
   }
   if (GUIMan* hud = Global::Hud()) j["hud"] = DescribeHud(*hud);
   // Keyboard and controller focus: the control the ring is on, or the board's chosen column.

@@ -20,7 +20,6 @@ class ChallengeManager;
 class SoundSystem;
 class VibrationManager;
 
-const char* TypeName(CardType t);
 nlohmann::json Describe(const CardFace& card);
 nlohmann::json Describe(const BoardState& board);
 nlohmann::json Describe(const GameManager& gm);

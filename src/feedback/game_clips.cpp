@@ -132,6 +132,16 @@ AudioClip NoMerge() {
   return Finish("no_merge", b, kMove);
 }
 
+// Two dull low buzzes: the column will not take the card.
+AudioClip Refuse() {
+  Buf b(0.2f);
+  const std::initializer_list<float> dull = {1.0f, 0.5f, 0.3f, 0.15f};
+  Tone(b, {.dur = 0.07f, .f0 = 150, .f1 = 130, .amp = 0.5f, .attack = 0.002f, .decay = 0.03f, .harmonics = dull});
+  Tone(b, {.start = 0.09f, .dur = 0.09f, .f0 = 140, .f1 = 110, .amp = 0.45f, .attack = 0.002f, .decay = 0.035f,
+           .harmonics = dull});
+  return Finish("refuse", b, kMove);
+}
+
 // A slow fall in minor.
 AudioClip GameOver() {
   Buf b(1.3f);
@@ -214,7 +224,7 @@ void RegisterGameClips() {
       {"bomb", Bomb, 0.8f},          {"2048", Big2048, 0.7f},       {"discard", Discard, 0.32f},
       {"outer_glow", OuterGlow, 0.5f}, {"button", Button, 0.08f},   {"levelup", LevelUp, 1.0f},
       {"popup", Popup, 0.2f},        {"undo", Undo, 0.2f},          {"no_merge", NoMerge, 0.3f},
-      {"game_over", GameOver, 1.3f}, {"theme_unlock", ThemeUnlock, 1.1f},
+      {"game_over", GameOver, 1.3f}, {"theme_unlock", ThemeUnlock, 1.1f}, {"refuse", Refuse, 0.2f},
   };
   auto& lib = eng::ClipLibrary::Instance();
   for (const Made& m : kClips) lib.Register(m.name, eng::ClipLibrary::Synth(m.synth), {.seconds = m.seconds});

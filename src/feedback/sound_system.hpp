@@ -22,7 +22,8 @@ class SoundSystem : public eng::Component {
   std::string bgm = "music";
   std::string noMerge = "no_merge", discard = "discard", mergeDefault = "merge", merge2048 = "2048",
               mergeWildCard = "merge_wild", outerGlow = "outer_glow", menu = "button", levelup = "levelup",
-              gameOver = "game_over", Bomb = "bomb", PowerUpIntro = "popup", ThemeUnlock = "theme_unlock";
+              gameOver = "game_over", Bomb = "bomb", PowerUpIntro = "popup", ThemeUnlock = "theme_unlock",
+              refuse = "refuse";
   std::string SaveKey = "Sound";
   // What reached the sources since it was last taken.
   FeedbackJournal journal;
@@ -41,6 +42,7 @@ class SoundSystem : public eng::Component {
   void UnlockTheme() { Play("UnlockTheme", ThemeUnlock); }
   void BombSound() { Play("BombSound", Bomb, kBoard); }
   void IntroducePowerUp() { Play("IntroducePowerUp", PowerUpIntro); }
+  void Refuse() { Play("Refuse", refuse, kBoard); }
   void RestartBGM();
   void ToggleSound();
 

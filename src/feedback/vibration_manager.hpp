@@ -15,10 +15,12 @@ class VibrationManager : public eng::Component {
   VibrationSetting vibrationSetting = VibrationSetting::high;
   HapticKind hVibrateNoMerge = HapticKind::lightImpact, hVibrateDiscard = HapticKind::mediumImpact,
              hVibrate2048 = HapticKind::heavyImpact, hVibrateMerge = HapticKind::mediumImpact,
-             hVibrateOuterGlow = HapticKind::selection, hVibrateMenu = HapticKind::selection;
+             hVibrateOuterGlow = HapticKind::selection, hVibrateMenu = HapticKind::selection,
+             hVibrateRefuse = HapticKind::lightImpact;
   HapticKind lVibrateNoMerge = HapticKind::selection, lVibrateDiscard = HapticKind::lightImpact,
              lVibrate2048 = HapticKind::mediumImpact, lVibrateMerge = HapticKind::lightImpact,
-             lVibrateOuterGlow = HapticKind::none, lVibrateMenu = HapticKind::none;
+             lVibrateOuterGlow = HapticKind::none, lVibrateMenu = HapticKind::none,
+             lVibrateRefuse = HapticKind::selection;
   // The pulses that reached the haptics package since it was last taken.
   FeedbackJournal journal;
 
@@ -38,6 +40,7 @@ class VibrationManager : public eng::Component {
   void Vibrate2048() { Pick("Vibrate2048", hVibrate2048, lVibrate2048); }
   void VibrateMerge() { Pick("VibrateMerge", hVibrateMerge, lVibrateMerge); }
   void VibrateOuterGlow() { Pick("VibrateOuterGlow", hVibrateOuterGlow, lVibrateOuterGlow); }
+  void VibrateRefuse() { Pick("VibrateRefuse", hVibrateRefuse, lVibrateRefuse); }
   void VibrateMenu() { Pulse("VibrateMenu", IsVibrationHigh() ? hVibrateMenu : lVibrateMenu); }
 
   // For the scene data's buttons; no game code calls these.

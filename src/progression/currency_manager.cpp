@@ -45,8 +45,8 @@ void CurrencyManager::Start() {
   if (Global::instance) Global::instance->currencyManager = this;
   BoardCurrency::registered = this;
   CurrencyRoutes::registered = this;
-  Show(gamePanelContainer, false);
-  Show(menuPanelContainer, false);
+  Show(gamePanelContainer, economy);
+  Show(menuPanelContainer, economy);
   if (Global::IsGameModeRegular()) Show(highscore, true);
   // Hidden or not, the counters are kept up to date.
   ShowOnCounters(Balance());
@@ -88,6 +88,29 @@ void CurrencyManager::DiamondsVFX(const eng::PrefabRef& diamondObj, int diamondA
 void CurrencyManager::PayDiamondCard(eng::Vec3 spawnPos) {
   GainDiamonds(m_diamondsOnDiamondCard);
   DiamondsVFX(m_diamondObj, m_diamondsOnDiamondCard, spawnPos, m_transInGameScore.get());
+}
+
+void CurrencyManager::Reward(int diamonds) {
+  if (diamonds <= 0) return;
+  GainDiamonds(diamonds);
+  // A challenge hides its counter; a reward brings it back to count in.
+  Show(gamePanelContainer, true);
+  // No card to fly from: the counters count up in steps as a flight would.
+  const int steps = 5;
+  for (int k = 1; k <= steps; ++k)
+    Invoke("CountReward" + std::to_string(k), [this, share = diamonds / steps + (k <= diamonds % steps ? 1 : 0)] {
+      UpdateCurrencyUIChunk(share);
+    }, 0.15f * static_cast<float>(k));
+  Invoke("StopAnimation", [this] { StopAnimation(); }, 1);
+}
+
+bool CurrencyManager::Spend(int diamonds) {
+  const int balance = Balance();
+  if (diamonds < 0 || balance < diamonds) return false;
+  eng::Log::Info(eng::Str("Spending diamonds ", diamonds));
+  eng::PlayerPrefs::SetInt(creditsKey, balance - diamonds);
+  UpdateCurrencyUI();
+  return true;
 }
 
 void CurrencyManager::ShowOnCounters(int diamonds) {

@@ -28,6 +28,9 @@ class CurrencyManager : public BoardCurrency {
   float m_inGameDistCheck = 1;
   float m_diamondChunkDivision = 5;
   int m_tempCurrentDiamonds = 0;
+  // Diamonds earn and buy things, and the counters are in view: off, the
+  // counters stay hidden and only Diamond cards pay, as the game first had it.
+  bool economy = true;
 
   static inline const std::string creditsKey = "twenty48Credits";
   // The store is the only holder of the balance.
@@ -41,6 +44,10 @@ class CurrencyManager : public BoardCurrency {
   void UpdateCurrencyUIChunk(int diamondChunk) override;
   void StopAnimation();
   void PayDiamondCard(eng::Vec3 spawnPos) override;
+  bool Economy() const override { return economy; }
+  int Diamonds() const override { return Balance(); }
+  void Reward(int diamonds) override;
+  bool Spend(int diamonds) override;
 
  private:
   void ShowOnCounters(int diamonds);

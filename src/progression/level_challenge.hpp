@@ -5,21 +5,15 @@
 // power-up cards and shows no challenge progress.
 #include <optional>
 
+#include "board/card_types.hpp"
 #include "platform/core/math.hpp"
 
 namespace cascade {
 
+// The challenge's own power-up switch and its record of each type's rules.
 struct ChallengePowerUps {
   bool enablePowerups = false;
-  bool enableBombCard = false;
-  float bombSpawnProbability = 0;
-  int bombSpawnScore = 0;
-  bool enableWildCard = false;
-  float wildSpawnProbability = 0;
-  int wildSpawnScore = 0;
-  bool enableUndoCard = false;
-  float undoSpawnProbability = 0;
-  int undoSpawnScore = 0;
+  PowerUpTable cards = NoPowerUps();
 };
 
 class LevelChallenge {

@@ -134,16 +134,12 @@ void LevelUpPanel::SetData(CardType type, bool showAdAfter) {
     }
     if (localize && term) localize->SetTerm(term);
   };
-  switch (type) {
-    case CardType::Undo: set(lvl ? &lvl->UndoIcon : nullptr, "UndoCard", "UNDO", "LevelUpUndo"); break;
-    case CardType::Wild: set(lvl ? &lvl->WildIcon : nullptr, "WildCard", "WILD CARD", "LevelUpWild"); break;
-    case CardType::Rocky: set(lvl ? &lvl->RockyIcon : nullptr, nullptr, "ROCKY", nullptr); break;
-    case CardType::Bomby: set(lvl ? &lvl->BombyIcon : nullptr, "BombCard", "BOMBY", "LevelUpBomby"); break;
-    case CardType::Diamond: set(lvl ? &lvl->DiamondIcon : nullptr, nullptr, "DIAMOND", "LevelUpDiamond"); break;
-    case CardType::Normal:
-      if (PowerUpIcon) PowerUpIcon->color = {1, 1, 1, 0};
-      set(nullptr, nullptr, "", "LevelUpGeneral");
-      break;
+  // Named by the term its introduction is titled with, where it has one.
+  if (const CardTypeInfo* info = InfoOf(type)) {
+    set(lvl ? &lvl->Rules(type).icon : nullptr, info->introTitle, info->panelTitle, info->panelTerm);
+  } else {
+    if (PowerUpIcon) PowerUpIcon->color = {1, 1, 1, 0};
+    set(nullptr, nullptr, "", "LevelUpGeneral");
   }
   if (BodyImage && lvl) BodyImage->color = lvl->GetLevelColor(lvl->CurrentLevel - 1);
   FitInk();

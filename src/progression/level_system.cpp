@@ -43,26 +43,16 @@ void LevelSystem::Start() {
     if (challenge) challenge->ShowProgressBar(true);
     if (!c) eng::Log::Warning("Level system: a challenge game without challenge settings deals no power-up cards");
     if (c && c->enablePowerups) {
-      if (c->enableWildCard) {
-        WildSpawnInPoints = c->wildSpawnScore;
-        WildPercentage = c->wildSpawnProbability;
-        WildUnlockLevel = 1;
-      } else {
-        WildUnlockLevel = 999;
-      }
-      if (c->enableUndoCard) {
-        UndoSpawnInPoints = c->undoSpawnScore;
-        UndoPercentage = c->undoSpawnProbability;
-        UndoUnlockLevel = 1;
-      } else {
-        UndoUnlockLevel = 999;
-      }
-      if (c->enableBombCard) {
-        BombySpawnInPoints = c->bombSpawnScore;
-        BombyPercentage = c->bombSpawnProbability;
-        BombyUnlockLevel = 1;
-      } else {
-        BombyUnlockLevel = 999;
+      for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
+        if (!kCardTypes[i].dealt) continue;
+        const PowerUpRules& theirs = c->cards[i];
+        if (theirs.enabled) {
+          PowerUps[i].spawnInPoints = theirs.spawnInPoints;
+          PowerUps[i].percentage = theirs.percentage;
+          PowerUps[i].unlockLevel = 1;
+        } else {
+          PowerUps[i].unlockLevel = 999;
+        }
       }
     }
   }
@@ -109,10 +99,9 @@ void LevelSystem::AddScore(double score) {
 }
 
 CardType LevelSystem::PresentedAt(int level) const {
-  if (level == UndoUnlockLevel) return CardType::Undo;
-  if (level == WildUnlockLevel) return CardType::Wild;
-  if (level == BombyUnlockLevel) return EnableBombCard ? CardType::Bomby : CardType::Normal;
-  if (level == DiamondUnlockLevel) return CardType::Diamond;
+  for (std::size_t i = 0; i < kPowerUpTypes; ++i)
+    if (kCardTypes[i].unlockLevel > 0 && level == PowerUps[i].unlockLevel)
+      return PowerUps[i].enabled ? kCardTypes[i].type : CardType::Normal;
   return CardType::Normal;
 }
 
@@ -167,9 +156,10 @@ void LevelSystem::ShowLevelUpPanel(CardType type) {
 }
 
 void LevelSystem::AddPointsTowardsPowerUps(int points) {
-  if (CurrentLevel >= UndoUnlockLevel) undoPoints = SaturatingAdd(undoPoints, points);
-  if (CurrentLevel >= WildUnlockLevel) wildPoints = SaturatingAdd(wildPoints, points);
-  if (EnableBombCard && CurrentLevel >= BombyUnlockLevel) bombyPoints = SaturatingAdd(bombyPoints, points);
+  for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
+    PowerUpRules& r = PowerUps[i];
+    if (kCardTypes[i].dealt && r.enabled && CurrentLevel >= r.unlockLevel) r.points = SaturatingAdd(r.points, points);
+  }
 }
 
 CardType LevelSystem::GetCardTypeToSpawn() {
@@ -178,40 +168,31 @@ CardType LevelSystem::GetCardTypeToSpawn() {
   const bool regular = Regular();
   std::optional<ChallengePowerUps> c;
   if (!regular && challenge) c = challenge->CurrentPowerUps();
-  auto tested = [&](bool ChallengePowerUps::*flag) { return regular || (c && (*c).*flag); };
-  auto reached = [&](int pool, int perUnit) { return pool >= static_cast<std::int64_t>(perUnit) * m; };
-  auto wins = [](float percentage) { return eng::rng().Value() <= percentage / 100.0f; };
-
-  if (tested(&ChallengePowerUps::enableUndoCard) && gm && CurrentLevel >= UndoUnlockLevel &&
-      reached(undoPoints, UndoSpawnInPoints) && !UndoSpawned && gm->GetAvailableUndo() < gm->MaxUndo &&
-      wins(UndoPercentage)) {
-    UndoSpawned = true;
-    undoPoints = 0;
-    return CardType::Undo;
-  }
-  if (tested(&ChallengePowerUps::enableWildCard) && CurrentLevel >= WildUnlockLevel &&
-      reached(wildPoints, WildSpawnInPoints) && wins(WildPercentage)) {
-    wildPoints = 0;
-    return CardType::Wild;
-  }
-  if (tested(&ChallengePowerUps::enableBombCard) && EnableBombCard && CurrentLevel >= BombyUnlockLevel &&
-      reached(bombyPoints, BombySpawnInPoints) && wins(BombyPercentage)) {
-    bombyPoints = 0;
-    return CardType::Bomby;
+  // In kCardTypes's order: an Undo first, then a Wild, then a Bomby.
+  for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
+    const CardType type = kCardTypes[i].type;
+    PowerUpRules& r = PowerUps[i];
+    if (!kCardTypes[i].dealt || !(regular || (c && c->cards[i].enabled)) || !r.enabled || CurrentLevel < r.unlockLevel ||
+        r.points < static_cast<std::int64_t>(r.spawnInPoints) * m)
+      continue;
+    // One Undo out at a time, and none while the undo charges are full.
+    if (type == CardType::Undo && (!gm || UndoSpawned || gm->GetAvailableUndo() >= gm->MaxUndo)) continue;
+    if (eng::rng().Value() > r.percentage / 100.0f) continue;
+    if (type == CardType::Undo) UndoSpawned = true;
+    r.points = 0;
+    return type;
   }
   return CardType::Normal;
 }
 
-std::array<int, 5> LevelSystem::GetPowerupPoints() const {
-  return {undoPoints, wildPoints, rockyPoints, bombyPoints, diamondPoints};
+PowerUpPoints LevelSystem::GetPowerupPoints() const {
+  PowerUpPoints out{};
+  for (std::size_t i = 0; i < kPowerUpTypes; ++i) out[i] = PowerUps[i].points;
+  return out;
 }
 
-void LevelSystem::SetPowerupPoints(const std::array<int, 5>& points) {
-  undoPoints = points[0];
-  wildPoints = points[1];
-  rockyPoints = points[2];
-  bombyPoints = points[3];
-  diamondPoints = points[4];
+void LevelSystem::SetPowerupPoints(const PowerUpPoints& points) {
+  for (std::size_t i = 0; i < kPowerUpTypes; ++i) PowerUps[i].points = points[i];
 }
 
 }  // namespace cascade

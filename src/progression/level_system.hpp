@@ -8,6 +8,7 @@
 
 #include "board/board_services.hpp"
 #include "board/card_type.hpp"
+#include "board/card_types.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/math.hpp"
@@ -29,16 +30,11 @@ struct LevelData {
 class LevelSystem : public BoardLevels {
  public:
   std::vector<eng::Color> LevelColors;
-  int UndoUnlockLevel = 2;
-  int WildUnlockLevel = 3;
-  int BombyUnlockLevel = 4;
-  int DiamondUnlockLevel = 10;
+  // Each power-up type's unlock level, dealing tuning, icon and pool, by
+  // PowerUpIndex; the scene data's "UndoUnlockLevel", "WildPercentage",
+  // "BombyIcon" ... and "EnableBombCard" fill it.
+  PowerUpTable PowerUps = DefaultPowerUps();
   std::vector<LevelData> Levels;
-  // Points a pool must hold per unit of score multiplier before the card can come.
-  int UndoSpawnInPoints = 0, WildSpawnInPoints = 0, BombySpawnInPoints = 0;
-  // Percent chance per dealt card once the pool is large enough.
-  float UndoPercentage = 0, WildPercentage = 0, BombyPercentage = 0;
-  std::string UndoIcon, WildIcon, RockyIcon, BombyIcon, DiamondIcon;
   // An Undo card has been dealt and has not merged yet.
   bool UndoSpawned = false;
   int infiniteStartLevel = 20;
@@ -53,9 +49,10 @@ class LevelSystem : public BoardLevels {
   float levelUpAdTimer = 120;
   float currentLevelTimer = 0;
   bool TestMode = false;
-  bool EnableBombCard = true;
   eng::Event<> onLevelUp;
-  int undoPoints = 0, wildPoints = 0, rockyPoints = 0, bombyPoints = 0, diamondPoints = 0;
+
+  PowerUpRules& Rules(CardType type) { return PowerUps[*PowerUpIndex(type)]; }
+  const PowerUpRules& Rules(CardType type) const { return PowerUps[*PowerUpIndex(type)]; }
 
   void Awake() override;
   void Start() override;
@@ -74,9 +71,8 @@ class LevelSystem : public BoardLevels {
   CardType GetCardTypeToSpawn() override;
   // The card type a level-up to that level presents (Normal: none).
   CardType PresentedAt(int level) const;
-  // undo, wild, rocky, bomby, diamond
-  std::array<int, 5> GetPowerupPoints() const override;
-  void SetPowerupPoints(const std::array<int, 5>& points) override;
+  PowerUpPoints GetPowerupPoints() const override;
+  void SetPowerupPoints(const PowerUpPoints& points) override;
 
   // The board's view of the fields above.
   int GetCurrentLevel() const override { return CurrentLevel; }

@@ -75,6 +75,7 @@ CurrencyManager& MakeManager(const SceneData& d) {
   d.Override("m_inGameDiamondSpeed", m.m_inGameDiamondSpeed);
   d.Override("m_inGameDistCheck", m.m_inGameDistCheck);
   d.Override("m_diamondChunkDivision", m.m_diamondChunkDivision);
+  d.Override("economy", m.economy);
   return m;
 }
 

@@ -458,6 +458,7 @@ void BuildGameScene(eng::Scene&) {
   play.Override("moveCards", gm.moveCards);
   play.Override("timeRange", gm.timeRange);
   play.Override("waitTime", gm.waitTime);
+  play.Override("loseFlipSeconds", gm.loseFlipSeconds);
   play.Override("secondChanceDestroyNo", gm.secondChanceDestroyNo);
   play.Override("MaxUndo", gm.MaxUndo);
   play.Override("SaveFileVersion", gm.SaveFileVersion);

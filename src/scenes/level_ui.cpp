@@ -86,28 +86,23 @@ void ConfigureLevels(LevelSystem& lvl, const SceneData& d) {
       if (row.is_object() && row.value("XP", nlohmann::json()).is_number())
         lvl.Levels.push_back({row.value("Level", 0), row["XP"].get<double>()});
   }
-  d.Override("UndoUnlockLevel", lvl.UndoUnlockLevel);
-  d.Override("WildUnlockLevel", lvl.WildUnlockLevel);
-  d.Override("BombyUnlockLevel", lvl.BombyUnlockLevel);
-  d.Override("DiamondUnlockLevel", lvl.DiamondUnlockLevel);
-  d.Override("UndoSpawnInPoints", lvl.UndoSpawnInPoints);
-  d.Override("WildSpawnInPoints", lvl.WildSpawnInPoints);
-  d.Override("BombySpawnInPoints", lvl.BombySpawnInPoints);
-  d.Override("UndoPercentage", lvl.UndoPercentage);
-  d.Override("WildPercentage", lvl.WildPercentage);
-  d.Override("BombyPercentage", lvl.BombyPercentage);
-  d.Override("UndoIcon", lvl.UndoIcon);
-  d.Override("WildIcon", lvl.WildIcon);
-  d.Override("RockyIcon", lvl.RockyIcon);
-  d.Override("BombyIcon", lvl.BombyIcon);
-  d.Override("DiamondIcon", lvl.DiamondIcon);
+  for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
+    const std::string key = kCardTypes[i].key;
+    PowerUpRules& r = lvl.PowerUps[i];
+    if (kCardTypes[i].unlockLevel > 0) d.Override(key + "UnlockLevel", r.unlockLevel);
+    if (kCardTypes[i].dealt) {
+      d.Override(key + "SpawnInPoints", r.spawnInPoints);
+      d.Override(key + "Percentage", r.percentage);
+    }
+    d.Override(key + "Icon", r.icon);
+  }
   d.Override("infiniteStartLevel", lvl.infiniteStartLevel);
   d.Override("incrementScore", lvl.incrementScore);
   d.Override("CurrentLevel", lvl.CurrentLevel);
   d.Override("XPCount", lvl.XPCount);
   d.Override("levelUpAdTimer", lvl.levelUpAdTimer);
   d.Override("TestMode", lvl.TestMode);
-  d.Override("EnableBombCard", lvl.EnableBombCard);
+  d.Override("EnableBombCard", lvl.Rules(CardType::Bomby).enabled);
 }
 
 // A node spanning its parent's width less the margins, centred on the anchor's height.

@@ -140,6 +140,12 @@ void BuildLockedPanel(GUIMan& hud, GameObject* canvas, const SceneData& d) {
   panel.RequirementLocalize = &nodes.Get<eng::LocalizedText>("ThemeLockedRequirement");
   panel.ProgressSlider = &nodes.Get<eng::Slider>("ThemeLockedProgress");
   panel.UnlockProgress = &nodes.Get<eng::Text>("ThemeLockedProgressText");
+  if (nodes.Find("ThemeLockedBuy")) {
+    panel.BuyButton = &nodes.OnClick("ThemeLockedBuy", [p = eng::Ref<ThemeLockedPanel>(&panel)] {
+      if (p) p->Buy();
+    });
+    panel.BuyPrice = &nodes.Get<eng::Text>("ThemeLockedBuyPrice");
+  }
   hud.ThemeLockedPanel = &panel;
 }
 

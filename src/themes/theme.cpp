@@ -41,6 +41,19 @@ int Theme::GetCurrentUnlockValue() const {
   return 0;
 }
 
+const std::string& Theme::IconOf(CardType type) const {
+  static const std::string none;
+  switch (type) {
+    case CardType::Undo: return UndoIcon;
+    case CardType::Wild: return WildIcon;
+    case CardType::Rocky: return RockyIcon;
+    case CardType::Bomby: return BombyIcon;
+    case CardType::Diamond: return DiamondIcon;
+    case CardType::Normal: break;
+  }
+  return none;
+}
+
 bool Theme::IsLocked() const {
   switch (UnlockRequirement.requirement) {
     case UnlockType::none: return false;

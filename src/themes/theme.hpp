@@ -128,6 +128,8 @@ class Theme {
   bool IsLocked() const;
   // The player's value of the counter the rule watches (0 for none and buy).
   int GetCurrentUnlockValue() const;
+  // The icon field of a power-up type; empty for Normal.
+  const std::string& IconOf(CardType type) const;
 };
 
 // Reads a theme from catalogue JSON; absent fields keep their defaults.

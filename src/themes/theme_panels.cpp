@@ -180,6 +180,19 @@ void ThemeLockedPanel::Show(const Theme* theme) {
     if (!term.empty()) RequirementLocalize->SetTerm(term);
   }
   int current = theme->GetCurrentUnlockValue(), target = theme->UnlockRequirement.value;
+  // In the shop the bar is the balance on its way to the price.
+  auto* shop = CurrencyRoutes::registered.get();
+  const bool forSale = shop && shop->Economy() && theme->UnlockRequirement.requirement == Theme::UnlockType::buy &&
+                       theme->UnlockRequirement.price > 0;
+  if (forSale) {
+    current = std::min(shop->Diamonds(), theme->UnlockRequirement.price);
+    target = theme->UnlockRequirement.price;
+  }
+  if (BuyButton) {
+    BuyButton->gameObject()->SetActive(forSale);
+    BuyButton->interactable = forSale && shop->Diamonds() >= target;
+  }
+  if (BuyPrice) BuyPrice->text = ToDisplay(theme->UnlockRequirement.price);
   if (UnlockProgress) UnlockProgress->text = Progress(current, target);
   if (ProgressSlider) {
     ProgressSlider->minValue = 0;
@@ -189,6 +202,18 @@ void ThemeLockedPanel::Show(const Theme* theme) {
 }
 
 void ThemeLockedPanel::Close() { gameObject()->SetActive(false); }
+
+void ThemeLockedPanel::Buy() {
+  const Theme* theme = currentLockedTheme;
+  auto* shop = CurrencyRoutes::registered.get();
+  ThemeSelector* themes = Selector();
+  if (!theme || !shop || !themes || themes->ThemeUnlocked(*theme)) return;
+  // The price and the theme are stored in the same frame, so they land together.
+  if (!shop->Spend(theme->UnlockRequirement.price)) return;
+  themes->Unlock(*theme);
+  Close();
+  if (auto* list = eng::engine().FindObjectOfType<ThemesPanel>(true)) list->UpdatePanel();
+}
 
 void ThemeLockedPanel::OnModifyLocalization(std::string& text) { SubstituteThreshold(text, currentLockedTheme); }
 

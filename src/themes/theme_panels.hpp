@@ -75,11 +75,16 @@ class ThemeLockedPanel : public eng::Component {
   eng::Ref<eng::Image> ThemeIcon;
   eng::Ref<eng::Text> UnlockProgress;
   eng::Ref<eng::Slider> ProgressSlider;
+  // The shop, for a theme that is bought: its button and the price on it.
+  eng::Ref<eng::Button> BuyButton;
+  eng::Ref<eng::Text> BuyPrice;
   const Theme* currentLockedTheme = nullptr;
 
   void Awake() override;
   void Show(const Theme* theme);
   void Close();
+  // Pays the theme's price and unlocks it; nothing when the balance falls short.
+  void Buy();
   void OnModifyLocalization(std::string& text);
 };
 

@@ -366,11 +366,7 @@ BoardLook ThemeSelector::LookOf(const Theme& t) {
   l.UseCustomColors = t.UseCustomColors;
   l.UseCustomSprites = t.UseCustomSprites;
   l.CardSprites = t.CardSprites;
-  l.WildIcon = t.WildIcon;
-  l.UndoIcon = t.UndoIcon;
-  l.RockyIcon = t.RockyIcon;
-  l.BombyIcon = t.BombyIcon;
-  l.DiamondIcon = t.DiamondIcon;
+  for (std::size_t i = 0; i < kPowerUpTypes; ++i) l.TypeIcons[i] = t.IconOf(kCardTypes[i].type);
   l.CardBorderSprite = t.CardBorderSprite;
   l.CardBorderColor = t.CardBorderColor;
   l.UseCustomFont = t.UseCustomFont;
@@ -445,15 +441,16 @@ void ThemeSelector::CheckNewThemeUnlocked() {
   std::vector<std::string> met;
   for (auto& t : themeSettings.Themes)
     if (IsNewUnlockedTheme(t)) met.push_back(t.UID);
-  bool added = false;
-  for (auto& uid : met) {
-    if (std::find(unlockedThemes.begin(), unlockedThemes.end(), uid) != unlockedThemes.end()) continue;
-    unlockedThemes.push_back(uid);
-    added = true;
-    if (!UnlockAllThemes)
-      if (const Theme* t = GetTheme(uid)) ShowThemeUnlockPopup(*t);
-  }
-  if (added) PlayerPrefsManager::SetUnlockedThemes(unlockedThemes);
+  for (auto& uid : met)
+    if (const Theme* t = GetTheme(uid)) Unlock(*t);
+}
+
+bool ThemeSelector::Unlock(const Theme& theme) {
+  if (std::find(unlockedThemes.begin(), unlockedThemes.end(), theme.UID) != unlockedThemes.end()) return false;
+  unlockedThemes.push_back(theme.UID);
+  PlayerPrefsManager::SetUnlockedThemes(unlockedThemes);
+  if (!UnlockAllThemes) ShowThemeUnlockPopup(theme);
+  return true;
 }
 
 // ---------------------------------------------------------------- UIModule

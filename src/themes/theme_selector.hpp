@@ -91,6 +91,9 @@ class ThemeSelector : public BoardThemes {
   bool ThemeUnlocked(const Theme& theme) const;
   // Records every theme whose rule is met now; regular games only.
   void CheckNewThemeUnlocked() override;
+  // Records the theme as won (stored at once) and shows its unlock popup;
+  // false when it was already.
+  bool Unlock(const Theme& theme);
   static bool IsNewUnlockedTheme(const Theme& theme);
 
   // Builds currentTheme from a record with every unset value filled.

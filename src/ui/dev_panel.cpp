@@ -115,6 +115,9 @@ std::string FormatDecimal(float value) {
 
 namespace {
 
+// The types whose dealing the panel tunes, in the order of its fields and its saved items.
+constexpr std::array<CardType, 3> kTunedTypes{CardType::Wild, CardType::Undo, CardType::Bomby};
+
 LevelSystem* Levels() {
   GameManager* gm = GameManager::instance.get();
   return gm ? gm->lvlSys.get() : nullptr;
@@ -186,13 +189,11 @@ void DevPanel::ShowLevelValues() {
   LevelSystem* lvl = Levels();
   if (lvl) {
     auto f = Fields();
-    const std::array<float, 3> chance{lvl->WildPercentage, lvl->UndoPercentage, lvl->BombyPercentage};
-    const std::array<int, 3> points{lvl->WildSpawnInPoints, lvl->UndoSpawnInPoints, lvl->BombySpawnInPoints};
-    const std::array<int, 3> level{lvl->WildUnlockLevel, lvl->UndoUnlockLevel, lvl->BombyUnlockLevel};
-    for (int k = 0; k < 3; ++k) {
-      SetText(f[k * 3], devsettings::FormatDecimal(chance[k]));
-      SetText(f[k * 3 + 1], std::to_string(points[k]));
-      SetText(f[k * 3 + 2], std::to_string(level[k]));
+    for (std::size_t k = 0; k < kTunedTypes.size(); ++k) {
+      const PowerUpRules& r = lvl->Rules(kTunedTypes[k]);
+      SetText(f[k * 3], devsettings::FormatDecimal(r.percentage));
+      SetText(f[k * 3 + 1], std::to_string(r.spawnInPoints));
+      SetText(f[k * 3 + 2], std::to_string(r.unlockLevel));
     }
   }
   auto* popups = Singleton<PopupManager>::instance();
@@ -207,13 +208,11 @@ void DevPanel::ShowLevelValues() {
 void DevPanel::ApplyItems(const std::vector<std::string>& items) {
   auto at = [&](std::size_t i) -> const std::string* { return i < items.size() ? &items[i] : nullptr; };
   if (LevelSystem* lvl = Levels()) {
-    float* chance[3] = {&lvl->WildPercentage, &lvl->UndoPercentage, &lvl->BombyPercentage};
-    int* points[3] = {&lvl->WildSpawnInPoints, &lvl->UndoSpawnInPoints, &lvl->BombySpawnInPoints};
-    int* level[3] = {&lvl->WildUnlockLevel, &lvl->UndoUnlockLevel, &lvl->BombyUnlockLevel};
-    for (std::size_t k = 0; k < 3; ++k) {
-      if (auto* s = at(k * 3)) *chance[k] = devsettings::ParseDecimal(*s).value_or(0);
-      if (auto* s = at(k * 3 + 1)) *points[k] = devsettings::ParseInteger(*s).value_or(0);
-      if (auto* s = at(k * 3 + 2)) *level[k] = devsettings::ParseInteger(*s).value_or(0);
+    for (std::size_t k = 0; k < kTunedTypes.size(); ++k) {
+      PowerUpRules& r = lvl->Rules(kTunedTypes[k]);
+      if (auto* s = at(k * 3)) r.percentage = devsettings::ParseDecimal(*s).value_or(0);
+      if (auto* s = at(k * 3 + 1)) r.spawnInPoints = devsettings::ParseInteger(*s).value_or(0);
+      if (auto* s = at(k * 3 + 2)) r.unlockLevel = devsettings::ParseInteger(*s).value_or(0);
     }
   }
   if (auto* s = at(9); s && Singleton<PopupManager>::instance())

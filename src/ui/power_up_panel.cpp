@@ -15,9 +15,10 @@
 
 namespace cascade {
 
-bool PowerUpPanel::UndoIntroduced() { return eng::PlayerPrefs::GetInt("UndoIntroduced", 0) == 1; }
-bool PowerUpPanel::WildIntroduced() { return eng::PlayerPrefs::GetInt("WildIntroduced", 0) == 1; }
-bool PowerUpPanel::BombIntroduced() { return eng::PlayerPrefs::GetInt("BombIntroduced", 0) == 1; }
+bool PowerUpPanel::Introduced(CardType type) {
+  const CardTypeInfo* info = InfoOf(type);
+  return info && info->introducedKey && eng::PlayerPrefs::GetInt(info->introducedKey, 0) == 1;
+}
 
 void PowerUpPanel::Start() {
   if (Global::Themes()) {
@@ -37,21 +38,13 @@ void PowerUpPanel::Show() {
   UndoSprite = ArtFor(look, {CardValue, CardType::Undo}).icon;
   WildSprite = ArtFor(look, {CardValue, CardType::Wild}).body;
   BombSprite = ArtFor(look, {CardValue, CardType::Bomby}).icon;
-  struct Intro {
-    CardType type;
-    const std::string& sprite;
-    const char* title;
-    const char* body;
-  };
-  const Intro intros[] = {{CardType::Bomby, BombSprite, "BombCard", "TutBombCard"},
-                          {CardType::Wild, WildSprite, "WildCard", "TutWildCard"},
-                          {CardType::Undo, UndoSprite, "UndoCard", "TutUndoCard"}};
-  // Any other type keeps what the panel showed last.
-  for (const Intro& in : intros) {
-    if (in.type != PowerUpType) continue;
-    if (PowerUpImage) PowerUpImage->sprite = in.sprite;
-    if (TitleLocalize) TitleLocalize->SetTerm(in.title);
-    if (BodyLocalize) BodyLocalize->SetTerm(in.body);
+  // A type with no introduction keeps what the panel showed last.
+  if (const CardTypeInfo* info = InfoOf(PowerUpType); info && info->introTitle) {
+    // The type's icon, or a card drawn whole (the Wild) its face.
+    const CardArt art = ArtFor(look, {CardValue, PowerUpType});
+    if (PowerUpImage) PowerUpImage->sprite = art.icon.empty() ? art.body : art.icon;
+    if (TitleLocalize) TitleLocalize->SetTerm(info->introTitle);
+    if (BodyLocalize) BodyLocalize->SetTerm(info->introBody);
     currentType = PowerUpType;
   }
   DrawCard();
@@ -60,10 +53,8 @@ void PowerUpPanel::Show() {
 }
 
 void PowerUpPanel::Hide() {
-  const char* key = currentType == CardType::Bomby  ? "BombIntroduced"
-                    : currentType == CardType::Wild ? "WildIntroduced"
-                    : currentType == CardType::Undo ? "UndoIntroduced"
-                                                    : nullptr;
+  const CardTypeInfo* info = InfoOf(currentType);
+  const char* key = info ? info->introducedKey : nullptr;
   if (key) eng::PlayerPrefs::SetInt(key, 1);
   if (auto* gm = GameManager::instance.get()) gm->BlockInput = false;
   if (Container) Container->SetActive(false);

@@ -1,6 +1,6 @@
 #pragma once
-// The introduction of the Undo, Wild and Bomby cards, shown the first time
-// each is dealt; it counts as seen once closed.
+// The introduction of a power-up card (Undo, Wild and Bomby have one), shown
+// the first time it is dealt; it counts as seen once closed.
 #include <string>
 
 #include "board/card_type.hpp"
@@ -45,9 +45,11 @@ class PowerUpPanel : public Popup {
   CardType PowerUpType = CardType::Normal;
   CardType currentType = CardType::Normal;
 
-  static bool UndoIntroduced();
-  static bool WildIntroduced();
-  static bool BombIntroduced();
+  // The type's introduction has been seen.
+  static bool Introduced(CardType type);
+  static bool UndoIntroduced() { return Introduced(CardType::Undo); }
+  static bool WildIntroduced() { return Introduced(CardType::Wild); }
+  static bool BombIntroduced() { return Introduced(CardType::Bomby); }
 
   void Start() override;
   void OnDestroy() override;
