@@ -245,6 +245,7 @@ class GameManager : public GameSession {
   void StartChain() { AnimationInProgress = true; }
 
   bool IsRegularGame() const;
+  bool recorded_ = false;  // this game told the recorder it began
   // No chain, lock, card removal or waiting celebration.
   bool BoardAtRest() const;
   // Nothing on the board moves at all: also no tween, glide or card animation,

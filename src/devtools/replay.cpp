@@ -246,6 +246,14 @@ void ReplayRecorder::GameEnded() {
   std::optional<ReplayFigures> f = CurrentFigures();
   if (!f) return;
   f->moves = moves_;
+  // Ended mid-move (the app quit while a chain ran): the figures are those of
+  // that moment, so the replay stops as long after the last action instead
+  // of letting the board come to rest.
+  if (GameManager* gm = GameManager::instance.get(); gm && !gm->AtRest()) {
+    char wait[32];
+    std::snprintf(wait, sizeof wait, "seconds %.3f", eng::engine().time().unscaledTime - lastAction_);
+    lines_.push_back(wait);
+  }
   lines_.push_back("# expect " + f->Text());
   Write();
 }
@@ -420,6 +428,44 @@ namespace {
 // be had. `ended` hears how it ended; with a window, it then stays on the
 // last frame until the window is closed. `end` gets the records the player's
 // next game would start from.
+// Frames from the start of an action's touch to the frame that takes it: a
+// drag lets go after its hold, a control clicks as the touch lifts, a board
+// object takes the touch as it lands.
+int ActionFrames(Driver& driver, const std::string& line) {
+  if (line.rfind("drag", 0) == 0) return 1;  // played as its key, taken in the next frame
+  if (line.rfind("tap ", 0) == 0) {
+    eng::GameObject* go = driver.engine().Find(line.substr(4));
+    return go && go->GetComponent<eng::RectTransform>() ? 0 : 1;
+  }
+  return 0;
+}
+
+// A recorded drop or control played the instant it was taken, whatever made
+// it (a drag's hold or a tap's lift would land it later, mid-move a different
+// moment): a drop as its key, a control pressed as a key presses it. False
+// when that cannot be done here; the line then plays as it reads.
+bool ActNow(Driver& driver, const std::string& line) {
+  std::istringstream words(line);
+  std::string cmd, arg;
+  words >> cmd;
+  std::getline(words >> std::ws, arg);
+  if (cmd == "drag") {
+    GameManager* gm = driver.game();
+    auto column = ParseInt(arg);
+    bool discard = arg == "discard";
+    if (!gm || (!discard && (!column || *column < 0 || *column >= GameManager::kColumns))) return false;
+    eng::HeadlessBackend::KeyDown(driver.engine(),
+                                  discard ? eng::Key::D : static_cast<eng::Key>(static_cast<int>(eng::Key::Num1) + *column));
+    driver.Frames(1);
+    return true;
+  }
+  if (cmd != "tap") return false;
+  eng::GameObject* go = driver.engine().Find(arg);
+  auto* events = eng::EventSystem::current();
+  auto* control = go && go->activeInHierarchy() ? go->GetComponent<eng::Selectable>() : nullptr;
+  return control && events && events->Press(control);
+}
+
 bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<void(std::optional<ReplayFigures>)>& ended,
               std::string* end) {
   ScratchFolder scratch("cascade-replay");
@@ -439,6 +485,7 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
     }
     ReplayListener listener(file.seed);
     bool open = true;
+    double wait = 0;  // since the action before, as recorded
     for (const std::string& line : file.commands) {
       std::istringstream words(line);
       std::string cmd;
@@ -446,20 +493,32 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
       // The saved record already holds the board.
       if (cmd == "board") continue;
       if (cmd == "seconds") {
-        double s = 0;
-        words >> s;
+        words >> wait;
+        continue;
+      }
+      if (cmd != "start" || wait > 0) {
+        // Each action lands as long after the one before as it did when
+        // played, even mid-move (a card dropped while the last one still
+        // merges): the touch that makes it starts that much earlier.
+        double s = std::max(0.0, wait - ActionFrames(driver, line) * static_cast<double>(Driver::kFrame));
         // Headless the wait costs only frames: a timer the player waited out
         // (an advert's countdown) runs out in the replay too.
         if (!window) driver.Seconds(static_cast<float>(s));
         else if (!(open = WaitInWindow(driver, *window, s))) break;
-        continue;
+        wait = 0;
       }
-      if (cmd != "start") driver.Settle();
       std::ostringstream ignored;
+      if (ActNow(driver, line)) continue;
       if (cmd == "tap" && TapControl(driver, line)) continue;
       if (!driver.Exec(line, ignored)) eng::Log::Warning("Replay: the line '" + line + "' did not play");
     }
-    if (open) driver.Settle();
+    // A recording that ends on a wait ended mid-move, and is held there.
+    const bool endsOnWait = !file.commands.empty() && file.commands.back().rfind("seconds", 0) == 0;
+    if (endsOnWait && open) {
+      if (!window) driver.Seconds(static_cast<float>(wait));
+      else open = WaitInWindow(driver, *window, wait);
+    }
+    if (open && !endsOnWait) driver.Settle();
     ended(listener.Figures());
     if (end) {
       // As the app going to the background would leave them.

@@ -392,7 +392,7 @@ nlohmann::json Describe(const DevPanel& dev, const eng::Engine& engine) {
     // Under the scene data's keys, for the types the level deals.
     if (LevelSystem* l = gm->lvlSys.get())
       for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
-        if (!kCardTypes[i].dealt) continue;
+        if (!kCardTypes[i].dealt && !kCardTypes[i].dealtForDiamonds) continue;
         const std::string key = kCardTypes[i].key;
         tuning[key + "Percentage"] = l->PowerUps[i].percentage;
         tuning[key + "SpawnInPoints"] = l->PowerUps[i].spawnInPoints;

@@ -90,7 +90,7 @@ void ConfigureLevels(LevelSystem& lvl, const SceneData& d) {
     const std::string key = kCardTypes[i].key;
     PowerUpRules& r = lvl.PowerUps[i];
     if (kCardTypes[i].unlockLevel > 0) d.Override(key + "UnlockLevel", r.unlockLevel);
-    if (kCardTypes[i].dealt) {
+    if (kCardTypes[i].dealt || kCardTypes[i].dealtForDiamonds) {
       d.Override(key + "SpawnInPoints", r.spawnInPoints);
       d.Override(key + "Percentage", r.percentage);
     }

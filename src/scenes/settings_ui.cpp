@@ -1,8 +1,9 @@
-// The main menu's settings panel and the consent panel both scenes carry.
+// The main menu's settings and leaderboard panels, and the consent panel both scenes carry.
 #include "app/global.hpp"
 #include "platform/ui/ui.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_builder.hpp"
+#include "ui/leaderboard_panel.hpp"
 #include "ui/settings_panel.hpp"
 
 namespace cascade {
@@ -44,6 +45,18 @@ void BuildSettingsPanel(eng::GameObject* canvasRoot, const SceneData& data, std:
                     {"SettingsSoundLabel", "SettingsVibrationLabel", "SettingsLanguageLabel", "SettingsPrivacyLabel",
                      "SettingsThemesLabel", "SettingsWipeLabel"});
   PaintClose(nodes, "SettingsClose");
+  frame.container->SetActive(false);
+}
+
+void BuildLeaderboardPanel(eng::GameObject* canvasRoot, const SceneData& data) {
+  ui::Nodes nodes;
+  ui::PopupFrame frame;
+  auto& panel = ui::MakePopup(canvasRoot, data, nodes, &LeaderboardPanel::Hide, &frame);
+  panel.Container = frame.container;
+  panel.DailyText = &nodes.Get<eng::Text>("LeaderboardDailyText");
+  panel.AllTimeText = &nodes.Get<eng::Text>("LeaderboardAllTimeText");
+  panel.ShareText = &nodes.Get<eng::Text>("LeaderboardShareText");
+  PaintClose(nodes, "LeaderboardClose");
   frame.container->SetActive(false);
 }
 
