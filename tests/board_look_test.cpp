@@ -220,3 +220,22 @@ TEST_F(BoardLookTest, TheDiscardSlotsShowFreeUsedRefillAndFull) {
   EXPECT_FALSE(pile["full"].get<bool>());
   for (auto& s : pile["slots"]) EXPECT_EQ(s["state"], "free");
 }
+
+// A power-up card reads at a glance, whatever the theme: a rim of its own and
+// a larger badge than any plain card's; merged into a plain card it loses both.
+TEST_F(BoardLookTest, PowerUpCardsStandOutFromPlainOnes) {
+  for (const char* theme : {"1d9f3c0a2b4e6f80", "8dc3aa17ecc5807", "8dc5a063d1abf87"}) {
+    SCOPED_TRACE(theme);
+    ASSERT_TRUE(d().SelectTheme(theme));
+    Exec("board ,3,2 ,4 - - ,2,3 ,-1,3 ,-1 - - ,-1,-1");
+    ASSERT_TRUE(d().Settle());
+    Card *plain = nullptr, *bomb = nullptr;
+    for (Card* c : Cards()) {
+      if (c->value > 0 && c->Type == CardType::Normal && !c->gameObject()->destroying()) plain = c;
+      if (c->Type == CardType::Bomby && !c->gameObject()->destroying()) bomb = c;
+    }
+    ASSERT_TRUE(plain && bomb);
+    EXPECT_NE(bomb->border->color, plain->border->color);
+    EXPECT_GT(bomb->PowerUpIcon->transform().localScale.x, 1.0f);
+  }
+}

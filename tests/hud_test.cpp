@@ -158,7 +158,7 @@ TEST(HudCrossPromo, HiddenUnderTheThemeListAndAfterARestart) {
     ASSERT_TRUE(d.TapObject("NoThanksButton"));
     d.Seconds(10);
     EXPECT_EQ(lastPromo(), "crossPromo:show");
-    ASSERT_TRUE(d.TapObject("RestartButton"));
+    ASSERT_TRUE(d.TapObject("ResumeButton"));  // "Play again" on the lose screen
     d.Frames(2);
     ASSERT_TRUE(d.Settle());
     EXPECT_EQ(lastPromo(), "crossPromo:hide");

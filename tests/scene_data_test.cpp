@@ -231,7 +231,7 @@ TEST_F(SceneBuild, ScreensShowTheDeviceLanguageInCapitalsWhereTheyAreDrawnSo) {
   d.Frames(2);
   ASSERT_EQ(eng::Localization::Get().CurrentLanguage(), "German");
   EXPECT_EQ(TextOf(Node("ScoreCaption")), "PUNKTE");
-  EXPECT_EQ(Caption("ResumeButton"), "SPIELEN");
+  EXPECT_EQ(Caption("ResumeButton"), "WEITER");
   // The offer at a dead end, in the language of the moment it shows.
   std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
   ASSERT_TRUE(d.SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));

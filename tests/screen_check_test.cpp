@@ -56,7 +56,7 @@ TEST(ScreenCheck, ResumedNewLostAndChallengeGamesShowWhatTheGameHolds) {
   testsupport::ExpectSettledScreen(*d);
   EXPECT_EQ(Shown(*d, "LoseScore"), FormatIntegerN(22064, 0, NumberCulture::Current()));
 
-  ASSERT_TRUE(d->TapObject("RestartButton"));
+  ASSERT_TRUE(d->TapObject("ResumeButton"));  // "Play again"
   testsupport::ExpectSettledScreen(*d);
   EXPECT_EQ(Shown(*d, "Score"), "0");
   EXPECT_EQ(Shown(*d, "Best"), ToDisplay(22064)) << "a new game shows the best so far";

@@ -181,6 +181,7 @@ LevelUpPanel& BuildLevelUpPopup(GameObject* canvas, const SceneData& d) {
   panel.PowerUpIcon = &nodes.Get<eng::Image>("LevelUpIcon");
   panel.LevelNumber = &nodes.Get<eng::Text>("LevelUpLevelNumber");
   panel.PowerUpText = &nodes.Get<eng::Text>("LevelUpCardName");
+  panel.PowerUpName = &ui::Localize(*panel.PowerUpText, "", true);
   panel.BodyText = &nodes.Get<eng::Text>("LevelUpBodyText");
   CloseParts(nodes, "LevelUpClose", panel.CloseOutline, panel.CloseFill);
   if (auto* icon = nodes.Object("LevelUpClose").transform().Find("Icon"))

@@ -50,6 +50,7 @@ void BuildMainMenuScene(eng::Scene&) {
   nodes.OnClick("DailyButton", [m] { m->PlayDaily(); });
   nodes.OnClick("ChallengesButton", [m] { m->ShowChallengesUI(); });
   nodes.OnClick("MenuThemesButton", [m] { m->LoadGameWithTheme(); });
+  ui::ShareTextSize(*root, nodes, {"DailyButton", "ChallengesButton"});
   BuildMenuCurrency(nodes, data);
   BuildChallengeMenu(menu, levels);
   // After a wipe the menu is built again from the emptied store.

@@ -41,11 +41,9 @@ void BuildSettingsPanel(eng::GameObject* canvasRoot, const SceneData& data, std:
   nodes.OnClick("SettingsWipe", [p] { p->AskWipe(); });
   nodes.OnClick("SettingsWipeYes", [p] { p->AnswerWipe(true); });
   nodes.OnClick("SettingsWipeNo", [p] { p->AnswerWipe(false); });
-  // The labels of the list share one size, the smallest any of them needs.
-  auto& same = frame.window->AddComponent<eng::SharedTextSize>();
-  for (const char* row : {"SettingsSound", "SettingsVibration", "SettingsLanguage", "SettingsPrivacy", "SettingsThemes",
-                          "SettingsWipe"})
-    same.texts.push_back(&nodes.Get<eng::Text>(std::string(row) + "Label"));
+  ui::ShareTextSize(*frame.window, nodes,
+                    {"SettingsSoundLabel", "SettingsVibrationLabel", "SettingsLanguageLabel", "SettingsPrivacyLabel",
+                     "SettingsThemesLabel", "SettingsWipeLabel"});
   PaintClose(nodes, "SettingsClose");
   frame.container->SetActive(false);
 }

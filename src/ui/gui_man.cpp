@@ -1,6 +1,8 @@
 #include "ui/gui_man.hpp"
 #include "platform/files/json_number.hpp"
 
+#include "platform/i18n/localized_text.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -233,6 +235,7 @@ void GUIMan::DisplayPauseMenu(bool displayMenu) {
   }
   auto* popups = Singleton<PopupManager>::instance();
   if (displayMenu && popups && !popups->CanPause()) return;
+  if (displayMenu) MenuFor(false);
   Show(menuPanel, displayMenu);
   Show(MenuIcons, displayMenu);
   DisplayCrossPromo(displayMenu);
@@ -260,7 +263,13 @@ eng::Color ReadableOn(eng::Color c) {
 }
 }  // namespace
 
+void GUIMan::MenuFor(bool gameOver) {
+  if (resumeCaption) resumeCaption->SetTerm(gameOver ? "PlayAgain" : "Resume");
+  Show(restartButton, !gameOver);
+}
+
 void GUIMan::DisplayLoseMenu() {
+  MenuFor(true);
   if (levelBG) {
     if (auto c = StoredLevelColor()) levelBG->color = *c;
     for (auto& t : levelBGTexts)
