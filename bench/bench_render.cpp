@@ -57,15 +57,18 @@ struct Board {
 
 // Every frame drawn in full, as if something moved. The direct path is
 // today's drawing before prescaling, kept for the ratio.
-void RenderBoard(benchmark::State& state, eng::sdl::DrawPath path) {
+void RenderBoard(benchmark::State& state, eng::sdl::DrawPath path, int w = 1080, int h = 1920) {
   Board b;
-  eng::sdl::OffscreenTarget target(1080, 1920, path);
+  eng::sdl::OffscreenTarget target(w, h, path);
   target.Render(b.e);  // sprites painted, text rasterised
   for (auto _ : state) target.Redraw(b.e);
 }
 void BM_RenderBoardFrame(benchmark::State& state) { RenderBoard(state, eng::sdl::DrawPath::Prescaled); }
 void BM_RenderBoardFrameDirect(benchmark::State& state) { RenderBoard(state, eng::sdl::DrawPath::Direct); }
+// The same at a tablet's 1536 x 2048.
+void BM_RenderBoardFrameTablet(benchmark::State& state) { RenderBoard(state, eng::sdl::DrawPath::Prescaled, 1536, 2048); }
 BENCHMARK(BM_RenderBoardFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderBoardFrameTablet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderBoardFrameDirect)->Unit(benchmark::kMillisecond);
 
 // Nothing moved: the frame is built and compared, not drawn.

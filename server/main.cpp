@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   Service service(std::move(store), Verifier(Self(argv[0]), verify), limits, workers);
   httplib::Server server;
   // Readers and submitters waiting on a verifier each hold a thread.
-  const int threads = std::max(8, workers * 4);
+  const int threads = service.Threads();
   server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server.set_read_timeout(10);
   server.set_write_timeout(10);

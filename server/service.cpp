@@ -82,7 +82,8 @@ Service::Service(std::unique_ptr<Store> store, Verifier verifier, Limits limits,
       limits_(limits),
       perPlayer_(limits.perPlayerPerMinute),
       perAddress_(limits.perAddressPerMinute),
-      workers_(std::clamp(workers, 1, 1024)) {}
+      workers_(std::clamp(workers, 1, 1024)),
+      maxWaiting_(std::clamp(workers, 1, 1024)) {}
 
 Service::~Service() = default;
 
@@ -104,8 +105,13 @@ Answer Service::Submit(const std::string& body, const std::string& address) {
   if (!perPlayer_.Allow(key)) return Refuse(429, "too many submissions from this player; try again later");
 
   // Waiting for a free verifier no longer than one verification takes.
-  if (!workers_.try_acquire_for(std::chrono::duration<double>(verifier_.limits().seconds)))
+  if (waiting_.fetch_add(1) >= 2 * maxWaiting_) {
+    --waiting_;
     return Refuse(503, "every verifier is busy; try again later");
+  }
+  bool got = workers_.try_acquire_for(std::chrono::duration<double>(verifier_.limits().seconds));
+  --waiting_;
+  if (!got) return Refuse(503, "every verifier is busy; try again later");
   Verified played = verifier_.Verify(replay);
   workers_.release();
   switch (played.outcome) {
@@ -200,6 +206,15 @@ void Service::Mount(httplib::Server& server) {
     res.set_content(json{{"error", "internal error"}}.dump(), "application/json");
   });
   server.set_payload_max_length(limits_.maxBody);
+  // The browser's game reads and submits from its own page's origin; nothing
+  // here rides on cookies, so any origin may.
+  server.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+  server.Options(R"(/v1/.*)", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 204;
+    res.set_header("Access-Control-Allow-Methods", "GET, POST");
+    res.set_header("Access-Control-Allow-Headers", "Content-Type");
+    res.set_header("Access-Control-Max-Age", "86400");
+  });
 }
 
 }  // namespace cascade::server

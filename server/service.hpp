@@ -6,6 +6,7 @@
 //   GET  /v1/boards/alltime?limit=N
 //   GET  /v1/boards/{daily|alltime}/around?key=K&n=N[&day=D]   the player's rank and those beside it
 // Every refusal is a status with {"error": why}.
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -55,6 +56,8 @@ class Service {
 
   // The routes on this server.
   void Mount(httplib::Server& server);
+  // Threads the HTTP server needs: every submission let in, and some for readers.
+  int Threads() const { return 2 * maxWaiting_ + 16; }
 
   // The handlers, apart from HTTP for the tests' sake.
   Answer Submit(const std::string& body, const std::string& address);
@@ -67,8 +70,12 @@ class Service {
   Verifier verifier_;
   Limits limits_;
   RateLimit perPlayer_, perAddress_;
-  // Replays played at once; beyond them a submission waits its turn.
+  // Replays played at once; beyond them a submission waits its turn, and
+  // beyond as many again waiting it is turned away, so the server's threads
+  // are never all held by submissions and boards keep being read.
   std::counting_semaphore<1024> workers_;
+  int maxWaiting_;
+  std::atomic<int> waiting_{0};
 };
 
 // A display name players may see: 1 to 20 characters of letters, digits,

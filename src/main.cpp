@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <stdlib.h>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "devtools/driver.hpp"
 #include "devtools/random_play.hpp"
 #include "devtools/replay.hpp"
+#include "devtools/stored_figures.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/backends/sdl/offscreen.hpp"
 #include "platform/backends/sdl/sdl_audio.hpp"
@@ -204,9 +206,41 @@ void PrintVersion() {
   std::printf("cascade %s%s\n", CASCADE_VERSION, commit.empty() ? "" : (" (" + commit + ")").c_str());
 }
 
+// A folder of copies for --check-data, removed afterwards.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "cascade-check-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  // A store file and its journals, as they stand; copy is the copy's path.
+  bool Copy(const std::string& file, std::string& copy) {
+    if (path_.empty() || !eng::files::IsRegularFile(file)) return false;
+    copy = eng::files::Join(path_, std::filesystem::path(file).filename().string());
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+      const std::string from = file + suffix;
+      if (!eng::files::Exists(from)) continue;
+      auto bytes = eng::files::ReadAll(from);
+      if (!bytes || !eng::files::AtomicWrite(copy + suffix, *bytes, eng::files::Durability::Unsynced)) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string path_;
+};
+
 // Loads what the next launch would from DIR, one line per file: each save file
-// is absent or a whole record, the preference store opens as it stands. 1 when
-// any fails. Opening the store recovers its journal, as a launch does.
+// is absent or a whole record, the preference store opens as it stands; then
+// the figures that load (the driver's `stored` line). 1 when any fails. DIR is
+// only read: no temporaries swept, and the store is opened on a copy (opening
+// recovers its journal and would set a damaged file aside).
 int CheckData(const std::string& dir) {
   eng::Log::SetConsole(false);
   std::error_code ec;
@@ -214,19 +248,23 @@ int CheckData(const std::string& dir) {
     std::printf("%s: not a folder\n", dir.c_str());
     return 1;
   }
-  eng::files::SetDataFolder(dir);
+  eng::files::SetDataFolder(dir, eng::files::Sweep::No);
   int failed = 0;
+  std::optional<MainSave> main;
   for (const char* name : {"MainSave", "FirstUndo", "SecondUndo"}) {
     std::string file = std::string(name) + ".sav";
     if (!SaveGameSystem::DoesSaveGameExist(name)) {
       std::printf("%s: absent\n", file.c_str());
     } else if (auto save = SaveGameSystem::LoadGame(name)) {
       std::printf("%s: ok (score %d, level %d)\n", file.c_str(), save->score, save->CurrentLevel);
+      if (std::string(name) == "MainSave") main = save;
     } else {
       std::printf("%s: FAILED, not a whole saved game\n", file.c_str());
       ++failed;
     }
   }
+  ScratchFolder scratch;
+  eng::PreferenceStore loaded;
   // Either store's file; the one this build would open is reported when absent.
   for (auto format : {eng::PreferenceStore::Format::Sqlite, eng::PreferenceStore::Format::File}) {
     const char* name = eng::PreferenceStore::FileName(format);
@@ -235,16 +273,24 @@ int CheckData(const std::string& dir) {
       if (format == eng::PreferenceStore::DefaultFormat()) std::printf("%s: absent\n", name);
       continue;
     }
+    std::string copy;
+    if (!scratch.Copy(prefs, copy)) {
+      std::printf("%s: FAILED, could not be read\n", name);
+      ++failed;
+      continue;
+    }
     eng::LogCapture log;
     eng::PreferenceStore store;
-    bool opened = store.Open(prefs, format);
+    bool opened = store.Open(copy, format);
     if (opened && !log.Contains("Preference store unreadable")) {
       std::printf("%s: ok\n", name);
+      if (format == eng::PreferenceStore::DefaultFormat()) loaded = std::move(store);
     } else {
       std::printf("%s: FAILED, %s\n", name, log.lines().empty() ? "could not be opened" : log.lines().front().text.c_str());
       ++failed;
     }
   }
+  std::printf("loads %s\n", FiguresOnDisk(main, loaded).dump().c_str());
   return failed == 0 ? 0 : 1;
 }
 
@@ -422,8 +468,13 @@ int RunApp(int argc, char** argv) {
     return 1;
   }
   if (!o.leaderboard.empty()) eng::ScoreServer::Get().Configure(o.leaderboard);
+  // Named at launch, the values are there before the first scene starts, as
+  // a fetch that finished early leaves them; the app root's fetch follows.
   if (!o.remote.empty())
-    if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) local->SetSource(o.remote);
+    if (auto* local = dynamic_cast<eng::LocalRemoteSettings*>(&eng::RemoteSettings::Get())) {
+      local->SetSource(o.remote);
+      local->FetchFrom(o.remote);
+    }
   if (o.ads)
     if (eng::LocalPublisher* local = eng::LocalPublisher::Current()) local->SetMode(*o.ads);
   if (!o.replay.empty()) return RunReplay(o);

@@ -1,12 +1,14 @@
 // The browser build's start: the engine on the page's canvas, the main menu,
 // and the loop on animation frames. The page passes its query as arguments
-// (web/pre.js): --seed N.
+// (web/pre.js): --seed N, --leaderboard URL.
 //
-// Tests and tools reach the game through Module.cascadeRun(line): one driver
-// command, as `cascade --headless` runs it, its output returned. The first
-// call leaves the live engine (quitting it, so it saves as the app does) and
-// plays on a Driver's engine over the same data folder; the page then draws
-// that engine every animation frame, as --screenshot draws it.
+// Only the driver build (CASCADE_WEB_DRIVER, the page tests and tools load)
+// has the driver: there Module.cascadeRun(line) runs one driver command, as
+// `cascade --headless` runs it, and returns its output. The first call leaves
+// the live engine (quitting it, so it saves as the app does) and plays on a
+// Driver's engine over the same data folder; the page then draws that engine
+// every animation frame, as --screenshot draws it. The player's page has none
+// of this: from its console no one can deal cards or mint diamonds.
 #include <emscripten.h>
 
 #include <charconv>
@@ -17,7 +19,10 @@
 #include <sstream>
 #include <string>
 
+#if CASCADE_WEB_DRIVER
 #include "devtools/driver.hpp"
+#endif
+#include "devtools/replay.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/backends/web/web_audio.hpp"
 #include "platform/backends/web/web_backend.hpp"
@@ -25,6 +30,7 @@
 #include "platform/backends/web/web_storage.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/haptics.hpp"
+#include "platform/services/score_server.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "scenes/game_assets.hpp"
 #include "scenes/scenes.hpp"
@@ -36,14 +42,16 @@ namespace {
 struct Page {
   eng::web::WebBackend backend;
   std::unique_ptr<eng::Engine> live;
+#if CASCADE_WEB_DRIVER
   std::unique_ptr<Driver> driver;
+#endif
+  // Every regular game is written down, in the live game and the driver's alike.
+  std::unique_ptr<ReplayRecorder> recorder;
   std::uint64_t seed = 0;
   bool quit = false;
 };
 
 Page* g_page = nullptr;
-
-EM_JS(void, CountFailure, (), { Module.cascadeFailed = (Module.cascadeFailed | 0) + 1; });
 
 // The budget tool times a still board by having every frame drawn anew; the
 // browser test compares a frame drawn in parts with the same drawn whole.
@@ -64,10 +72,14 @@ void LeaveLiveEngine(Page& page) {
 
 bool Frame(Page& page) {
   if (RedrawWanted()) page.backend.renderer().Invalidate();
+  // The online leaderboard's queue goes on whichever engine plays.
+  eng::ScoreServer::Get().Pump();
+#if CASCADE_WEB_DRIVER
   if (page.driver) {
     page.backend.DrawOnly(page.driver->engine());
     return true;
   }
+#endif
   if (!page.live || page.quit) return false;
   if (!page.live->Step(page.backend)) {
     page.quit = true;
@@ -95,6 +107,9 @@ std::uint64_t SeedFrom(int argc, char** argv) {
 
 }  // namespace cascade
 
+#if CASCADE_WEB_DRIVER
+EM_JS(void, CountFailure, (), { Module.cascadeFailed = (Module.cascadeFailed | 0) + 1; });
+
 extern "C" EMSCRIPTEN_KEEPALIVE const char* cascade_run(const char* line) {
   using namespace cascade;
   static std::string result;
@@ -119,6 +134,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* cascade_run(const char* line) {
   result = out.str();
   return result.c_str();
 }
+#endif
 
 int main(int argc, char** argv) {
   using namespace cascade;
@@ -126,7 +142,10 @@ int main(int argc, char** argv) {
   g_page = new Page;  // lives as long as the page
   Page& page = *g_page;
   page.seed = SeedFrom(argc, argv);
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--leaderboard") == 0) eng::ScoreServer::Get().Configure(argv[i + 1]);
   page.live = std::make_unique<eng::Engine>();
+  page.recorder = std::make_unique<ReplayRecorder>();
   page.live->Seed(page.seed);
   // Back with nothing open stays in the game: the page is left by the browser's own means.
   page.live->SetQuitAllowed(false);

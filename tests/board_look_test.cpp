@@ -19,6 +19,7 @@
 #include "board/game_manager.hpp"
 #include "devtools/class_state.hpp"
 #include "devtools/driver.hpp"
+#include "platform/backends/headless/headless_backend.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/render/renderers.hpp"
 #include "progression/level_system.hpp"
@@ -90,6 +91,31 @@ TEST_F(BoardLookTest, TheCelebrating2048DrawsAboveEveryCardOfTheBoard) {
     EXPECT_EQ(top->text->sortingOrder, drawn + 2) << "its number stays on its face";
   }
   EXPECT_GT(samples, 150) << "the spin and the shake were seen";
+}
+
+// A 2048 turning over never shows its number mirrored ("8402"): from behind
+// the face's number is not drawn, facing the player it reads as it should.
+TEST_F(BoardLookTest, AFlippingCardNeverShowsItsNumberMirrored) {
+  DropOn(",10 - - - ,10,3");
+  auto* headless = dynamic_cast<eng::HeadlessBackend*>(d().engine().backend());
+  ASSERT_NE(headless, nullptr);
+  int facing = 0, behind = 0;
+  for (int f = 0; f < 400; ++f) {
+    d().Frames(1);
+    bool spinning = false;
+    for (Card* c : Cards()) spinning = spinning || (c->value >= 11 && c->anim && !c->anim->enabled());
+    if (!spinning) continue;
+    bool shown = false;
+    for (const eng::DrawItem& item : headless->Screen(d().engine()).items) {
+      if (item.kind != eng::DrawKind::Text || item.layer != eng::DrawLayer::World) continue;
+      const eng::Affine& a = item.transform;
+      ASSERT_GE(a.m00 * a.m11 - a.m01 * a.m10, 0) << "frame " << f << ": \"" << item.text << "\" drawn mirrored";
+      shown = shown || item.text == "2048";
+    }
+    ++(shown ? facing : behind);
+  }
+  EXPECT_GT(facing, 0);
+  EXPECT_GT(behind, 0) << "the spin turned its back at some point";
 }
 
 // A card lit while it takes a merge keeps its number over the light: the glow
@@ -193,4 +219,23 @@ TEST_F(BoardLookTest, TheDiscardSlotsShowFreeUsedRefillAndFull) {
   json pile = d().State()["discardPile"];
   EXPECT_FALSE(pile["full"].get<bool>());
   for (auto& s : pile["slots"]) EXPECT_EQ(s["state"], "free");
+}
+
+// A power-up card reads at a glance, whatever the theme: a rim of its own and
+// a larger badge than any plain card's; merged into a plain card it loses both.
+TEST_F(BoardLookTest, PowerUpCardsStandOutFromPlainOnes) {
+  for (const char* theme : {"1d9f3c0a2b4e6f80", "8dc3aa17ecc5807", "8dc5a063d1abf87"}) {
+    SCOPED_TRACE(theme);
+    ASSERT_TRUE(d().SelectTheme(theme));
+    Exec("board ,3,2 ,4 - - ,2,3 ,-1,3 ,-1 - - ,-1,-1");
+    ASSERT_TRUE(d().Settle());
+    Card *plain = nullptr, *bomb = nullptr;
+    for (Card* c : Cards()) {
+      if (c->value > 0 && c->Type == CardType::Normal && !c->gameObject()->destroying()) plain = c;
+      if (c->Type == CardType::Bomby && !c->gameObject()->destroying()) bomb = c;
+    }
+    ASSERT_TRUE(plain && bomb);
+    EXPECT_NE(bomb->border->color, plain->border->color);
+    EXPECT_GT(bomb->PowerUpIcon->transform().localScale.x, 1.0f);
+  }
 }

@@ -517,7 +517,8 @@ TEST_P(BoardHighCard, EveryFourthReplacementIsAHighCardWithinItsBounds) {
   // The table alone always deals a 2, so any other value is the high card.
   gm().spawnChances.fill(99999);
   gm().spawnChances[0] = -1;
-  ASSERT_TRUE(gm().spawnHighCards);
+  // The rule, not the scene's switch (the authored deal leaves high cards off).
+  gm().spawnHighCards = true;
   ASSERT_EQ(gm().highCardsTrigger, 4);
   ASSERT_EQ(gm().highCardsRange, (std::array<int, 2>{7, 10}));
   GameManager::highestValue = c.highestValue;

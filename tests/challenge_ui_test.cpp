@@ -3,6 +3,8 @@
 // two ways on, and the HUD of a challenge game.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <ostream>
 
 #include <string>
@@ -46,12 +48,24 @@ class ChallengeScreens : public testsupport::ChallengeFixture {
   }
   // What the list shows of item i: its number, and whether its star is drawn.
   std::pair<std::string, bool> ItemOnScreen(std::size_t i) {
-    ChallengeUIItem* item = List()->ChallengeUIItems.at(i).get();
-    const eng::Vec2 at = item->GetComponent<eng::RectTransform>()->ScreenCenter();
-    const eng::TextOnScreen* number = Screen().TextAt(at);
+    const eng::Rect2 row = RowRect(i);
+    std::string number;
+    for (const eng::TextOnScreen& t : Screen().texts)
+      if (t.object == "Number" && row.Contains(t.screen.Center())) number = t.text;
     bool star = false;
-    for (const eng::DrawItem* s : Screen().Sprites("Star")) star = star || (s->object == "Star" && s->screen.Contains(at));
-    return {number ? number->text : "", star};
+    for (const eng::DrawItem* s : Screen().Sprites("Star"))
+      star = star || (s->object == "Star" && row.Contains(s->screen.Center()));
+    return {number, star};
+  }
+  eng::Rect2 RowRect(std::size_t i) {
+    return List()->ChallengeUIItems.at(i)->GetComponent<eng::RectTransform>()->ScreenRect();
+  }
+  // The rows the list's view shows without scrolling.
+  std::size_t RowsInView() {
+    const eng::Rect2 view = driver_->engine().Find("ChallengesScroll")->GetComponent<eng::RectTransform>()->ScreenRect();
+    std::size_t n = 0;
+    while (n < List()->ChallengeUIItems.size() && view.Contains(RowRect(n).min) && view.Contains(RowRect(n).max)) ++n;
+    return n;
   }
   // A close control's cross among the interface (the board has crosses of its own).
   bool CloseShown() {
@@ -75,10 +89,27 @@ TEST_F(ChallengeScreens, TheListCountsTheCompletedAndNumbersItsItemsInCatalogueO
   ASSERT_TRUE(ListOpen());
   EXPECT_EQ(Shown("ChallengesUnlockText"), "2/" + std::to_string(all.size()));
   ASSERT_EQ(List()->ChallengeUIItems.size(), all.size());
-  for (std::size_t i = 0; i < all.size(); ++i) {
+  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(List()->ChallengeUIItems[i]->Challenge, &all[i]);
+  // Each row says what the challenge is: name, kind, goal and reward; a
+  // completed one has its star beside its number, not over it.
+  ASSERT_GE(RowsInView(), 5u);
+  for (std::size_t i = 0; i < RowsInView(); ++i) {
     SCOPED_TRACE("item " + std::to_string(i + 1));
-    EXPECT_EQ(List()->ChallengeUIItems[i]->Challenge, &all[i]);
     EXPECT_EQ(ItemOnScreen(i), std::make_pair(std::to_string(i + 1), i == 1 || i == 3));
+    const eng::Rect2 row = RowRect(i);
+    std::map<std::string, eng::Rect2> parts;
+    for (const eng::TextOnScreen& t : Screen().texts)
+      if (row.Contains(t.screen.Center())) parts[t.object + ":" + t.text] = t.screen;
+    const bool timed = all[i].challengeType == Challenge::ChallengeType::time;
+    const std::string kind = eng::Localization::Get().GetTranslation(timed ? "ChallengeTime" : "Score");
+    for (const std::string& want : {"Name:" + ChallengeNameText(all[i]), "Kind:" + kind, "Goal:" + ChallengeGoalText(all[i]),
+                                    "Reward:+" + std::to_string(all[i].diamondsOnComplete)})
+      EXPECT_TRUE(parts.count(want)) << want;
+    for (const eng::DrawItem* s : Screen().Sprites("Star")) {
+      if (s->object == "Star" && row.Contains(s->screen.Center())) {
+        EXPECT_EQ(eng::Rect2::OverlapArea(s->screen, parts["Number:" + std::to_string(i + 1)]), 0);
+      }
+    }
   }
 
   // A pick shows that challenge's details; the start button is the way in.
@@ -92,7 +123,7 @@ TEST_F(ChallengeScreens, TheListCountsTheCompletedAndNumbersItsItemsInCatalogueO
   EXPECT_FALSE(ListOpen());
 }
 
-TEST_F(ChallengeScreens, AWinGoesOnToTheListWithTheNewStar) {
+TEST_F(ChallengeScreens, AWinGoesOnToTheNextChallengeAndTheListShowsItsStar) {
   Driver& d = Launch();
   const Challenge& c = Shape(Score(12, 40));
   eng::LogCapture log;
@@ -113,10 +144,17 @@ TEST_F(ChallengeScreens, AWinGoesOnToTheListWithTheNewStar) {
   EXPECT_EQ(Shown("Caption"), "NEXT");
   EXPECT_FALSE(CloseShown()) << "a win has only the way on";
 
+  // NEXT is the next challenge of the list, started.
   ASSERT_TRUE(d.TapObject("ChallengeResultAction"));
   d.Settle();
-  EXPECT_EQ(d.engine().activeSceneName(), "1_Main_Menu");
+  EXPECT_EQ(d.engine().activeSceneName(), "2_Game_Phone");
   EXPECT_TRUE(Global::IsGameModeChallenge());
+  const auto& all = Global::Challenges()->GetAllChallenges();
+  ASSERT_GE(all.size(), 2u);
+  ASSERT_NE(Global::Challenges()->GetCurrentChallenge(), nullptr);
+  EXPECT_EQ(Global::Challenges()->GetCurrentChallenge()->UID, all[1].UID);
+  ASSERT_TRUE(d.Menu());
+  ASSERT_TRUE(d.TapObject("ChallengesButton"));
   ASSERT_TRUE(ListOpen());
   EXPECT_EQ(Shown("ChallengesUnlockText"), "1/" + std::to_string(Global::Challenges()->challenges.size()));
   EXPECT_EQ(ItemOnScreen(0), std::make_pair(std::string("1"), true));

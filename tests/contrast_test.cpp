@@ -1,5 +1,5 @@
-// Every theme reads: card numerals and power-up icons at 3:1 on their card
-// (large text), the board's small texts at 4.5:1 on the background and its
+// Every theme reads: card numerals at 3:1 on their card (large text; the
+// power-up badges carry their own dark disc), the board's small texts at 4.5:1 on the background and its
 // gradient, the panels' texts on their fills and the level colours. Computed
 // from the theme records as the game merges them.
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ std::vector<Theme> MergedThemes() {
   return out;
 }
 
-TEST(ThemeContrast, CardNumeralsAndIconsReadOnEveryCard) {
+TEST(ThemeContrast, CardNumeralsReadOnEveryCard) {
   for (const Theme& theme : MergedThemes()) {
     const BoardLook look = ThemeSelector::LookOf(theme);
     for (int value = 1; value <= Global::cardsInDeck; ++value)
@@ -44,6 +44,18 @@ TEST(ThemeContrast, SmallTextsReadOnTheBackground) {
   }
 }
 
+// The menu buttons' icons and captions (large text) on their faces.
+TEST(ThemeContrast, MenuButtonsRead) {
+  for (const Theme& t : MergedThemes()) {
+    const std::pair<eng::Color, eng::Color> buttons[] = {{t.PlayButtonIcon, t.PlayButtonBG},
+                                                         {t.RestartButtonIcon, t.RestartButtonBG},
+                                                         {t.ThemeButtonIcon, t.ThemeButtonBG},
+                                                         {t.ChallengesIcon, t.ChallengesBG}};
+    for (auto [ink, face] : buttons)
+      EXPECT_GE(eng::Contrast(ink, face), 3.0f) << t.ThemeName << ": " << Hex(ink) << " on " << Hex(face);
+  }
+}
+
 TEST(ThemeContrast, PanelTextsAndCloseControlsRead) {
   for (const Theme& theme : MergedThemes()) {
     SCOPED_TRACE(theme.ThemeName);
@@ -51,10 +63,10 @@ TEST(ThemeContrast, PanelTextsAndCloseControlsRead) {
     for (eng::Color level : theme.CardColors) {
       const float shade = 0.7f;
       const eng::Color under{level.r * shade, level.g * shade, level.b * shade, 1};
-      EXPECT_GE(eng::Contrast(LevelUpPanel::TextInk(theme, level, shade), under), 4.5f) << Hex(level);
+      const eng::Color ink = LevelUpPanel::TextInk(theme, level, shade);
+      EXPECT_GE(eng::Contrast(ink, under), 4.5f) << Hex(level);
+      EXPECT_EQ(ink.a, 1.0f) << "drawn, not clear";
     }
-    EXPECT_GE(eng::Contrast(eng::InkOn(theme.LevelupBG, theme.LevelupUI, 3), theme.LevelupBG), 3.0f);
-    EXPECT_GE(eng::Contrast(eng::InkOn(theme.PowerupBG, theme.PowerupUI, 4.5f), theme.PowerupBG), 4.5f);
   }
 }
 

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "app/global.hpp"
+#include "board/board_rules.hpp"
 #include "board/game_manager.hpp"
+#include "board/save_game_system.hpp"
 #include "board/undo_button.hpp"
 #include "devtools/class_state.hpp"
 #include "devtools/driver.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/files/files.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/store/preference_store.hpp"
 #include "progression/currency_manager.hpp"
 #include "progression/diamond.hpp"
 #include "progression/level_system.hpp"
@@ -91,7 +95,6 @@ TEST_F(CurrencyTest, ADiamondMergeStoresAtOnceAndFiveDiamondsCarryItToTheCounter
   json s = d->State();
   EXPECT_TRUE(Logged(s, "info: Adding diamonds 25"));
   EXPECT_EQ(s["currency"]["balance"], 65);
-  EXPECT_EQ(eng::PlayerPrefs::GetInt(kCredits), 65);
   EXPECT_TRUE(s["currency"]["collecting"]);
   std::vector<float> delays = Delays();
   ASSERT_EQ(delays.size(), 5u);
@@ -151,6 +154,21 @@ TEST_F(CurrencyTest, ShareRoundingAndNoDiamondsStillEndOnTheTrueBalance) {
     EXPECT_TRUE(Logged(s, "info: Currency UI Updated"));
     EXPECT_EQ(s["currency"]["gameCounter"]["text"], std::to_string(40 + c.amount));
   }
+}
+
+TEST_F(CurrencyTest, ADiamondLandingLateNeverShowsLessThanTheBalance) {
+  Play(40);
+  Run(kDiamondBoard);
+  Run("drag 0");
+  d->Frames(1);
+  // The count ends before its diamonds are in: the counter shows the balance,
+  // and one landing after that leaves it there.
+  manager().StopAnimation();
+  EXPECT_EQ(Counter(), "65");
+  manager().UpdateCurrencyUIChunk(5);
+  EXPECT_EQ(Counter(), "65");
+  d->Seconds(3);
+  EXPECT_EQ(Counter(), "65");
 }
 
 TEST_F(CurrencyTest, TheCountersShowTheShortFormAndTheBalanceOutlivesTheApp) {
@@ -215,6 +233,62 @@ TEST_F(CurrencyTest, AnUndoneDiamondMergeKeepsItsPayoutAndTheCardPaysNoMore) {
     ASSERT_TRUE(d->Settle());
     EXPECT_EQ(Currency()["balance"], 25) << "the card has paid already";
     EXPECT_EQ(Column(0).size(), 1u);
+  }
+}
+
+// What a launch after a kill would load: the stored balance and the Diamond
+// cards of the saved game, read from disk beside the running game.
+struct OnDisk {
+  int balance = 0;
+  int diamonds = 0;
+};
+
+OnDisk ReadDisk(const std::string& dir) {
+  OnDisk out;
+  eng::PreferenceStore store;
+  store.Open(eng::files::Join(dir, eng::PreferenceStore::FileName()));
+  out.balance = store.GetInt(kCredits);
+  if (auto save = cascade::SaveGameSystem::LoadGame("MainSave")) {
+    cascade::BoardState board = cascade::ReadBoard(*save);
+    for (auto& cards : board.columns)
+      out.diamonds += static_cast<int>(std::count_if(cards.begin(), cards.end(), [](const cascade::CardFace& f) {
+        return f.type == cascade::CardType::Diamond;
+      }));
+    for (auto& deck : board.decks)
+      for (auto& f : deck) out.diamonds += f.type == cascade::CardType::Diamond;
+  }
+  return out;
+}
+
+// The fault: the balance landed at the frame's end while the board that
+// still held the card waited for the next pause, so a kill in between paid
+// the card again after the relaunch. At every frame the disk holds the card
+// or its payout, never both; at rest it holds the payout.
+TEST_F(CurrencyTest, AKillAtAnyFrameOfAPayoutFindsTheCardOrItsPayoutNeverBoth) {
+  for (bool pauseMidChain : {false, true}) {
+    SCOPED_TRACE(pauseMidChain ? "going to the background mid-chain" : "playing on");
+    Play(40);
+    Run(kDiamondBoard);
+    d->Pause(true);  // the board with its Diamond card on disk
+    d->Pause(false);
+    ASSERT_EQ(ReadDisk(dir.path()).diamonds, 1);
+    Run("drag 0");
+    for (int f = 0; f < 240; ++f) {
+      if (pauseMidChain && f == 2) {
+        d->Pause(true);
+        d->Pause(false);
+      }
+      OnDisk disk = ReadDisk(dir.path());
+      EXPECT_TRUE((disk.balance == 40 && disk.diamonds == 1) || (disk.balance == 65 && disk.diamonds == 0))
+          << "frame " << f << ": balance " << disk.balance << ", Diamond cards " << disk.diamonds;
+      d->Frames(1);
+    }
+    OnDisk rest = ReadDisk(dir.path());
+    EXPECT_EQ(rest.balance, 65);
+    EXPECT_EQ(rest.diamonds, 0);
+    Relaunch();
+    EXPECT_EQ(Currency()["balance"], 65);
+    EXPECT_TRUE(Column(0).empty() || Column(0)[0]["type"] == "Normal") << Column(0).dump();
   }
 }
 

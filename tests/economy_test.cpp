@@ -7,10 +7,12 @@
 #include <string>
 
 #include "app/global.hpp"
+#include "board/game_manager.hpp"
 #include "challenge_support.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "progression/currency_manager.hpp"
+#include "progression/level_system.hpp"
 #include "themes/theme_panels.hpp"
 #include "themes/theme_selector.hpp"
 #include "ui/gui_man.hpp"
@@ -90,6 +92,28 @@ TEST_F(Economy, TheShopSellsAThemeAtItsPriceAndRefusesWhatTheBalanceCannotPay) {
   ASSERT_TRUE(d.Relaunch());
   EXPECT_TRUE(Global::Themes()->ThemeUnlocked(Neon()));
   EXPECT_EQ(Currency()["balance"], 7);
+}
+
+TEST_F(Economy, DiamondCardsAreDealtFromTheirLevelOnOnlyWhileDiamondsBuy) {
+  Driver& d = Launch();
+  ASSERT_TRUE(d.Start());
+  LevelSystem& lvl = *d.game()->lvlSys;
+  const std::size_t diamond = *PowerUpIndex(CardType::Diamond);
+  auto dealtIn = [&](int level, bool economy) {
+    Global::Currency()->economy = economy;
+    lvl.CurrentLevel = level;
+    int diamonds = 0;
+    for (int i = 0; i < 400; ++i) {
+      PowerUpPoints points{};
+      points[diamond] = 1 << 30;
+      lvl.SetPowerupPoints(points);
+      diamonds += lvl.GetCardTypeToSpawn() == CardType::Diamond ? 1 : 0;
+    }
+    return diamonds;
+  };
+  EXPECT_EQ(dealtIn(lvl.PowerUps[diamond].unlockLevel - 1, true), 0);
+  EXPECT_GT(dealtIn(lvl.PowerUps[diamond].unlockLevel, true), 0);
+  EXPECT_EQ(dealtIn(lvl.PowerUps[diamond].unlockLevel, false), 0) << "as the game first had it: never dealt";
 }
 
 TEST_F(Economy, TurnedOffNeitherAChallengeRewardNorTheShopExists) {

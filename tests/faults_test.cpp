@@ -20,12 +20,14 @@
 #include "board/deck.hpp"
 #include "board/game_manager.hpp"
 #include "board/save_game_system.hpp"
+#include "board/undo_button.hpp"
 #include "devtools/class_state.hpp"
 #include "devtools/driver.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/files/files.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/store/player_prefs.hpp"
+#include "platform/store/preference_store.hpp"
 #include "platform/ui/graphic.hpp"
 #include "progression/level_panel.hpp"
 #include "progression/level_system.hpp"
@@ -234,6 +236,52 @@ TEST_F(FaultsTest, DamagedSavesLoadIntoPlayableRangesAndScoresSaturate) {
   }
 }
 
+// A saved game whose board or snapshots cannot be taken back says in the log
+// what is wrong, and plays on: a fresh deal, or no undo.
+TEST_F(FaultsTest, ABoardOrSnapshotThatCannotBeRebuiltLogsWhy) {
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    bool undo;  // the failure shows when an undo is asked for
+    std::string logged;
+  } cases[] = {
+      {"a column piece that is not a card", [this] { Spoil("MainSave", [](MainSave& s) { s.slots[1] = ",x"; }); },
+       false, "error: Error : MainSave: column 1 \",x\" with types"},
+      {"no FirstUndo", [this] { std::remove((dir_ + "/FirstUndo.sav").c_str()); }, false,
+       "error: Error : there is no FirstUndo save file; no undo snapshots  at GameManager.LoadSaveGame"},
+      {"a damaged FirstUndo", [this] { eng::files::AtomicWrite(dir_ + "/FirstUndo.sav", "junk"); }, false,
+       "error: Error : FirstUndo could not be read"},
+      {"a snapshot column that is not a card",
+       [this] { Spoil("FirstUndo", [](MainSave& s) { s.slots[0] = ",x"; }); }, true,
+       "error: Error : the undo snapshot could not be rebuilt (column 0"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_ = temp_ / c.name;
+    Launch();
+    ASSERT_TRUE(d().SetBoard({",3", "", "", ""}, {",-1", "", "", ""}, ",2,1", ",-1,-1"));
+    gm().undoAvailable = 2;
+    gm().UndoButton->UpdateUI(2);
+    ASSERT_TRUE(d().Drag(1));
+    ASSERT_TRUE(d().Settle());
+    ASSERT_TRUE(d().Drag(2));
+    ASSERT_TRUE(d().Settle());
+    driver_.reset();
+    c.spoil();
+    Launch();
+    if (c.undo) {
+      ASSERT_GT(gm().undoAvailable, 0);
+      d().TapObject("UndoButton");
+      d().Settle();
+    }
+    json s = d().State();
+    bool found = false;
+    for (auto& line : s["log"]) found = found || line.get<std::string>().starts_with(c.logged);
+    EXPECT_TRUE(found) << s["log"].dump();
+    EXPECT_FALSE(s["decks"][0]["cards"].empty()) << "play goes on";
+  }
+}
+
 TEST_F(FaultsTest, ADamagedUndoSnapshotUndoesIntoPlayableNumbers) {
   Launch();
   ASSERT_TRUE(d().SetBoard({",3", "", "", ""}, {",-1", "", "", ""}, ",2,1", ",-1,-1"));
@@ -308,10 +356,13 @@ TEST_F(FaultsTest, TheNextStartRemovesTheTemporariesOfASaveThatWasKilled) {
   ASSERT_GT(child, 0);
   ::waitpid(child, nullptr, 0);
   const std::string dead = std::to_string(child), alive = std::to_string(::getppid());
-  const std::vector<std::string> stale = {".MainSave.sav.tmp" + dead + "-0", ".FirstUndo.sav.tmp" + dead + "-12"};
-  // Another live process's write in progress, and files that only look alike.
-  const std::vector<std::string> kept = {".MainSave.sav.tmp" + alive + "-0", ".MainSave.sav.tmpnotes",
-                                         "MainSave.sav.tmp" + dead + "-0"};
+  const std::vector<std::string> stale = {".MainSave.sav.cascade-tmp" + dead + "-0",
+                                          ".FirstUndo.sav.cascade-tmp" + dead + "-12"};
+  // Another live process's write in progress, files that only look alike, and
+  // another program's temporaries (an editor's, a sync tool's).
+  const std::vector<std::string> kept = {".MainSave.sav.cascade-tmp" + alive + "-0", ".MainSave.sav.cascade-tmpnotes",
+                                         "MainSave.sav.cascade-tmp" + dead + "-0", ".notes.txt.tmp" + dead + "-0",
+                                         ".MainSave.sav.tmp" + dead + "-3"};
   for (auto& name : stale) temp_.Write(name, "half a save");
   for (auto& name : kept) temp_.Write(name, "not ours to remove");
 
@@ -360,4 +411,69 @@ TEST_F(FaultsTest, EndingAGameRemovesTheUndoSnapshotsBeforeItWritesTheNextGame) 
   json s = d().State();
   EXPECT_EQ(s["undoSnapshots"], 0);
   for (auto& col : s["columns"]) EXPECT_TRUE(col["cards"].empty());
+}
+
+// ---------------------------------------------------------------- a kill in the background
+
+// The fault: the pause wrote MainSave at once but its preference writes waited
+// in the frame's open batch, so a kill in the background lost the last moves'
+// points from TotalScore. Read from disk right after the pause, with no frame
+// since, both stores hold what the saved game does.
+TEST_F(FaultsTest, APauseLeavesEverythingItStoredOnDiskBeforeItReturns) {
+  using Format = eng::PreferenceStore::Format;
+  for (Format format : {Format::Sqlite, Format::File}) {
+    SCOPED_TRACE(eng::PreferenceStore::FileName(format));
+    testsupport::TempDir folder{"cascade-pause"};
+    dir_ = folder.path();
+    eng::PreferenceStore::SetFormat(format);
+    Launch();
+    // The last move merges: its points are in no snapshot yet.
+    ASSERT_TRUE(d().SetBoard({",2", "", "", ""}, {",-1", "", "", ""}, ",2,1", ",-1,-1"));
+    ASSERT_TRUE(d().Drag(0));
+    ASSERT_TRUE(d().Settle());
+    d().Pause(true);
+    ASSERT_GT(gm().totalScore, 0);
+    eng::PreferenceStore disk;
+    ASSERT_TRUE(disk.Open(eng::files::Join(dir_, eng::PreferenceStore::FileName(format)), format));
+    EXPECT_EQ(disk.GetInt("TotalScore"), gm().totalScore);
+    EXPECT_EQ(disk.GetInt("HighScore"), gm().highScore);
+    std::optional<MainSave> save = SaveGameSystem::LoadGame("MainSave");
+    ASSERT_TRUE(save.has_value());
+    EXPECT_EQ(save->score, gm().GetScore());
+    EXPECT_EQ(disk.GetInt("CurrentScore"), save->score);
+    driver_.reset();
+    eng::PreferenceStore::ClearFormat();
+  }
+}
+
+// ---------------------------------------------------------------- a damaged string-list count
+
+// The fault: a count of 2147483647 made every start loop for ever. A list
+// reads the items the store holds, up to its count, and no further.
+TEST_F(FaultsTest, AStringListCountBeyondItsItemsReadsTheItemsThatAreThere) {
+  struct Case {
+    int count;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {{INT_MAX, {"a1", "b2"}}, {1, {"a1"}}, {-5, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    driver_.reset();
+    testsupport::TempDir folder{"cascade-lists"};
+    dir_ = folder.path();
+    driver_ = std::make_unique<Driver>(dir_, 7);
+    for (const char* key : {"UnlockTheme", "CompletedChallenges"}) {
+      eng::PlayerPrefs::SetInt(key, c.count);
+      eng::PlayerPrefs::SetString(std::string(key) + "0", "a1");
+      eng::PlayerPrefs::SetString(std::string(key) + "1", "b2");
+    }
+    ASSERT_TRUE(d().Menu());
+    json s = d().State();
+    EXPECT_EQ(s["challenges"]["completed"], json(c.expected));
+    for (const auto& uid : c.expected)
+      EXPECT_NE(std::find(s["unlockedThemes"].begin(), s["unlockedThemes"].end(), uid),
+                s["unlockedThemes"].end())
+          << s["unlockedThemes"].dump();
+    ASSERT_TRUE(d().Start());
+  }
 }

@@ -6,6 +6,7 @@
 
 #include "test_support.hpp"
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 
@@ -157,7 +158,7 @@ TEST(HudCrossPromo, HiddenUnderTheThemeListAndAfterARestart) {
     ASSERT_TRUE(d.TapObject("NoThanksButton"));
     d.Seconds(10);
     EXPECT_EQ(lastPromo(), "crossPromo:show");
-    ASSERT_TRUE(d.TapObject("RestartButton"));
+    ASSERT_TRUE(d.TapObject("ResumeButton"));  // "Play again" on the lose screen
     d.Frames(2);
     ASSERT_TRUE(d.Settle());
     EXPECT_EQ(lastPromo(), "crossPromo:hide");
@@ -182,4 +183,19 @@ TEST(HudTutorial, FirstGameTutorialWaitsForTheThemeListToClose) {
   auto popup = d.State()["popups"]["onScreen"];
   ASSERT_TRUE(popup.is_object());
   EXPECT_EQ(popup["type"], "InteractiveTutorial");
+}
+
+// The fault: from a loaded score of INT_MIN, an undo's target made the int
+// difference overflow. The roll reaches any target from any start.
+TEST_F(HudTest, RollingScoreReachesItsTargetFromTheEndsOfTheIntRange) {
+  const std::pair<int, int> rolls[] = {
+      {INT_MIN, 5000}, {5000, INT_MIN}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}, {INT_MIN, 0}};
+  for (auto [from, to] : rolls) {
+    SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to));
+    hud_->currentScore = from;
+    hud_->UpdateScore(to, 0);
+    d_->Seconds(1);
+    EXPECT_EQ(hud_->currentScore, to);
+    EXPECT_FALSE(hud_->updateScore);
+  }
 }

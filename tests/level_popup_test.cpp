@@ -241,8 +241,8 @@ TEST_F(LevelPresents, EachLevelUpShowsItsCardOnABodyInTheLevelsColour) {
     const char* term;
     bool icon;
   };
-  for (Case c : {Case{2, true, "UNDO", "LevelUpUndo", true}, Case{3, true, "WILD CARD", "LevelUpWild", true},
-                 Case{4, true, "BOMBY", "LevelUpBomby", true}, Case{4, false, "", "LevelUpGeneral", false},
+  for (Case c : {Case{2, true, "UNDO CARD", "LevelUpUndo", true}, Case{3, true, "WILD CARD", "LevelUpWild", true},
+                 Case{4, true, "BOMBY CARD", "LevelUpBomby", true}, Case{4, false, "", "LevelUpGeneral", false},
                  Case{5, true, "", "LevelUpGeneral", false}, Case{10, true, "DIAMOND", "LevelUpDiamond", true}}) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << (c.bombs ? "" : " without Bomby"));
     lvl().Rules(CardType::Bomby).enabled = c.bombs;

@@ -220,11 +220,17 @@ TEST_F(MenuLayout, PauseAndLoseShowTheirOwnTitlesAndTheLoseScreenMarksANewBest) 
     ASSERT_NE(title, nullptr);
     EXPECT_LT(title->color.r + title->color.g + title->color.b, 1.0f) << "dark text on a pale level colour";
     EXPECT_EQ(frame.TextOf("NewBestText") != nullptr, c.newBest);
-    // Everything the lose screen offers sits inside its panel.
+    // Everything the lose screen offers sits inside its panel; its first
+    // control plays again, so no restart stands beside it doing the same.
     const Rect2 panel = RectOf(d, "MenuBody");
-    for (const char* name : {"ResumeButton", "RestartButton", "ThemesButton", "ChallengesButton", "SettingsButton",
-                             "LoseTitle", "LoseScore", "LoseBest"})
+    for (const char* name : {"ResumeButton", "ThemesButton", "ChallengesButton", "SettingsButton", "LoseTitle",
+                             "LoseScore", "LoseBest"})
       EXPECT_TRUE(Inside(panel, RectOf(d, name))) << name;
+    EXPECT_EQ(d.engine().Find("RestartButton"), nullptr) << "no restart beside play again";
+    const eng::TextOnScreen* first = nullptr;
+    for (const auto& t : frame.texts)
+      if (t.object == "Caption" && t.text == "PLAY AGAIN") first = &t;
+    EXPECT_NE(first, nullptr) << "the first control says it plays again";
   }
 }
 
@@ -246,10 +252,15 @@ TEST_F(MenuLayout, TheMenuAndChallengeListLayOutWithoutOverlapAtEveryAspect) {
       }
       const Rect2 screen{{0, 0}, {static_cast<float>(w), static_cast<float>(h)}};
       std::vector<std::pair<std::string, Rect2>> shown;
-      // The list covers the menu: only what is drawn from its title on counts.
+      // The list covers the menu: only what is drawn from its title on counts,
+      // and of its rows those its view shows (the rest are clipped away).
       bool counting = !list;
+      const Rect2 view = list ? RectOf(d, "ChallengesScroll") : screen;
       for (const auto& t : Screen(d).texts) {
         counting = counting || t.object == "ChallengesTitle";
+        const bool row = t.object == "Number" || t.object == "Name" || t.object == "Goal" || t.object == "Kind" ||
+                         t.object == "Reward";
+        if (list && row && !Inside(view, t.screen)) continue;
         if (counting && t.layer == eng::DrawLayer::Canvas && !t.text.empty() && t.color.a > 0.05f)
           shown.push_back({t.object, t.screen});
       }

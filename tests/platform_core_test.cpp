@@ -348,6 +348,20 @@ TEST(RandomTest, IntegerUpperBoundExcludedFloatBoundsIncluded) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(a.Range(0, 1000), b.Range(0, 1000));
 }
 
+// A seed deals the same in every build, the browser's too: these are the
+// draws the desktop build has always made for seed 2027.
+TEST(RandomTest, ASeedDrawsTheSameNumbersInEveryBuild) {
+  Random r(2027);
+  std::vector<int> small, wide;
+  for (int i = 0; i < 8; ++i) small.push_back(r.Range(0, 7));
+  for (int i = 0; i < 4; ++i) wide.push_back(r.Range(-1000000, 1000000000));
+  EXPECT_EQ(small, (std::vector<int>{4, 2, 1, 4, 1, 0, 0, 2}));
+  EXPECT_EQ(wide, (std::vector<int>{932266469, 995688264, 268218133, 431315685}));
+  constexpr float kSteps = (1u << 24) - 1;
+  EXPECT_EQ(r.Value(), 4624864 / kSteps);
+  EXPECT_EQ(r.Value(), 13472093 / kSteps);
+}
+
 TEST(TransformTest, ParentsCarryPositionRotationAndScale) {
   Engine e;
   auto* p = e.CreateObject("p");

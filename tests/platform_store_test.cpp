@@ -223,6 +223,8 @@ TEST_P(PreferenceStoreTest, AFramesWritesLandTogetherAtItsEnd) {
   }
   EXPECT_EQ(persisted, 0);
   engine->Frame(1.0f / 60);
+  // The file store writes its file behind the game thread; a save waits for it.
+  store.Save();
   EXPECT_EQ(persisted, 1);
   {
     PreferenceStore reader;

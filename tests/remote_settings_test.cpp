@@ -32,16 +32,6 @@ namespace {
 
 const std::string kUpdated = " MarloxSettings values updated.";
 
-// Answers a cohort of the test's choosing, counting the requests as the local one does.
-class CohortPublisher : public eng::LocalPublisher {
- public:
-  std::string cohort;
-  std::string CohortName() override {
-    eng::LocalPublisher::CohortName();
-    return cohort;
-  }
-};
-
 int Count(const json& state, const std::string& text) {
   int n = 0;
   for (auto& l : state["log"]) n += l.get<std::string>().find(text) != std::string::npos ? 1 : 0;
@@ -75,11 +65,8 @@ class RemoteTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(RemoteTest, EveryCohortTestIsOffWhateverTheSdkWouldAssignAndTheSdkIsNeverAsked) {
-  auto owned = std::make_unique<CohortPublisher>();
-  CohortPublisher& sdk = *owned;
-  sdk.cohort = "AuroraTheme";  // the catalogue's cohort-only theme
-  eng::PublisherSdk::Set(std::move(owned));
   Launch();
+  ASSERT_TRUE(driver->Exec("cohort AuroraTheme", sink));  // the catalogue's cohort-only theme
   // Enough finished games for the cohort theme's rule: only the cohort test keeps it locked.
   Global::GameSessionComplete();
   Global::GameSessionComplete();
@@ -105,19 +92,20 @@ TEST_F(RemoteTest, EveryCohortTestIsOffWhateverTheSdkWouldAssignAndTheSdkIsNever
   for (auto& t : Global::instance->themes->GetThemeSettings().Themes)
     if (t.UseABTest) names.push_back(t.ABTestName);
   for (auto& name : names) {
-    sdk.cohort = name;
+    ASSERT_TRUE(driver->Exec("cohort " + name, sink));
     EXPECT_FALSE(Global::UseAB(name)) << name;
   }
-  EXPECT_EQ(sdk.cohortRequests(), 0);
+  EXPECT_EQ(driver->State()["cohort"], (json{{"name", names.back()}, {"queries", 0}}));
 }
 
 TEST_F(RemoteTest, UpdatesSetThePublisherShareAndLogTheLineOnceTheSettingsAreLoaded) {
   Launch();
-  // Before any scene there is no modifier to hear it: the asset's share stands.
+  // Before any scene there is no modifier to hear it: the scene's modifier
+  // takes the values when it starts (they used to be lost, the asset's 100 standing).
   ASSERT_TRUE(Remote(1, 2, 3));
   ASSERT_TRUE(driver->Menu());
   json s = driver->State();
-  EXPECT_EQ(s["remote"]["publisherShare"], 100);
+  EXPECT_EQ(s["remote"]["publisherShare"], 2);
   EXPECT_EQ(s["remote"]["values"]["user_percent_per_cohort"], 2);
   EXPECT_EQ(Count(s, kUpdated), 0);
 
@@ -234,7 +222,7 @@ TEST(RemoteCommandLine, TheRemoteSwitchNamesTheFileALaunchFetches) {
   // The data folder's own file is not read when the switch names another.
   ASSERT_TRUE(eng::files::MakeDirs(dir / "data"));
   dir.Write("data/remote_settings.json", R"({"user_percent_per_cohort": 64})");
-  dir.Write("script.txt", "menu\nstate\nquit\n");
+  dir.Write("script.txt", "state\nmenu\nstate\nquit\n");
   auto run = [&](const std::string& args, std::string& out) {
     std::string cmd = std::string("'") + CASCADE_BINARY + "' --headless --data '" + (dir / "data") + "' --script '" +
                       (dir / "script.txt") + "' " + args + " 2>/dev/null";
@@ -242,6 +230,11 @@ TEST(RemoteCommandLine, TheRemoteSwitchNamesTheFileALaunchFetches) {
   };
   std::string out;
   ASSERT_EQ(run("--remote '" + (dir / "mine.json") + "'", out), 0);
+  // Fetched at launch: there before the first scene starts.
+  json early = json::parse(out.substr(0, out.find('\n')), nullptr, false);
+  ASSERT_FALSE(early.is_discarded()) << out;
+  EXPECT_EQ(early["remote"]["values"], (json{{"user_percent", 5}, {"user_percent_per_cohort", 33}}));
+  out.erase(0, out.find('\n') + 1);
   json s = json::parse(out.substr(0, out.find('\n')), nullptr, false);
   ASSERT_FALSE(s.is_discarded()) << out;
   EXPECT_EQ(s["remote"]["values"], (json{{"user_percent", 5}, {"user_percent_per_cohort", 33}}));

@@ -179,4 +179,51 @@ TEST(ReplayProgram, SeparateProcessesPlayTheSameGameAndItsReplayChecks) {
   EXPECT_NE(out.find("matches the recording"), std::string::npos) << out;
 }
 
+// The fault: a bare `tap` aborted the reader (exit 134), `frames 2147483647`
+// never ended and `seconds 1e30` was undefined. Every number is bounded: a
+// replay with a bad one is refused whole (2), a script's bad line fails on
+// its own (1); either names the line.
+TEST(ReplayProgram, DamagedLinesAreRefusedByTheirNumberAndNothingHangs) {
+  testsupport::TempDir dir("cascade-replay-bad");
+  auto run = [&](const std::string& args, std::string& out) {
+    return testsupport::RunCommand("timeout 60 '" + std::string(CASCADE_BINARY) + "' " + args + " 2>&1", out);
+  };
+  struct Case {
+    const char* line;
+    int replayCode;  // -1: plays, to whichever verdict
+    int scriptCode;
+  };
+  const Case cases[] = {
+      {"tap", -1, 0},
+      {"frames 2147483647", 2, 1},
+      {"frames -3", 2, 1},
+      {"seconds 1e30", 2, 1},
+      {"seconds nan", 2, 1},
+      {"seconds 2x", 2, 1},
+      {"seed 99999999999999999999999", 2, 1},
+      {"size 1e30x5", -1, 1},
+      {"xp 1e308", -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    dir.Write("r.txt", std::string("# start new\nseed 3\nstart\n") + c.line + "\ndrag 0\n# expect score=0 moves=1\n");
+    std::string out;
+    int code = run("--replay '" + (dir / "r.txt") + "' --check", out);
+    if (c.replayCode < 0) {
+      EXPECT_TRUE(code == 0 || code == 1) << code << ": " << out;
+    } else {
+      EXPECT_EQ(code, c.replayCode) << out;
+      EXPECT_NE(out.find("line 4: "), std::string::npos) << out;
+    }
+    dir.Write("s.txt", std::string("start\n") + c.line + "\nstate\n");
+    out.clear();
+    code = run("--headless --data '" + (dir / "data") + "' --script '" + (dir / "s.txt") + "'", out);
+    EXPECT_EQ(code, c.scriptCode) << out;
+    if (c.scriptCode != 0) {
+      EXPECT_NE(out.find("line 2 did not run"), std::string::npos) << out;
+    }
+    EXPECT_NE(out.find("{\"AnimationInProgress\""), std::string::npos) << "the script read on";
+  }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // and a game that still plays when its data is missing.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -231,7 +233,7 @@ TEST_F(SceneBuild, ScreensShowTheDeviceLanguageInCapitalsWhereTheyAreDrawnSo) {
   d.Frames(2);
   ASSERT_EQ(eng::Localization::Get().CurrentLanguage(), "German");
   EXPECT_EQ(TextOf(Node("ScoreCaption")), "PUNKTE");
-  EXPECT_EQ(Caption("ResumeButton"), "SPIELEN");
+  EXPECT_EQ(Caption("ResumeButton"), "WEITER");
   // The offer at a dead end, in the language of the moment it shows.
   std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
   ASSERT_TRUE(d.SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));
@@ -280,3 +282,46 @@ TEST_F(SceneBuild, MissingDataFallsBackToTheComponentsOwnValues) {
 }
 
 }  // namespace
+
+// The fault: a number past what its field holds (1e308 where an int is read)
+// was converted regardless, which is undefined. Through the real program on a
+// copy of the assets, each damaged number gives its default and a log line,
+// and the game plays on (the sanitizer build would report the conversion).
+TEST(DamagedAssetNumbers, EachGivesItsDefaultAndALogLineAndTheGamePlays) {
+  struct Case {
+    const char* file;
+    const char* from;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"scenes/game.json", "\"MaxColumnSize\": 10", "\"MaxColumnSize\": 1e308"},
+      {"scenes/game.json", "\"MaxColumnSize\": 10", "\"MaxColumnSize\": 2147483648"},
+      {"ChallengeSettings.json", "\"challengeRequirement\": ", "\"challengeRequirement\": -1e308"},
+      {"ThemeSettings.json", "\"requirement\": 1", "\"requirement\": 1e300"},
+      {"AspectRatioSettings.json", "\"cameraSize\": 11.7", "\"cameraSize\": 1e308"},
+      {"MarloxSettings.json", "\"UserPercentPerCohort\": 100", "\"UserPercentPerCohort\": 1e308"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.to);
+    testsupport::TempDir dir("cascade-asset-numbers");
+    std::filesystem::copy(CASCADE_SOURCE_ASSETS, dir / "assets", std::filesystem::copy_options::recursive);
+    std::string text = eng::files::ReadAll(dir / ("assets/" + std::string(c.file))).value_or("");
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    // A key alone ("key": ) stands for whatever number the catalogue has there.
+    std::size_t length = std::string(c.from).size();
+    if (c.from[length - 1] == ' ')
+      while (at + length < text.size() && std::isdigit(static_cast<unsigned char>(text[at + length]))) ++length;
+    text.replace(at, length, c.to);
+    dir.Write("assets/" + std::string(c.file), text);
+    dir.Write("s.txt", "start\ndrag 0\nsettle\nstate\nmenu\nstate\n");
+    std::string out;
+    int code = testsupport::RunCommand("CASCADE_ASSETS='" + (dir / "assets") + "' timeout 60 '" + CASCADE_BINARY +
+                                           "' --headless --data '" + (dir / "data") + "' --script '" + (dir / "s.txt") +
+                                           "' 2>&1",
+                                       out);
+    EXPECT_EQ(code, 0) << out.substr(0, 2000);
+    EXPECT_NE(out.find("not a number in range"), std::string::npos) << "no log line";
+    EXPECT_NE(out.find("\"columns\""), std::string::npos) << "the game played";
+  }
+}

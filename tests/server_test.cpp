@@ -7,8 +7,9 @@
 #include "board/game_manager.hpp"
 #include "devtools/driver.hpp"
 #include "devtools/replay.hpp"
-#include "server_support.hpp"
 #include "platform/services/score_server.hpp"
+#include "platform/ui/graphic.hpp"
+#include "server_support.hpp"
 #include "services/daily_deal.hpp"
 
 using namespace cascade;
@@ -252,6 +253,51 @@ TEST(LeaderboardClient, QueuesWhileTheServerAnswersGarbageAndSendsOnceItIsUp) {
   EXPECT_EQ(daily.body["entries"][0]["name"], "Player " + key.substr(0, 4));
   EXPECT_EQ(Call(server.port(), "GET", "/v1/boards/alltime/around?key=" + key).body["rank"], 1);
   EXPECT_EQ(eng::files::ReadAll(dir / "leaderboard_queue.json"), "[]");
+}
+
+}  // namespace
+
+namespace {
+
+std::string ShownText(Driver& d, const std::string& node) {
+  auto* go = d.engine().Find(node);
+  auto* text = go ? go->GetComponent<eng::Text>() : nullptr;
+  return text ? text->text : "";
+}
+
+// The menu's leaderboard as a player opens it: with no server it says so;
+// with one, today's board with the player's daily game and its share line.
+TEST(LeaderboardClient, TheMenuPanelShowsTheBoardsAndThePlayersDailyGame) {
+  QuietLog quiet;
+  TempDir dir("cascade-panel"), boardDir("cascade-board");
+  auto& online = eng::ScoreServer::Get();
+  Driver d(dir.path(), 4);
+  ReplayRecorder recorder;
+  online.Configure("");
+  ASSERT_TRUE(d.Menu());
+  ASSERT_TRUE(d.TapObject("MenuLeaderboardButton"));
+  EXPECT_EQ(ShownText(d, "LeaderboardDailyText"), "No online leaderboard is set up.");
+  d.TapObject("LeaderboardClose");
+
+  ServerProcess server(boardDir / "board.db");
+  ASSERT_NE(server.port(), 0);
+  online.Configure(server.url());
+  ASSERT_TRUE(d.Daily());
+  PlayTurns(d, 10);
+  d.Menu();
+  ASSERT_TRUE(online.Drain(60));
+  ASSERT_TRUE(d.TapObject("MenuLeaderboardButton"));
+  for (int i = 0; i < 500 && ShownText(d, "LeaderboardShareText").empty(); ++i) {
+    d.Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::string key = online.PlayerKey();
+  online.Configure("");
+  EXPECT_EQ(ShownText(d, "LeaderboardDailyText").rfind("1. Player " + key.substr(0, 4) + "  ", 0), 0u)
+      << ShownText(d, "LeaderboardDailyText");
+  EXPECT_EQ(ShownText(d, "LeaderboardShareText").rfind("Cascade daily " + DailyToday() + ": ", 0), 0u)
+      << ShownText(d, "LeaderboardShareText");
+  EXPECT_EQ(ShownText(d, "LeaderboardAllTimeText"), "No scores yet.");
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ using cascade::Driver;
 
 class Settings : public ::testing::Test {
  protected:
+  // The language is the app's service: the next test starts in English again.
+  void TearDown() override {
+    d_.reset();
+    eng::Localization::Get().SetCurrentLanguage("en");
+  }
   Driver& Launch() {
     d_ = std::make_unique<Driver>(dir_.path(), 3);
     EXPECT_TRUE(d_->Start());
@@ -124,6 +129,22 @@ TEST_F(Settings, TheConsentAnswerReachesThePublisherAndARefusalStopsAnalytics) {
   ASSERT_TRUE(d_->Relaunch());
   ASSERT_NE(eng::LocalPublisher::Current(), nullptr);
   EXPECT_EQ(eng::LocalPublisher::Current()->Consent(), true);
+}
+
+}  // namespace
+
+namespace {
+
+// Help shows a close control of its own, which closes it.
+TEST_F(Settings, HelpHasACloseControl) {
+  Launch();
+  ASSERT_TRUE(d_->Start());
+  ASSERT_TRUE(Tap("PauseButton"));
+  ASSERT_TRUE(Tap("SettingsButton"));
+  ASSERT_TRUE(Tap("InfoButton"));
+  ASSERT_EQ(d_->State()["hud"]["help"], true);
+  ASSERT_TRUE(Tap("HelpClose"));
+  EXPECT_EQ(d_->State()["hud"]["help"], false);
 }
 
 }  // namespace

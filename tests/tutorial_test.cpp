@@ -64,10 +64,13 @@ TEST_F(TutorialTest, TheFirstGameShowsItsTutorialOnceEvenWhenNeverClosed) {
   EXPECT_TRUE(TutorialManager::TutorialSeen()) << "remembered when asked for, not when closed";
   EXPECT_TRUE(d->game()->BlockInput);
 
-  // The hand rests on the front card, then drags it to the column it fits: on
-  // an empty board, the first.
+  // The hand rests on the front card (the one a player plays, not the waiting
+  // one in the deck's own place), then drags it to the column it fits: on an
+  // empty board, the first.
   GameManager& gm = *d->game();
-  const eng::Vec2 card = Screen(gm.deckCardSlot[0]->transform().position());
+  ASSERT_TRUE(d->Settle());
+  const eng::Vec2 card = Screen(gm.deckCardSlot[0]->cards.front()->transform().position());
+  ASSERT_GT((card - Screen(gm.deckCardSlot[0]->transform().position())).Length(), 100);
   const eng::Vec2 column = Screen(gm.slots[0]->transform().position());
   const float period = panel().handPeriod;
   auto near = [](eng::Vec2 a, eng::Vec2 b) { return (a - b).Length() < 12; };

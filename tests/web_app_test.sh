@@ -6,19 +6,22 @@
 # game controller plays a move, the screen is kept awake and <html lang> is
 # the game's language.
 #
-# usage: tests/web_app_test.sh BUILD_DIR   (build/web; its site/ is served)
+# It serves the driver build (driver/: the player's page, app and all, with
+# the driver the checks read the saves through).
+#
+# usage: tests/web_app_test.sh BUILD_DIR   (build/web; its driver/ is served)
 set -euo pipefail
 build=${1:?usage: tests/web_app_test.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
-[ -f "$build/site/sw.js" ] || { echo "web_app_test: no web build in $build (cmake --build --preset web)"; exit 1; }
+[ -f "$build/driver/sw.js" ] || { echo "web_app_test: no web build in $build (cmake --build --preset web)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$build/site" "$work/site"
+cp -r "$build/driver" "$work/site"
 
 WORK=$work BUILD=$build python3 - "$here" <<'EOF'
 import json, os, shutil, subprocess, sys, time
 sys.path.insert(0, sys.argv[1])
-from web_page import Browser, free_port_server
+from web_page import Browser, free_port_server, png_pixels
 
 work = os.environ["WORK"]
 site = os.path.join(work, "site")
@@ -33,7 +36,7 @@ def check(ok, what):
 
 # A game controller of our own in place of the browser's, pressed from here;
 # a screen lock that counts what is asked of it; French as the browser's
-# language.
+# language; the page's visibility ours to set.
 BEFORE = """
 (function() {
   var pad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
@@ -48,6 +51,9 @@ BEFORE = """
   }}});
   Object.defineProperty(navigator, 'languages', {value: ['fr-FR']});
   Object.defineProperty(navigator, 'language', {value: 'fr-FR'});
+  window.testHidden = false;
+  Object.defineProperty(document, 'hidden', {get: function() { return window.testHidden; }});
+  Object.defineProperty(document, 'visibilityState', {get: function() { return window.testHidden ? 'hidden' : 'visible'; }});
 })();
 """
 
@@ -60,13 +66,20 @@ def pad(page, button):
         time.sleep(0.25)
 
 
-def state(page):
-    """The saved game as the driver loads it (leaving the live game saves it)."""
-    out = page.eval("cascade.run('start') + cascade.run('state')") or ""
-    # In IndexedDB before the browser goes.
-    page.eval("new Promise(function(done) { Module.cascadeSync(done); })")
-    lines = [l for l in out.splitlines() if l.startswith("{")]
-    return json.loads(lines[-1]) if lines else None
+def drawn(page):
+    """Whether the game's first frame is on the page (the player's page keeps no module on window)."""
+    return page.wait("document.getElementById('loading').style.display === 'none'", 60)
+
+
+def column0(page):
+    """The first column's slot as drawn (720 x 1280 pixels: it spans 50-190 x 230-410)."""
+    w, h, rows = png_pixels(page.screenshot())
+    return [rows[y * h // 1280][x * w // 720] for y in range(240, 400, 8) for x in range(60, 180, 8)]
+
+
+def changed(a, b):
+    """The share of pixels that differ between two takes of a region."""
+    return sum(1 for p, q in zip(a, b) if sum(abs(i - j) for i, j in zip(p, q)) > 60) / max(1, len(a))
 
 
 def start_game(page):
@@ -93,12 +106,18 @@ def serve(directory, port):
     return None
 
 
+def saved_game_shows(page):
+    """A returning player's Play: the first column shows the card played before."""
+    start_game(page)
+    return changed(empty, column0(page)) > 0.3
+
+
 server, base = free_port_server(site)
 profile = os.path.join(work, "profile")
 try:
     with Browser(profile) as b:
         page = b.open(base + "index.html?seed=5", width=360, height=640, scale=2, before=BEFORE)
-        check(bool(page.wait("Module.firstFrameAt", 60)), "the page draws its first frame")
+        check(bool(drawn(page)), "the page draws its first frame")
         check(bool(page.wait("window.cascadeApp && cascadeApp.offline", 30)), "the service worker keeps an offline copy")
         errors = page.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
         check(errors == [], "installable: no installability errors %s" % errors)
@@ -118,7 +137,7 @@ try:
             time.sleep(0.4)
             page.key("Escape", "Escape", 27)
             time.sleep(0.4)
-        check(page.eval("location.href") == href and bool(page.eval("!!Module.firstFrameAt")),
+        check(page.eval("location.href") == href,
               "back and Escape leave the page where it was (%s)" % page.eval("location.href"))
         check(page.wait_console("quit has no meaning here", 5), "the app's quit stays in the page, and says so")
         # The first game's tutorial put away with its OK (low in the middle),
@@ -126,15 +145,20 @@ try:
         # drops there.
         page.drag((220, 385), (220, 385), hold=0.05, steps=1)
         time.sleep(1)
+        empty = column0(page)
         pad(page, 0)
         pad(page, 0)
         time.sleep(1.5)
         with open(os.path.join(work, "pad.png"), "wb") as f:
             f.write(page.screenshot())
-        played = state(page)
-        faces = lambda st: [[c["face"] for c in col["cards"]] for col in st["columns"]]
-        check(played is not None and any(faces(played)),
-              "the pad's A, A plays the front card onto a column: %s" % (faces(played) if played else None))
+        played = column0(page)
+        check(changed(empty, played) > 0.3, "the pad's A, A plays the front card onto the first column (%.0f%% of it "
+              "changed)" % (100 * changed(empty, played)))
+        # The page hidden, as a phone's home button does: the game saves, and the
+        # data folder is in IndexedDB before the browser goes.
+        page.eval("testHidden = true; document.dispatchEvent(new Event('visibilitychange'))")
+        time.sleep(2)
+
 
     # The server gone: the page, the module and its data come from the copy.
     port = int(base.rstrip("/").rsplit(":", 1)[1])
@@ -143,11 +167,8 @@ try:
     server = None
     with Browser(profile) as b:
         page = b.open(base + "index.html?seed=6", width=360, height=640, scale=2, before=BEFORE)
-        check(bool(page.wait("Module.firstFrameAt", 60)), "offline, the page loads and draws from its copy")
-        if played and page.eval("!!window.cascade"):
-            again = state(page)
-            check(again is not None and faces(again) == faces(played), "offline, the saved game is there: %s"
-                  % (faces(again) if again else None))
+        check(bool(drawn(page)), "offline, the page loads and draws from its copy")
+        check(saved_game_shows(page), "offline, the saved game is there")
 
     # A new build served at the same address: the copy takes it, the page
     # says so, and the saves stay.
@@ -170,13 +191,10 @@ try:
             check("updated" in note, "the note tells the player: %r" % note)
             page.eval("location.reload()")
             time.sleep(1)
-            page.wait("Module.firstFrameAt", 60)
+            drawn(page)
             check("the next build" in (page.eval("document.documentElement.outerHTML") or ""),
                   "the next start is the new build")
-            if played and page.eval("!!window.cascade"):
-                kept = state(page)
-                check(kept is not None and faces(kept) == faces(played), "the new build keeps the saved game: %s"
-                      % (faces(kept) if kept else None))
+            check(saved_game_shows(page), "the new build keeps the saved game")
 finally:
     if server:
         server.kill()

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# The browser build in headless chromium: a game played through the page's
-# driver hook (state and a screenshot checked), then the same browser profile
+# The browser build in headless chromium: a game played through the driver
+# build's hook (state and a screenshot checked), then the same browser profile
 # loaded again, where the saved game and a chosen theme must come back out of
-# IndexedDB.
+# IndexedDB; and the player's page, which plays with no driver on it.
 #
-# usage: tests/web_test.sh BUILD_DIR   (build/web; its site/ is served)
+# usage: tests/web_test.sh BUILD_DIR   (build/web; its driver/ and site/ are served)
 # WEB_TEST_CORES=2-14 pins chromium to those cores; WEB_TEST_DEBUG=1 prints the
 # live game's console.
 set -euo pipefail
 build=${1:?usage: tests/web_test.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
-[ -f "$build/site/cascade.wasm" ] || { echo "web_test: no web build in $build (cmake --build --preset web)"; exit 1; }
+for site in site driver; do
+  [ -f "$build/$site/cascade.wasm" ] || { echo "web_test: no web build in $build/$site (cmake --build --preset web)"; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$build/site" "$work/site"
+cp -r "$build/driver" "$work/site"
+cp -r "$build/site" "$work/player"
 
 # Loads 1 and 2 run driver scripts; load 3 plays the live game with the
 # keyboard and the mouse, as a player would.
@@ -35,7 +38,7 @@ printf 'start\nstate\n' >"$work/site/second.txt"
 WORK=$work BUILD=$build python3 - "$here" <<'EOF'
 import json, os, struct, sys, time, zlib
 sys.path.insert(0, sys.argv[1])
-from web_page import Browser, free_port_server
+from web_page import Browser, free_port_server, png_pixels
 
 work = os.environ["WORK"]
 failures = []
@@ -46,37 +49,6 @@ def check(ok, what):
     if not ok:
         failures.append(what)
 
-
-def png_pixels(data):
-    """(width, height, rows of RGB tuples) of an 8-bit RGB or RGBA PNG."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    pos, idat, w = 8, b"", 0
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, color = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and color in (2, 6), "PNG kind %d/%d" % (depth, color)
-            bpp = 3 if color == 2 else 4
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
-    for y in range(h):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(w)])
-        prev = line
-    return w, h, rows
 
 
 def run(page_url, profile, before=None):
@@ -194,6 +166,30 @@ try:
         front = again["decks"][0]["cards"][0]["face"]
         check(total(played) == total(again) + front and played["columns"][3] != again["columns"][3],
               "the dragged %d landed on column 3: %s" % (front, faces(played)))
+
+    # The player's page: the game draws and plays, and nothing of the driver or
+    # the runtime is left on the page to mint diamonds or edit saves with.
+    player, player_base = free_port_server(os.path.join(work, "player"))
+    try:
+        with Browser(os.path.join(work, "player-profile"), cores=os.environ.get("WEB_TEST_CORES")) as b:
+            page = b.open(player_base + "index.html?seed=3", width=360, height=640, scale=2)
+            drawn = page.wait("document.getElementById('loading').style.display === 'none'", 60)
+            check(bool(drawn), "the player's page draws the game")
+            exposed = page.eval("['cascade', 'Module', 'FS', 'CascadeGame', 'IDBFS', 'ccall']"
+                                ".filter(function(n) { return window[n] !== undefined; }).join(' ')")
+            check(exposed == "", "the player's page leaves no driver or runtime on the page (%r)" % exposed)
+            page.wait_console("SocialMan Authenticated", 20)
+            page.key("ArrowDown", "ArrowDown", 40)
+            time.sleep(0.3)
+            page.key("Enter", "Enter", 13)
+            check(page.wait_console("Current Aspect Ratio", 20), "the player's page starts a game from the menu")
+    finally:
+        player.kill()
+    for name in ("cascade.js", "cascade.wasm"):
+        with open(os.path.join(work, "player", name), "rb") as f:
+            body = f.read()
+        check(b"cascade_run" not in body and b"drag the front card onto column" not in body,
+              "the player's %s holds no driver" % name)
 finally:
     server.kill()
 if failures:

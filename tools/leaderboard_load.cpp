@@ -2,7 +2,8 @@
 // 127.0.0.1 at a free port over a scratch store, then N players (each its own
 // key) submit today's daily deal and read the boards, bounded in count and
 // time. Prints verified submissions a second per core and the p50/p99 latency
-// of a submission and of a board read.
+// of a submission (asked again after a pause while the server is busy, as the
+// game does) and of a board read.
 //   cascade_load SERVER_BINARY [--players N] [--seconds S] [--workers W] [--db postgresql://...]
 #include <httplib.h>
 #include <signal.h>
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
   }
   if (db.empty()) db = eng::files::Join(scratch.path(), "board.db");
   std::string portFile = eng::files::Join(scratch.path(), "port");
-  std::string players_s = std::to_string(players * 10), workers_s = std::to_string(workers);
+  std::string players_s = std::to_string(players * 1000), workers_s = std::to_string(workers);
   pid_t server = fork();
   if (server == 0) {
     freopen("/dev/null", "w", stdout);
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
   // Players take turns on a bounded set of connections: one submission each, then reads.
   const int threads = std::min(players, 64);
   const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  std::atomic<int> nextPlayer{0}, verified{0}, refused{0}, failed{0};
+  std::atomic<int> nextPlayer{0}, verified{0}, refused{0}, failed{0}, busy{0};
   std::mutex mutex;
   std::vector<double> submitMs, readMs;
   auto began = Clock::now();
@@ -115,8 +116,14 @@ int main(int argc, char** argv) {
                                           {"replay", replay},
                                           {"signature", eng::signing::Sign(eng::signing::ScoreMessage(name, replay), key.secretKey)}}
                                .dump();
+        // As the game does: a busy server is asked again after a growing pause.
         auto t0 = Clock::now();
         auto r = c.Post("/v1/scores", body, "application/json");
+        for (int pause = 500; r && r->status == 503 && Clock::now() < until; pause = std::min(pause * 2, 8000)) {
+          ++busy;
+          std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+          r = c.Post("/v1/scores", body, "application/json");
+        }
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         (r && r->status == 200 ? verified : r ? refused : failed)++;
         auto t1 = Clock::now();
@@ -133,8 +140,8 @@ int main(int argc, char** argv) {
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   int cores = std::min(workers, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-  std::printf("players %d, %.1f s, %d verifiers: %d verified, %d refused, %d failed\n", players, elapsed, workers,
-              verified.load(), refused.load(), failed.load());
+  std::printf("players %d, %.1f s, %d verifiers: %d verified, %d refused, %d failed, %d answers of busy\n", players,
+              elapsed, workers, verified.load(), refused.load(), failed.load(), busy.load());
   std::printf("verified per second per core %.2f\n", verified / elapsed / cores);
   std::printf("submit ms p50 %.1f p99 %.1f; board read ms p50 %.1f p99 %.1f\n", Quantile(submitMs, 0.5),
               Quantile(submitMs, 0.99), Quantile(readMs, 0.5), Quantile(readMs, 0.99));

@@ -8,12 +8,13 @@ set -euo pipefail
 # Unicode rules. The game sets its text in Debian's own copies of its fonts;
 # dpkg-dev lets cpack find a package's dependencies. The leaderboard server:
 # cpp-httplib, libpqxx and libsodium (which the game signs its submissions with
-# too); postgresql gives the tests a throwaway cluster.
+# too); postgresql gives the tests a throwaway cluster. python3 holds what a
+# kill soak's relaunch loads against what the game reported.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libsdl2-dev libsdl2-ttf-dev
           libsdl2-image-dev libstb-dev nlohmann-json3-dev libsqlite3-dev libgtest-dev
           libgmock-dev libbenchmark-dev desktop-file-utils libunibreak-dev
           appstream fonts-dejavu-core fonts-droid-fallback dpkg-dev
-          libsodium-dev libcpp-httplib-dev libpqxx-dev postgresql)
+          libsodium-dev libcpp-httplib-dev libpqxx-dev postgresql python3)
 # --web: what the browser build, its test and ./play --web need (emscripten
 # brings node; fonttools subsets the fonts; chromium runs the page headless).
 if [ "${1:-}" = "--web" ]; then

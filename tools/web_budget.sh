@@ -17,10 +17,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/web}
-[ -f "$build/site/cascade.wasm" ] || { echo "web_budget: no web build in $build (cmake --build --preset web)"; exit 1; }
+for site in site driver; do
+  [ -f "$build/$site/cascade.wasm" ] || { echo "web_budget: no web build in $build/$site (cmake --build --preset web)"; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -r "$build/site" "$work/site"
+# The download is the player's page (site/); the timed loads run the driver
+# build (driver/), which sets up the board and reports its frames.
+cp -r "$build/driver" "$work/site"
 # Ten cards a column, none merging with its neighbour; the front card could
 # still go somewhere, so no game-over panel covers the board. The pause saves
 # it for the live game's play phase.
@@ -33,7 +37,7 @@ resume
 state
 EOF
 
-WORK=$work python3 - "$PWD/tests" <<'EOF'
+WORK=$work PLAYER=$build/site python3 - "$PWD/tests" <<'EOF'
 import collections, gzip, json, math, os, statistics, sys, time
 sys.path.insert(0, sys.argv[1])
 from web_page import Browser, free_port_server
@@ -56,10 +60,10 @@ def pct(values, q):
 
 
 files = ["cascade.wasm", "cascade.js", "cascade.data", "index.html", "manifest.webmanifest"]
-files += ["icons/" + f for f in sorted(os.listdir(os.path.join(site, "icons")))]
+files += ["icons/" + f for f in sorted(os.listdir(os.path.join(os.environ["PLAYER"], "icons")))]
 total = 0
 for f in files:
-    with open(os.path.join(site, f), "rb") as fh:
+    with open(os.path.join(os.environ["PLAYER"], f), "rb") as fh:
         raw = fh.read()
     packed = len(gzip.compress(raw, 9))
     total += packed

@@ -41,6 +41,11 @@ function(cascade_web_app site module)
   # Written once everything it keeps is in place, under a version made of
   # their contents.
   set(keep index.html manifest.webmanifest app.js cascade.js cascade.wasm cascade.data ${icons})
+  foreach(page ${ARGN})
+    file(RELATIVE_PATH name ${site} ${page})
+    list(APPEND keep ${name})
+  endforeach()
+  list(REMOVE_DUPLICATES keep)
   add_custom_command(OUTPUT ${site}/sw.js
     COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/web/sw.js -DSITE=${site} "-DFILES=${keep}"
             -P ${CMAKE_SOURCE_DIR}/web/stamp_sw.cmake

@@ -5,6 +5,9 @@
   var params = new URLSearchParams(location.search);
   var seed = params.get("seed");
   Module.arguments = seed !== null && /^[0-9]{1,20}$/.test(seed) ? ["--seed", seed] : [];
+  // ?leaderboard=http://HOST:PORT reports to that online leaderboard.
+  var board = params.get("leaderboard");
+  if (board !== null && /^http:\/\/[A-Za-z0-9.-]+(:[0-9]{1,5})?\/?$/.test(board)) Module.arguments.push("--leaderboard", board);
 })();
 
 // The data folder is mounted and read back before main() runs, so the game's
@@ -73,7 +76,3 @@ Module.cascadeSync = function(done) {
   });
 };
 
-// One driver command; its output.
-Module.cascadeRun = function(line) {
-  return Module.ccall("cascade_run", "string", ["string"], [String(line)]);
-};

@@ -40,7 +40,7 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 # No SDL, SQLite or SDL2_ttf here: the web back-end and the file store and stb fonts instead.
-list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/backends/sdl/|_sqlite\\.cpp$|/font_ttf\\.cpp$|/score_signing\\.cpp$|/score_server\\.cpp$")
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/backends/sdl/|_sqlite\\.cpp$|/font_ttf\\.cpp$|/score_signing\\.cpp$|/score_transport_http\\.cpp$")
 add_library(cascade_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(cascade_platform PUBLIC src ${WEB_INCLUDE})
 target_compile_definitions(cascade_platform PUBLIC CASCADE_SOURCE_ASSETS="/assets")
@@ -71,25 +71,52 @@ add_custom_command(OUTPUT ${WEB_ASSETS}/.staged
   COMMENT "Staging the assets, fonts subset")
 add_custom_target(cascade_web_assets DEPENDS ${WEB_ASSETS}/.staged)
 
-add_executable(cascade src/web_main.cpp)
-target_link_libraries(cascade PRIVATE cascade_game)
-target_compile_definitions(cascade PRIVATE CASCADE_VERSION="${PROJECT_VERSION}" CASCADE_GIT_COMMIT="${CASCADE_GIT_COMMIT}")
-add_dependencies(cascade cascade_web_assets)
-set_target_properties(cascade PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE}
-  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${WEB_ASSETS}/.staged")
-target_link_options(cascade PRIVATE
-  -fexceptions -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lidbfs.js
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
-  "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap']"
-  --pre-js ${CMAKE_SOURCE_DIR}/web/pre.js
-  --preload-file ${WEB_ASSETS}@/assets)
+# Two builds of the page's module from the same start, each with its runtime
+# inside one factory (MODULARIZE), so the file system (FS) is not on the page.
+# The player's, in site/: no driver. The driver build, in driver/, for the
+# browser test and the budget tool: the driver hook (cascade.run, ?script=).
+function(cascade_web_module target folder)
+  add_executable(${target} src/web_main.cpp)
+  target_link_libraries(${target} PRIVATE cascade_game)
+  target_compile_definitions(${target} PRIVATE CASCADE_VERSION="${PROJECT_VERSION}"
+                             CASCADE_GIT_COMMIT="${CASCADE_GIT_COMMIT}" ${ARGN})
+  add_dependencies(${target} cascade_web_assets)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME cascade SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${folder}
+    LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/driver.js;${WEB_ASSETS}/.staged")
+  target_link_options(${target} PRIVATE
+    -fexceptions -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lidbfs.js -sMODULARIZE=1 -sEXPORT_NAME=CascadeGame
+    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+    "SHELL:--preload-file ${WEB_ASSETS}@/assets")
+endfunction()
 
-# The page and, for it to install and play offline, its manifest, icons and
-# service worker (web/app.cmake) beside the module.
+cascade_web_module(cascade ${WEB_SITE} CASCADE_WEB_DRIVER=0)
+target_link_options(cascade PRIVATE "-sEXPORTED_FUNCTIONS=['_main']" "-sEXPORTED_RUNTIME_METHODS=[]")
+
+set(WEB_DRIVER_SITE ${CMAKE_BINARY_DIR}/driver)
+cascade_web_module(cascade_driver ${WEB_DRIVER_SITE} CASCADE_WEB_DRIVER=1)
+target_link_options(cascade_driver PRIVATE "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/driver.js"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']" "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap']")
+
+# Each page and, for it to install and play offline, its manifest, icons and
+# service worker (web/app.cmake) beside its module. The page is web/index.html;
+# the driver build's also loads web/driver-page.js, written in at configure
+# time (a change to the page configures again).
 include(${CMAKE_SOURCE_DIR}/web/app.cmake)
 add_custom_command(OUTPUT ${WEB_SITE}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${WEB_SITE}/index.html
   DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
 cascade_web_app(${WEB_SITE} cascade ${WEB_SITE}/index.html)
-add_custom_target(cascade_web_page ALL DEPENDS ${WEB_SITE}/index.html ${CASCADE_WEB_APP_OUTPUTS})
+set(WEB_OUTPUTS ${WEB_SITE}/index.html ${CASCADE_WEB_APP_OUTPUTS})
+
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
+file(READ ${CMAKE_SOURCE_DIR}/web/index.html page)
+string(REPLACE "</head>" "<script src=\"driver-page.js\"></script>\n</head>" page "${page}")
+file(WRITE ${CMAKE_BINARY_DIR}/driver-index.html "${page}")
+add_custom_command(OUTPUT ${WEB_DRIVER_SITE}/index.html ${WEB_DRIVER_SITE}/driver-page.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/driver-index.html ${WEB_DRIVER_SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/driver-page.js ${WEB_DRIVER_SITE}/driver-page.js
+  DEPENDS ${CMAKE_BINARY_DIR}/driver-index.html ${CMAKE_SOURCE_DIR}/web/driver-page.js)
+cascade_web_app(${WEB_DRIVER_SITE} cascade_driver ${WEB_DRIVER_SITE}/index.html ${WEB_DRIVER_SITE}/driver-page.js)
+list(APPEND WEB_OUTPUTS ${WEB_DRIVER_SITE}/index.html ${WEB_DRIVER_SITE}/driver-page.js ${CASCADE_WEB_APP_OUTPUTS})
+add_custom_target(cascade_web_page ALL DEPENDS ${WEB_OUTPUTS})

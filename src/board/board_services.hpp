@@ -122,8 +122,13 @@ class BoardCurrency : public CurrencyRoutes {
   static inline eng::Ref<BoardCurrency> registered;
 
   // A Diamond card took part in a merge at spawnPos: the balance grows at once
-  // and the payout flies from there to the score.
+  // and the payout flies from there to the score. In a regular game the store
+  // takes the payout only with the board that no longer holds the card
+  // (LandPayouts): a kill in between must not leave a card to pay again.
   virtual void PayDiamondCard(eng::Vec3 spawnPos) = 0;
+  // The saved game no longer holds the cards that paid: their payouts go to
+  // the store, durably, now.
+  virtual void LandPayouts() = 0;
 };
 
 // The score multiplier badge next to the logo; the scene sets the reference.

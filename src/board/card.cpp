@@ -158,12 +158,11 @@ void Card::UpdateValue() {
     if (Type == CardType::Wild) return;  // keeps whatever icon it had
     PowerUpIcon->sprite = art.icon;
     PowerUpIcon->SetEnabled(!art.icon.empty());
-    // In the numeral's ink, which is chosen to read on the card's colour.
-    PowerUpIcon->color = {art.numberColor.r, art.numberColor.g, art.numberColor.b, PowerUpIcon->color.a};
+    MarkPowerUp(!art.icon.empty());
     if (text) {
-      // Long numbers step aside for the icon in the corner.
+      // Numbers of two digits and more step aside for the (enlarged) badge in the corner.
       int digits = static_cast<int>(text->text.size());
-      float aside = art.icon.empty() ? 0 : 0.16f * static_cast<float>(std::max(0, digits - 2));
+      float aside = art.icon.empty() ? 0 : 0.16f * static_cast<float>(std::max(0, digits - 1));
       text->transform().localPosition = numberHome_ - eng::Vec3(aside, 0, 0);
     }
   }
@@ -176,7 +175,9 @@ void Card::UpdateTheme(const BoardLook& look) {
       border->color = look.CardBorderColor[value - 1];
     else if (!look.CardBorderColor.empty())
       border->color = look.CardBorderColor[0];
+    themeBorder_ = border->color;
   }
+  MarkPowerUp(PowerUpIcon && PowerUpIcon->enabled());
   if (text) {
     // Without a custom font the look already carries the default theme's.
     text->font = look.font;
@@ -193,6 +194,16 @@ void Card::UpdateTheme(const BoardLook& look) {
       const std::string& sprite = slot ? look.OpenSlotGlowSprite : look.CardGlowSprite;
       if (!sprite.empty()) cardDropGlow->sprite = sprite;
     }
+  }
+}
+
+// A power-up card wears a gold rim and a larger badge: on a column only a
+// card's top strip shows, and the corner badge alone was easy to miss.
+void Card::MarkPowerUp(bool on) {
+  if (border) border->color = on ? kPowerUpRim : themeBorder_;
+  if (PowerUpIcon) {
+    auto& tr = PowerUpIcon->transform();
+    tr.localScale = on ? eng::Vec3{1.3f, 1.3f, 1} : eng::Vec3{1, 1, 1};
   }
 }
 

@@ -151,6 +151,9 @@ class Card : public eng::Component {
   std::string CollectColumnTypes() const;
 
  private:
+  void MarkPowerUp(bool on);
+  static constexpr eng::Color kPowerUpRim{1, 0.79f, 0.24f, 1};
+  eng::Color themeBorder_ = eng::Color::White();
   eng::Routine Glide(eng::Vec3 target);
   void Attach(Card* target, bool animate);
   void Merge(Card* target);

@@ -14,7 +14,7 @@ const std::array<CardTypeInfo, kPowerUpTypes> kCardTypes = {{
     {CardType::Bomby, "Bomby", "Bomby", "bomb", true, false, 4, "", "BOMBY", "LevelUpBomby", "BombCard", "TutBombCard",
      "BombIntroduced"},
     {CardType::Diamond, "Diamond", "Diamond", "diamond", false, false, 10, "", "DIAMOND", "LevelUpDiamond", nullptr, nullptr,
-     nullptr},
+     nullptr, true},
 }};
 
 std::optional<std::size_t> PowerUpIndex(CardType type) {

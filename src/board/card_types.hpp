@@ -32,6 +32,8 @@ struct CardTypeInfo {
   const char* introTitle;
   const char* introBody;
   const char* introducedKey;
+  // Dealt by the level system only while diamonds earn and buy (the Diamond).
+  bool dealtForDiamonds = false;
 };
 
 // In the order of CardType from Undo on: Undo, Wild, Rocky, Bomby, Diamond.

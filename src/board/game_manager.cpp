@@ -102,7 +102,10 @@ void GameManager::Start() {
     // Before the deal and before the first game's tutorial marks itself seen,
     // so a replay deals and shows the same.
     PrepareDailySave();
-    if (BoardRecorder* recorder = BoardRecorder::registered) recorder->GameBegun();
+    if (BoardRecorder* recorder = BoardRecorder::registered) {
+      recorder->GameBegun();
+      recorded_ = true;
+    }
     LoadSaveGame();
   } else if (BoardChallenge* challenge = Challenge()) {
     challenge->ResetCurrent();
@@ -126,7 +129,9 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
-  if (IsRegularGame())
+  // Whether it began recorded, not the mode now: a challenge started from
+  // this game has already switched the mode when this scene goes.
+  if (recorded_)
     if (BoardRecorder* recorder = BoardRecorder::registered) recorder->GameEnded();
   if (BoardLevels* levels = Levels()) RememberLevels(*levels);
   eng::PublisherSdk::Get().GameFinished(false, levelsAtExit_.xp, std::to_string(levelsAtExit_.level));
@@ -143,6 +148,7 @@ void GameManager::Update() {
     if (auto* s = Sound()) s->Merge2048();
   }
   if (!BlockInput) CheckInput();
+  if (payoutsUnsaved_ && BoardAtRest()) SaveGame();
   if (BoardChallenge* challenge = Challenge(); challenge && challenge->IsTimeChallenge()) {
     challenge->TickTimer();
     // A spent budget waits for the dealt cards to be played (the deal after

@@ -210,9 +210,13 @@ class GameManager : public GameSession {
   // Saved-game records.
   void PopulateSaveGame(MainSave& save);
   void CollectCards(MainSave& save);
-  // False when a piece cannot be read; the board may then be half built.
-  bool LoadCards(const MainSave& save);
-  bool LoadSpawnCards(const MainSave& save);
+  // False when a piece cannot be read, with why (when asked) saying which;
+  // the board may then be half built.
+  bool LoadCards(const MainSave& save, std::string* why = nullptr);
+  bool LoadSpawnCards(const MainSave& save, std::string* why = nullptr);
+  // Both, decks first, as a saved game or an undo snapshot is rebuilt; false
+  // with the error logged as "Error : <why>  at <which part>".
+  bool RebuildBoard(const MainSave& save, const std::string& record);
   void LoadSaveGame();
   // Deals today's daily game its fixed start unless one from today is saved.
   void PrepareDailySave();
@@ -221,6 +225,8 @@ class GameManager : public GameSession {
   std::optional<MainSave> LoadRecord(const std::string& name) const;
   void SaveGame();
   void WipeData();
+  // The saved board holds no paid Diamond card: the payouts go to the store.
+  void LandPayouts();
   // The same with no game on screen (the menu's settings): every preference
   // gone and a fresh saved game of that file version.
   static void WipeAllData(int saveFileVersion);
@@ -244,6 +250,7 @@ class GameManager : public GameSession {
   void StartChain() { AnimationInProgress = true; }
 
   bool IsRegularGame() const;
+  bool recorded_ = false;  // this game told the recorder it began
   // No chain, lock, card removal or waiting celebration.
   bool BoardAtRest() const;
   // Nothing on the board moves at all: also no tween, glide or card animation,
@@ -286,6 +293,7 @@ class GameManager : public GameSession {
   void ShowKeyColumn(eng::Camera& cam);
   int removalsRunning_ = 0;
   int multiplier2048Running_ = 0;
+  bool payoutsUnsaved_ = false;
   // What the destroy step reports when the level system has already gone.
   struct LevelReport {
     int xp = 0;

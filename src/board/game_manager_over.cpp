@@ -156,9 +156,10 @@ void GameManager::ResetGame() {
   SaveGameSystem::DeleteSave("SecondUndo");
   BoardLevels* levels = Levels();
   // The day's next game (practice) is dealt from the same start as the first.
-  SaveGameSystem::SaveGame(!DailyDeal::day.empty() ? MainSave::GetDailyStart()
-                                                   : ResetRecord(GetMultiplier(), levels ? levels->GetCurrentLevel() : 1),
-                           "MainSave");
+  if (SaveGameSystem::SaveGame(!DailyDeal::day.empty() ? MainSave::GetDailyStart()
+                                                       : ResetRecord(GetMultiplier(), levels ? levels->GetCurrentLevel() : 1),
+                               "MainSave"))
+    LandPayouts();
   onGameReset.Invoke();
 }
 

@@ -11,6 +11,7 @@
 #include "feedback/feedback_log.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
+#include "platform/files/files.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "platform/ui/graphic.hpp"
 #include "services/daily_deal.hpp"
@@ -96,8 +97,9 @@ bool GameManager::Undo() {
   if (cardMultiplierSlotAlt) cardMultiplierSlotAlt->SetMultiplier(s.multiplier);
   if (auto* hud = Hud()) hud->UpdateScore(s.score);
   if (discardB && s.discard < discardB->GetCount()) discardB->Replenish();
-  if (!LoadCards(s) || !LoadSpawnCards(s)) {
-    eng::Log::Error("Error : the undo snapshot could not be rebuilt; dealing afresh");
+  std::string why;
+  if (!LoadCards(s, &why) || !LoadSpawnCards(s, &why)) {
+    eng::Log::Error("Error : the undo snapshot could not be rebuilt (" + why + "); dealing afresh  at GameManager.Undo");
     ClearBoard();
     InitSpawnCards();
   }
@@ -115,6 +117,8 @@ bool GameManager::Undo() {
 }
 
 void GameManager::DiamondCardsPaid(const Card& moving, const Card& target) {
+  // Its payout waits for a saved board without the card: saved once at rest.
+  if (IsRegularGame()) payoutsUnsaved_ = true;
   if (!firstUndoMove) return;
   const BoardState first = ReadBoard(*firstUndoMove);
   const std::optional<BoardState> second =
@@ -175,17 +179,25 @@ void GameManager::ClearBoard() {
   }
 }
 
-bool GameManager::LoadCards(const MainSave& save) {
+namespace {
+bool Fails(std::string* why, std::string text) {
+  if (why) *why = std::move(text);
+  return false;
+}
+}  // namespace
+
+bool GameManager::LoadCards(const MainSave& save, std::string* why) {
   QuietPlacements quiet;  // a rebuilt board is not a run of placements
   for (int i = 0; i < kColumns; ++i) {
     // An empty column is written as "", never as nothing: a record without a
     // column's strings is damaged, not empty.
-    if (!save.slots[i] || !save.SlotsCardTypes[i]) return false;
+    if (!save.slots[i] || !save.SlotsCardTypes[i])
+      return Fails(why, eng::Str("column ", i, " has no ", save.slots[i] ? "type string" : "card string"));
     std::vector<CardFace> faces;
     bool whole = ReadColumn(*save.slots[i], *save.SlotsCardTypes[i], faces);
     for (const CardFace& face : faces) {
       Card* last = slots[i].get();
-      if (!last) return false;
+      if (!last) return Fails(why, eng::Str("column ", i, " has no card to place the next one on"));
       auto* go = eng::engine().Instantiate(cardTemplate, last->transform().position());
       Card* card = go->GetComponent<Card>();
       card->SetValue(face.value);
@@ -199,19 +211,33 @@ bool GameManager::LoadCards(const MainSave& save) {
       // Equal neighbours merge here, with their animations, as a live drop would.
       card->CheckMergeCard(last, false);
     }
-    if (!whole) return false;
+    if (!whole)
+      return Fails(why, eng::Str("column ", i, " \"", *save.slots[i], "\" with types \"", *save.SlotsCardTypes[i],
+                                 "\" holds a piece that is not a card"));
   }
   return true;
 }
 
-bool GameManager::LoadSpawnCards(const MainSave& save) {
+bool GameManager::RebuildBoard(const MainSave& save, const std::string& record) {
+  std::string why;
+  const char* part = "LoadSpawnCards";
+  bool ok = LoadSpawnCards(save, &why);
+  if (ok) {
+    part = "LoadCards";
+    ok = LoadCards(save, &why);
+  }
+  if (!ok) eng::Log::Error(eng::Str("Error : ", record, ": ", why, "  at GameManager.", part));
+  return ok;
+}
+
+bool GameManager::LoadSpawnCards(const MainSave& save, std::string* why) {
   if (!save.spawn[0] || save.spawn[0]->empty()) {
     InitSpawnCards();
     return true;
   }
   // The reset, empty and wipe records have no deck types, or the deck "1":
   // both fail here, and the caller deals afresh.
-  if (!save.SpawnCardTypes) return false;
+  if (!save.SpawnCardTypes) return Fails(why, "the deck \"" + *save.spawn[0] + "\" has no type string");
   const std::string& types = *save.SpawnCardTypes;
   for (std::size_t i = 0; i < deckCardSlot.size(); ++i) {
     Deck* deck = deckCardSlot[i].get();
@@ -221,7 +247,8 @@ bool GameManager::LoadSpawnCards(const MainSave& save) {
       if (auto* lvl = Singleton<BoardLevels>::instance()) lvl->SetUndoSpawned(true);
     deck->ClearCardsList();
     std::string text = i < save.spawn.size() && save.spawn[i] ? *save.spawn[i] : std::string();
-    if (!deck->LoadCard(cardTemplate, ReadDeck(text, types))) return false;
+    if (!deck->LoadCard(cardTemplate, ReadDeck(text, types)))
+      return Fails(why, eng::Str("deck ", i, " \"", text, "\" with types \"", types, "\" does not fill the deck"));
   }
   return true;
 }
@@ -265,19 +292,27 @@ void GameManager::LoadSaveGame() {
       eng::Log::Info(eng::Str("Multiplier was: ", s.multiplier));
       eng::PlayerPrefs::SetInt("CurrentScore", s.score);
       eng::PlayerPrefs::SetInt("Multiplier", s.multiplier);
-      if (!LoadSpawnCards(s) || !LoadCards(s)) {
-        // Reset, empty and wipe records land here by design: a fresh deal.
-        eng::Log::Info("Saved board not rebuilt; dealing a fresh one");
+      // Reset, empty and wipe records land here by design (the deck "1"):
+      // a fresh deal, with the error logged as for any board that fails.
+      if (!RebuildBoard(s, "MainSave")) {
         ClearBoard();
         InitSpawnCards();
       }
       firstUndoMove = LoadRecord("FirstUndo");
       secondUndoMove = LoadRecord("SecondUndo");
-      if (firstUndoMove)
+      if (firstUndoMove) {
         eng::Log::Info(eng::Str("Loaded FirstUndoMove. Score: ", firstUndoMove->score,
                                 ", Mulitplier: ", firstUndoMove->multiplier));
-      else
+      } else {
+        // No undo without the first snapshot; say which way it is missing.
+        const bool there = SaveGameSystem::DoesSaveGameExist("FirstUndo");
+        eng::Log::Error(std::string("Error : ") +
+                        (there ? "FirstUndo could not be read" : "there is no FirstUndo save file") +
+                        "; no undo snapshots  at GameManager.LoadSaveGame");
         secondUndoMove.reset();
+      }
+      if (firstUndoMove && !secondUndoMove && SaveGameSystem::DoesSaveGameExist("SecondUndo"))
+        eng::Log::Error("Error : SecondUndo could not be read; one undo snapshot  at GameManager.LoadSaveGame");
     }
   }
   totalScore = eng::PlayerPrefs::GetInt("TotalScore", 0);
@@ -316,16 +351,32 @@ void GameManager::SaveGame() {
     s.Version = SaveFileVersion;
     if (firstUndoMove) SaveGameSystem::SaveGame(*firstUndoMove, "FirstUndo");
     if (secondUndoMove) SaveGameSystem::SaveGame(*secondUndoMove, "SecondUndo");
-    if (SaveGameSystem::SaveGame(s, "MainSave"))
+    // Saved mid-chain, the board may still hold a Diamond card that has paid
+    // (a load would merge it again and pay again): its payout waits for rest.
+    const bool atRest = GameEnded() || BoardAtRest();
+    if (SaveGameSystem::SaveGame(s, "MainSave")) {
       eng::Log::Info("game progress saved");
-    else
+      if (atRest) LandPayouts();
+    } else {
       eng::Log::Error("game progress not saved");
+    }
   }
   m_saving = false;
 }
 
+void GameManager::LandPayouts() {
+  payoutsUnsaved_ = false;
+  // The board without the card must be on disk before the balance that paid for it.
+  eng::files::Flush();
+  if (BoardCurrency* currency = BoardCurrency::registered.get()) currency->LandPayouts();
+}
+
 void GameManager::OnApplicationPause(bool paused) {
-  if (paused) SaveGame();
+  if (paused) {
+    SaveGame();
+    // Durable before the pause is done: a kill in the background finds the board.
+    eng::files::Flush();
+  }
 }
 
 void GameManager::OnApplicationQuit() {

@@ -1,6 +1,9 @@
 #include "challenges/challenge.hpp"
 
 #include <cctype>
+#include <type_traits>
+
+#include "platform/files/json_number.hpp"
 
 #include "app/global.hpp"
 #include "board/game_manager.hpp"
@@ -20,10 +23,28 @@ namespace {
   X(UID) X(challengeName) X(challengeIcon) X(challengeType) X(challengeRequirement) X(challengeTime)            \
   X(diamondsOnComplete) X(challengeText) X(randomSpawn) X(spawnCardList) X(maxSpawnCount) X(enableMultiplier)   \
   X(enablePowerups) X(enableRewardDiscard) X(discardAvailable) X(enableRewardUndo) X(undoAvailable)
+
+// A number only when it fits the field (the library's conversion of 1e308
+// to an int is undefined); anything else as the library reads it.
+template <class T>
+void ReadField(const nlohmann::json& j, const char* key, T& field) {
+  if constexpr (std::is_enum_v<T>) {
+    using U = std::underlying_type_t<T>;
+    if (auto it = j.find(key); it != j.end() && it->is_number())
+      field = static_cast<T>(eng::NumberOr(j, key, static_cast<U>(field), "Challenge"));
+    else
+      field = j.value(key, field);
+  } else if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+    field = eng::NumberOr(j, key, field, "Challenge");
+  } else {
+    field = j.value(key, field);
+  }
+}
+
 }  // namespace
 
 void from_json(const nlohmann::json& j, Challenge& c) {
-#define CASCADE_READ(f) c.f = j.value(#f, c.f);
+#define CASCADE_READ(f) ReadField(j, #f, c.f);
   CASCADE_CHALLENGE_FIELDS(CASCADE_READ)
 #undef CASCADE_READ
   for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
@@ -33,8 +54,8 @@ void from_json(const nlohmann::json& j, Challenge& c) {
     name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     PowerUpRules& r = c.powerUps[i];
     r.enabled = j.value("enable" + name + "Card", r.enabled);
-    r.percentage = j.value(key + std::string("SpawnProbability"), r.percentage);
-    r.spawnInPoints = j.value(key + std::string("SpawnScore"), r.spawnInPoints);
+    ReadField(j, (key + std::string("SpawnProbability")).c_str(), r.percentage);
+    ReadField(j, (key + std::string("SpawnScore")).c_str(), r.spawnInPoints);
   }
   c.Reset();
 }

@@ -73,19 +73,21 @@ void ChallengeManager::CheckChallengesCompleted() {
       eng::Log::Info(c.challengeName + "Challenge Completed");
       done.push_back(currentChallenge->UID);
     }
-  bool added = false;
+  std::vector<const Challenge*> won;
   for (auto& uid : done) {
     if (std::find(completedChallenges.begin(), completedChallenges.end(), uid) != completedChallenges.end()) continue;
     completedChallenges.push_back(uid);
-    added = true;
-    // The reward comes with the first completion only, in the same write as the record.
-    if (const Challenge* won = GetChallenge(uid); won && won->diamondsOnComplete > 0)
-      if (auto* currency = CurrencyRoutes::registered.get(); currency && currency->Economy())
-        currency->Reward(won->diamondsOnComplete);
+    won.push_back(GetChallenge(uid));
     eng::Log::Info("Showing Challenge Completed Popup");
     if (auto* popups = Singleton<PopupManager>::instance()) popups->ShowChallengePanel(GetChallenge(uid));
   }
-  if (added) PlayerPrefsManager::SetCompletedChallenge(completedChallenges);
+  if (won.empty()) return;
+  PlayerPrefsManager::SetCompletedChallenge(completedChallenges);
+  // The reward comes with the first completion only, after its record: what
+  // lands the balance lands the record with it, so a kill pays it once or not at all.
+  auto* currency = CurrencyRoutes::registered.get();
+  for (const Challenge* c : won)
+    if (c && c->diamondsOnComplete > 0 && currency && currency->Economy()) currency->Reward(c->diamondsOnComplete);
 }
 
 float ChallengeManager::GetProgress(int _score) const {

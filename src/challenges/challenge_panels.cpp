@@ -37,6 +37,14 @@ std::string ChallengeGoalText(const Challenge& challenge) {
   return text;
 }
 
+std::string ChallengeNameText(const Challenge& challenge) {
+  const std::string& text = challenge.challengeText;
+  const std::size_t digits = text.find_first_of("0123456789");
+  if (digits != std::string::npos)
+    if (auto name = eng::Localization::Get().TryGetTranslation("ChallengeName" + text.substr(digits))) return *name;
+  return challenge.challengeName;
+}
+
 // ---------------------------------------------------------------- list
 
 void ChallengesPanel::Update() {
@@ -122,14 +130,20 @@ void ChallengeUIItem::UpdateItem(int number) {
   ChallengeManager* manager = Global::Challenges();
   Done = manager && manager->CheckChallengeComplete(*Challenge);
   ThemeSelector* themes = Global::Themes();
-  if (Star) {
-    Star->SetEnabled(Done);
-    if (Done && themes) Star->color = themes->GetCurrentTheme().SecondaryColor;
-  }
-  if (Number) {
-    if (themes) Number->color = Done ? themes->GetCurrentTheme().PrimaryColor : themes->GetCurrentTheme().SecondaryColor;
-    Number->text = std::to_string(number);
-  }
+  if (Star) Star->SetEnabled(Done);
+  const eng::Color ink = themes ? themes->GetCurrentTheme().SecondaryColor : eng::Color::White();
+  auto& loc = eng::Localization::Get();
+  const bool timed = Challenge->challengeType == Challenge::ChallengeType::time;
+  auto set = [&](eng::Text* t, const std::string& text) {
+    if (!t) return;
+    t->text = text;
+    t->color = {ink.r, ink.g, ink.b, t->color.a};
+  };
+  set(Number.get(), std::to_string(number));
+  set(Name.get(), ChallengeNameText(*Challenge));
+  set(Kind.get(), loc.GetTranslation(timed ? "ChallengeTime" : "Score"));
+  set(Goal.get(), ChallengeGoalText(*Challenge));
+  set(Reward.get(), "+" + std::to_string(Challenge->diamondsOnComplete));
 }
 
 // ---------------------------------------------------------------- info panel
@@ -225,6 +239,17 @@ void ChallengesPopupPanel::OnCTAPress() {
   if (!won) {
     scenes->LoadGame();
     return;
+  }
+  // NEXT plays the next challenge of the catalogue; after the last, the list.
+  ChallengeManager* manager = Global::Challenges();
+  if (manager && challenge) {
+    auto& all = manager->GetAllChallenges();
+    for (std::size_t i = 0; i + 1 < all.size(); ++i)
+      if (all[i].UID == challenge->UID) {
+        manager->SetCurrentChallenge(&all[i + 1]);
+        scenes->LoadGame();
+        return;
+      }
   }
   if (Global::instance) Global::instance->m_cameFromChallenge = true;
   scenes->LoadMainMenu();

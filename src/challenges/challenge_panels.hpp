@@ -31,6 +31,9 @@ class LevelManager;
 
 // The goal and the budget in the player's language: "Score 5,000 with 60 cards".
 std::string ChallengeGoalText(const Challenge& challenge);
+// The challenge's name in the player's language (the term "ChallengeName"
+// with its text's number, "ChallengeName04"), else as the catalogue writes it.
+std::string ChallengeNameText(const Challenge& challenge);
 
 class ChallengesPanel : public ChallengeList {
  public:
@@ -61,6 +64,11 @@ class ChallengeUIItem : public eng::Component {
   eng::Ref<eng::Image> Border;
   eng::Ref<eng::Image> Star;
   eng::Ref<eng::Text> Number;
+  eng::Ref<eng::Image> Badge;
+  eng::Ref<eng::Text> Name;
+  eng::Ref<eng::Text> Kind;
+  eng::Ref<eng::Text> Goal;
+  eng::Ref<eng::Text> Reward;
   ::cascade::Challenge* Challenge = nullptr;  // a catalogue record: it outlives the item
   bool Done = false;
 

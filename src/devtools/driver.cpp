@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -229,20 +230,26 @@ eng::Vec2 Driver::ScreenOf(eng::Vec3 world) const {
   return {s.x, s.y};
 }
 
-void Driver::Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds) {
-  eng::HeadlessBackend::TouchDown(*engine_, from);
-  Frames(1);
+void Driver::Carry(eng::Vec2 from, eng::Vec2 to, float holdSeconds, bool press) {
+  if (press) {
+    eng::HeadlessBackend::TouchDown(*engine_, from);
+    Frames(1);
+  }
   int steps = std::max(1, static_cast<int>(holdSeconds / kFrame));
   for (int i = 1; i <= steps; ++i) {
     float t = static_cast<float>(i) / steps;
     eng::HeadlessBackend::TouchMove(*engine_, from + (to - from) * t);
     Frames(1);
   }
+}
+
+void Driver::Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds) {
+  Carry(from, to, holdSeconds, true);
   eng::HeadlessBackend::TouchUp(*engine_, to);
   Frames(1);
 }
 
-bool Driver::Drag(int column) {
+bool Driver::DragPath(int column, eng::Vec2& from, eng::Vec2& to) const {
   GameManager* gm = game();
   if (!gm || gm->deckCardSlot.empty() || !gm->deckCardSlot[0]) return false;
   Deck* deck = gm->deckCardSlot[0].get();
@@ -262,7 +269,51 @@ bool Driver::Drag(int column) {
   }
   // The held card rides above the finger, so aim the finger below the target.
   target = target - eng::Vec3::Up() * gm->pointerOffset;
-  Touch(ScreenOf(front->transform().position()), ScreenOf(target), gm->holdTime + 0.1f);
+  from = ScreenOf(front->transform().position());
+  to = ScreenOf(target);
+  return true;
+}
+
+bool Driver::Drag(int column) {
+  eng::Vec2 from, to;
+  if (held_ || !DragPath(column, from, to)) return false;
+  Touch(from, to, game()->holdTime + 0.1f);
+  return true;
+}
+
+bool Driver::Hold(int column) {
+  eng::Vec2 from, to;
+  if (held_) {
+    eng::Log::Error("Driver: a card is held already (drop or cancel it first)");
+    return false;
+  }
+  if (!DragPath(column, from, to)) return false;
+  Carry(from, to, game()->holdTime + 0.1f, true);
+  held_ = {from, to};
+  return true;
+}
+
+bool Driver::Drop() {
+  if (!held_) {
+    eng::Log::Error("Driver: no card is held");
+    return false;
+  }
+  eng::HeadlessBackend::TouchUp(*engine_, held_->at);
+  held_.reset();
+  Frames(1);
+  return true;
+}
+
+bool Driver::CancelDrag() {
+  if (!held_) {
+    eng::Log::Error("Driver: no card is held");
+    return false;
+  }
+  // Carried back over its deck and let go there, it goes back to its place.
+  Carry(held_->at, held_->from, 0.1f, false);
+  eng::HeadlessBackend::TouchUp(*engine_, held_->from);
+  held_.reset();
+  Frames(1);
   return true;
 }
 
@@ -384,11 +435,17 @@ nlohmann::json Driver::State() {
 
 int Driver::RunScript(std::istream& in, std::ostream& out) {
   int failures = 0;
+  int number = 0;
   for (std::string line; std::getline(in, line);) {
+    ++number;
     std::istringstream words(line);
     std::string cmd;
     if (words >> cmd && cmd == "quit") break;
-    if (!Exec(line, out)) ++failures;
+    if (!Exec(line, out)) {
+      ++failures;
+      eng::Log::Error(eng::Str("Driver: line ", number, " did not run: ", line));
+      std::cerr << "cascade: line " << number << " did not run: " << line << "\n";
+    }
     // The back key quits the app, here as in the window.
     if (engine_->quitRequested()) {
       eng::Log::Info("Driver: the app quit; the rest of the script is not read");

@@ -24,6 +24,15 @@ class Card;
 
 class Driver;
 
+// A number read whole from one word of a command or replay line: finite,
+// within [lo, hi], and for the integer form a whole number. Nothing (logged,
+// naming what wanted it) for anything else: scripts and replays come from
+// outside, and 1e30 frames or 2147483647 of them would never end.
+std::optional<double> BoundedNumber(const std::string& word, double lo, double hi, const std::string& what);
+std::optional<long long> BoundedInt(const std::string& word, long long lo, long long hi, const std::string& what);
+// The longest wait one line may ask for: an hour of play.
+constexpr double kMaxWaitSeconds = 3600;
+
 // One line of the command language: the usage as the README shows it (its
 // first word is the command), what it does, and its handler, which reads the
 // rest of the line.
@@ -61,6 +70,12 @@ class Driver {
                 const std::string& deck, const std::string& deckTypes);
   // Drags the front card of deck 0 onto column 0..3, or the discard pile (-1).
   bool Drag(int column);
+  // The same drag stopped over its target with the finger still down; Drop
+  // lets go there, CancelDrag carries the card back over its deck first.
+  bool Hold(int column);
+  bool Drop();
+  bool CancelDrag();
+  bool Holding() const { return held_.has_value(); }
   // A touch on the front card shorter than the hold time.
   bool TapFront() { return TapDeckCard(0); }
   // A short tap on card i of the play deck (0 the front card, 1 the one behind it).
@@ -124,6 +139,14 @@ class Driver {
   eng::Vec2 ScreenOf(eng::Vec3 world) const;
   void CloseFirstTutorial();
   void Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds);
+  // A finger (put down when press) moved from from to to over holdSeconds, still down.
+  void Carry(eng::Vec2 from, eng::Vec2 to, float holdSeconds, bool press);
+  // Where a drag of the front card onto column (-1 the discard pile) starts and ends.
+  bool DragPath(int column, eng::Vec2& from, eng::Vec2& to) const;
+  struct Held {
+    eng::Vec2 from, at;
+  };
+  std::optional<Held> held_;
   std::unique_ptr<eng::Engine> engine_;
   eng::HeadlessBackend backend_;
   // The headless frame and, when one is set, the window's.

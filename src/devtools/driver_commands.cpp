@@ -1,12 +1,19 @@
 // The headless command language: one table, read by Exec, `help` and the
 // README check.
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <istream>
+#include <chrono>
+#include <limits>
+#include <thread>
 #include <ostream>
 #include <sstream>
 
 #include "board/main_save.hpp"
 #include "devtools/driver.hpp"
 #include "devtools/screen_check.hpp"
+#include "devtools/stored_figures.hpp"
 #include "platform/core/log.hpp"
 #include "platform/services/publisher.hpp"
 #include "platform/services/remote_settings.hpp"
@@ -65,11 +72,14 @@ bool RunBoard(Driver& d, std::istream& in, std::ostream&) {
 }
 
 bool RunDrag(Driver& d, std::istream& in, std::ostream&) {
-  std::string target;
-  in >> target;
-  if (target == "discard") return d.Drag(-1);
-  auto c = ParseInt(target);
-  return c && d.Drag(*c);
+  std::string target, how;
+  in >> target >> how;
+  auto c = target == "discard" ? std::optional<int>(-1) : ParseInt(target);
+  if (!c || (!how.empty() && how != "hold")) {
+    eng::Log::Error("Driver: drag wants a column 0-3 or discard, optionally followed by hold");
+    return false;
+  }
+  return how == "hold" ? d.Hold(*c) : d.Drag(*c);
 }
 
 bool RunTap(Driver& d, std::istream& in, std::ostream&) {
@@ -85,7 +95,10 @@ bool RunSize(Driver& d, std::istream& in, std::ostream&) {
   float w = 0, h = 0;
   char sep = 0;
   std::istringstream parse(arg);
-  if (!(parse >> w >> sep >> h) || w <= 0 || h <= 0 || (sep != 'x' && sep != ':')) {
+  // A window's worth either way: a picture of 1e30 pixels is no screen.
+  constexpr float kMaxSide = 16384;
+  if (!(parse >> w >> sep >> h) || !(w > 0 && w <= kMaxSide) || !(h > 0 && h <= kMaxSide) ||
+      (sep != 'x' && sep != ':') || (sep == ':' && 1080 * h / w > kMaxSide)) {
     eng::Log::Error("Driver: size wants WxH or W:H, not " + arg);
     return false;
   }
@@ -128,6 +141,18 @@ bool RunAds(Driver&, std::istream& in, std::ostream&) {
     return false;
   }
   local->SetMode(*mode);
+  return true;
+}
+
+bool RunCohort(Driver&, std::istream& in, std::ostream&) {
+  std::string name;
+  std::getline(in >> std::ws, name);
+  eng::LocalPublisher* local = eng::LocalPublisher::Current();
+  if (!local) {
+    eng::Log::Error("Driver: the installed publisher has no cohort to set");
+    return false;
+  }
+  local->SetCohort(name);
   return true;
 }
 
@@ -267,12 +292,74 @@ T Arg(std::istream& in, T fallback) {
   return v;
 }
 
+// The next word as a number in [lo, hi], or fallback when the line has no more.
+std::optional<double> NumberArg(std::istream& in, double fallback, double lo, double hi, const std::string& what) {
+  std::string word;
+  if (!(in >> word)) return fallback;
+  return BoundedNumber(word, lo, hi, what);
+}
+std::optional<long long> IntArg(std::istream& in, long long fallback, long long lo, long long hi,
+                                const std::string& what) {
+  std::string word;
+  if (!(in >> word)) return fallback;
+  return BoundedInt(word, lo, hi, what);
+}
+
+constexpr double kFramesPerSecond = 1 / Driver::kFrame;
+constexpr long long kMaxSeed = std::numeric_limits<long long>::max();
+
+bool RunFrames(Driver& d, std::istream& in, std::ostream&) {
+  auto n = IntArg(in, 1, 0, static_cast<long long>(kMaxWaitSeconds * kFramesPerSecond), "frames");
+  if (n) d.Frames(static_cast<int>(*n));
+  return n.has_value();
+}
+
+bool RunIdle(Driver&, std::istream& in, std::ostream&) {
+  auto s = NumberArg(in, 0, 0, 60, "idle");
+  if (s) std::this_thread::sleep_for(std::chrono::duration<double>(*s));
+  return s.has_value();
+}
+
+bool RunSeconds(Driver& d, std::istream& in, std::ostream&) {
+  auto s = NumberArg(in, 0, 0, kMaxWaitSeconds, "seconds");
+  if (s) d.Seconds(static_cast<float>(*s));
+  return s.has_value();
+}
+
 }  // namespace
+
+std::optional<double> BoundedNumber(const std::string& word, double lo, double hi, const std::string& what) {
+  const char* begin = word.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(begin, &end);
+  if (word.empty() || end != begin + word.size() || errno == ERANGE || !std::isfinite(v) || v < lo || v > hi) {
+    eng::Log::Error(eng::Str("Driver: ", what, " wants a number from ", lo, " to ", hi, ", not ", word));
+    return std::nullopt;
+  }
+  return v;
+}
+
+std::optional<long long> BoundedInt(const std::string& word, long long lo, long long hi, const std::string& what) {
+  const char* begin = word.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(begin, &end, 10);
+  if (word.empty() || end != begin + word.size() || errno == ERANGE || v < lo || v > hi) {
+    eng::Log::Error(eng::Str("Driver: ", what, " wants a whole number from ", lo, " to ", hi, ", not ", word));
+    return std::nullopt;
+  }
+  return v;
+}
 
 const std::vector<DriverCommand>& Driver::Commands() {
   static const std::vector<DriverCommand> table = {
       {"seed N", "reseed the random generator",
-       [](Driver& d, std::istream& in, std::ostream&) { return d.Seed(Arg<std::uint64_t>(in, 1)), true; }},
+       [](Driver& d, std::istream& in, std::ostream&) {
+         auto seed = IntArg(in, 1, 0, kMaxSeed, "seed");
+         if (seed) d.Seed(static_cast<std::uint64_t>(*seed));
+         return seed.has_value();
+       }},
       {"start [tutorial]",
        "load the game scene (a regular game), close the first game's tutorial as a new player would (with "
        "`tutorial`, leave it on screen) and wait until at rest",
@@ -291,9 +378,14 @@ const std::vector<DriverCommand>& Driver::Commands() {
        "set the board from column strings (`,5,4` is 32 then 16 from the base; `-` is empty) and a deck string "
        "(front card first)",
        RunBoard},
-      {"drag C", "drag the front card onto column C (0-3), or with `drag discard` onto the discard pile, through "
-                 "real touches",
+      {"drag C [hold]", "drag the front card onto column C (0-3), or with `drag discard` onto the discard pile, "
+                        "through real touches; with `hold` the finger stays down over the target (then `drop` or "
+                        "`cancel`)",
        RunDrag},
+      {"drop", "let go the card that `drag C hold` holds, over its target",
+       [](Driver& d, std::istream&, std::ostream&) { return d.Drop(); }},
+      {"cancel", "carry the card that `drag C hold` holds back over its deck and let go there",
+       [](Driver& d, std::istream&, std::ostream&) { return d.CancelDrag(); }},
       {"tap [NAME]",
        "a short tap on the front card (with `next`, on the card waiting behind it), or a tap on the control or "
        "object called NAME",
@@ -308,17 +400,23 @@ const std::vector<DriverCommand>& Driver::Commands() {
       {"pad BUTTON", "press and let go a game-controller button (`a`, `b`, `x`, `y`, `start`, `back`, `up`, `down`, "
                      "`left`, `right`; the left stick arrives as the d-pad)",
        RunPad},
-      {"frames N", "advance N frames of 1/120 s",
-       [](Driver& d, std::istream& in, std::ostream&) { return d.Frames(Arg(in, 1)), true; }},
-      {"seconds S", "advance S seconds",
-       [](Driver& d, std::istream& in, std::ostream&) { return d.Seconds(Arg(in, 0.0f)), true; }},
+      {"frames N", "advance N frames of 1/120 s", RunFrames},
+      {"seconds S", "advance S seconds", RunSeconds},
+      {"idle S", "wait S seconds (up to 60) of real time with no frame, as an app in the background gets none",
+       RunIdle},
       {"settle", "run until the board is at rest", [](Driver& d, std::istream&, std::ostream&) { return d.Settle(); }},
       {"close", "tap the close control of the advert or popup on screen", RunClose},
       {"ads MODE", "adverts from now on: `available`, `unavailable` (none to show), `offline` (no internet) or "
                    "`failing` (showing one throws)",
        RunAds},
+      {"cohort NAME", "the cohort the publisher puts the player in from now on (the state's `cohort` counts the "
+                      "game's queries for it)",
+       RunCohort},
       {"xp N", "add experience as a move would",
-       [](Driver& d, std::istream& in, std::ostream&) { return d.AddExperience(Arg(in, 0.0)); }},
+       [](Driver& d, std::istream& in, std::ostream&) {
+         auto xp = NumberArg(in, 0, 0, 1e9, "xp");
+         return xp && d.AddExperience(*xp);
+       }},
       {"introduce TYPE", "ask for the power-up introduction of a card type", RunIntroduce},
       {"tutorial NAME", "ask for a tutorial (FirstGame, ClassicSolitaire, Halloween, CardRefresh) as its trigger would",
        [](Driver& d, std::istream& in, std::ostream&) { return d.AskTutorial(Arg<std::string>(in, "")); }},
@@ -336,18 +434,32 @@ const std::vector<DriverCommand>& Driver::Commands() {
        [](Driver& d, std::istream&, std::ostream&) { return d.Pause(false), true; }},
       {"remote FILE", "fetch remote settings from a JSON file of key -> number and raise their update", RunRemote},
       {"relaunch [SEED]", "quit (saving) and start again on the same data folder",
-       [](Driver& d, std::istream& in, std::ostream&) { return d.Relaunch(Arg<std::uint64_t>(in, 1)); }},
+       [](Driver& d, std::istream& in, std::ostream&) {
+         auto seed = IntArg(in, 1, 0, kMaxSeed, "relaunch");
+         return seed && d.Relaunch(static_cast<std::uint64_t>(*seed));
+       }},
       {"state",
        "print the state as one line of JSON: everything a player sees (board, HUD, popups, panels, effects, theme, "
-       "diamonds), the save files, the services' state, the sounds and pulses and the log since the last print",
+       "diamonds), what the drawn frame shows (`drawn`: every text, bar, image and sprite with the node that draws "
+       "it), the save files, the services' state, the sounds and pulses and the log since the last print",
        [](Driver& d, std::istream&, std::ostream& out) {
-         out << d.State().dump() << "\n";
+         // Bytes that are not UTF-8 (a junk script line in the log, a damaged
+         // stored string) would stop the dump: they print as U+FFFD instead.
+         out << d.State().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+         out.flush();
+         return true;
+       }},
+      {"stored",
+       "print as one line of JSON the figures a relaunch would load (board, score, level, total, best, balance); "
+       "after a `pause`, what the pause made durable",
+       [](Driver& d, std::istream&, std::ostream& out) {
+         out << "stored " << FiguresOfApp(d.game()).dump() << "\n";
          out.flush();
          return true;
        }},
       {"check",
        "hold what the screen shows against the model: `check: ok`, or `check:` and each mismatch (the HUD's score, "
-       "best, level, undo count, discard slots and multiplier badge), joined by `; `",
+       "best, level, undo count, discard slots and multiplier badge, the lose screen's score and best, a challenge's cards left and clock), joined by `; `",
        [](Driver& d, std::istream&, std::ostream& out) {
          std::vector<std::string> found = CheckState(d.Snapshot());
          out << CheckLine(found) << "\n";

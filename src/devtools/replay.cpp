@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -246,6 +247,14 @@ void ReplayRecorder::GameEnded() {
   std::optional<ReplayFigures> f = CurrentFigures();
   if (!f) return;
   f->moves = moves_;
+  // Ended mid-move (the app quit while a chain ran): the figures are those of
+  // that moment, so the replay stops as long after the last action instead
+  // of letting the board come to rest.
+  if (GameManager* gm = GameManager::instance.get(); gm && !gm->AtRest()) {
+    char wait[32];
+    std::snprintf(wait, sizeof wait, "seconds %.3f", eng::engine().time().unscaledTime - lastAction_);
+    lines_.push_back(wait);
+  }
   lines_.push_back("# expect " + f->Text());
   Write();
 }
@@ -345,7 +354,13 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
   auto tail = [](const std::string& line, const std::string& head) {
     return line.rfind(head, 0) == 0 ? std::optional<std::string>(line.substr(head.size())) : std::nullopt;
   };
+  int number = 0;
+  auto bad = [&](const std::string& line, const std::string& why) {
+    error = eng::Str(path, ": line ", number, ": ", why, ": ", line);
+    return std::nullopt;
+  };
   for (std::string line; std::getline(in, line);) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (auto t = tail(line, "# start ")) {
       r.hasStart = *t == "new" || (r.start = ParseRecord(*t));
@@ -360,8 +375,17 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
     } else if (auto t = tail(line, "# expect ")) {
       r.expect = ReplayFigures::Parse(*t);
     } else if (auto t = tail(line, "seed ")) {
-      r.seed = std::strtoull(t->c_str(), nullptr, 10);
+      auto seed = BoundedInt(*t, 0, std::numeric_limits<long long>::max(), "seed");
+      if (!seed) return bad(line, "not a seed");
+      r.seed = static_cast<std::uint64_t>(*seed);
     } else if (!line.empty() && line[0] != '#') {
+      // Every wait is read here, before anything plays: a replay either reads whole or not at all.
+      std::istringstream words(line);
+      std::string cmd, arg;
+      words >> cmd >> arg;
+      if (cmd == "seconds" && !BoundedNumber(arg, 0, kMaxWaitSeconds, "seconds")) return bad(line, "not a wait");
+      if (cmd == "frames" && !BoundedInt(arg, 0, static_cast<long long>(kMaxWaitSeconds / Driver::kFrame), "frames"))
+        return bad(line, "not a number of frames");
       r.commands.push_back(line);
     }
   }
@@ -389,7 +413,8 @@ bool Shows(const eng::GameObject* control, const eng::Graphic* hit) {
 // A recorded tap on a control. A large one (a popup's dim) may lie under a
 // panel at its centre, where `tap NAME` would touch: touch it where it shows.
 bool TapControl(Driver& driver, const std::string& line) {
-  std::string name = line.substr(4);
+  // A bare `tap` is the front card's, as in a script.
+  std::string name = line.size() > 4 ? line.substr(4) : std::string();
   while (!name.empty() && name.front() == ' ') name.erase(0, 1);
   eng::GameObject* go = driver.engine().Find(name);
   auto* rect = go ? go->GetComponent<eng::RectTransform>() : nullptr;
@@ -420,6 +445,44 @@ namespace {
 // be had. `ended` hears how it ended; with a window, it then stays on the
 // last frame until the window is closed. `end` gets the records the player's
 // next game would start from.
+// Frames from the start of an action's touch to the frame that takes it: a
+// drag lets go after its hold, a control clicks as the touch lifts, a board
+// object takes the touch as it lands.
+int ActionFrames(Driver& driver, const std::string& line) {
+  if (line.rfind("drag", 0) == 0) return 1;  // played as its key, taken in the next frame
+  if (line.rfind("tap ", 0) == 0) {
+    eng::GameObject* go = driver.engine().Find(line.substr(4));
+    return go && go->GetComponent<eng::RectTransform>() ? 0 : 1;
+  }
+  return 0;
+}
+
+// A recorded drop or control played the instant it was taken, whatever made
+// it (a drag's hold or a tap's lift would land it later, mid-move a different
+// moment): a drop as its key, a control pressed as a key presses it. False
+// when that cannot be done here; the line then plays as it reads.
+bool ActNow(Driver& driver, const std::string& line) {
+  std::istringstream words(line);
+  std::string cmd, arg;
+  words >> cmd;
+  std::getline(words >> std::ws, arg);
+  if (cmd == "drag") {
+    GameManager* gm = driver.game();
+    auto column = ParseInt(arg);
+    bool discard = arg == "discard";
+    if (!gm || (!discard && (!column || *column < 0 || *column >= GameManager::kColumns))) return false;
+    eng::HeadlessBackend::KeyDown(driver.engine(),
+                                  discard ? eng::Key::D : static_cast<eng::Key>(static_cast<int>(eng::Key::Num1) + *column));
+    driver.Frames(1);
+    return true;
+  }
+  if (cmd != "tap") return false;
+  eng::GameObject* go = driver.engine().Find(arg);
+  auto* events = eng::EventSystem::current();
+  auto* control = go && go->activeInHierarchy() ? go->GetComponent<eng::Selectable>() : nullptr;
+  return control && events && events->Press(control);
+}
+
 bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<void(std::optional<ReplayFigures>)>& ended,
               std::string* end) {
   ScratchFolder scratch("cascade-replay");
@@ -439,6 +502,7 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
     }
     ReplayListener listener(file.seed);
     bool open = true;
+    double wait = 0;  // since the action before, as recorded
     for (const std::string& line : file.commands) {
       std::istringstream words(line);
       std::string cmd;
@@ -446,20 +510,32 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
       // The saved record already holds the board.
       if (cmd == "board") continue;
       if (cmd == "seconds") {
-        double s = 0;
-        words >> s;
+        words >> wait;  // in range: read when the file was
+        continue;
+      }
+      if (cmd != "start" || wait > 0) {
+        // Each action lands as long after the one before as it did when
+        // played, even mid-move (a card dropped while the last one still
+        // merges): the touch that makes it starts that much earlier.
+        double s = std::max(0.0, wait - ActionFrames(driver, line) * static_cast<double>(Driver::kFrame));
         // Headless the wait costs only frames: a timer the player waited out
         // (an advert's countdown) runs out in the replay too.
         if (!window) driver.Seconds(static_cast<float>(s));
         else if (!(open = WaitInWindow(driver, *window, s))) break;
-        continue;
+        wait = 0;
       }
-      if (cmd != "start") driver.Settle();
       std::ostringstream ignored;
+      if (ActNow(driver, line)) continue;
       if (cmd == "tap" && TapControl(driver, line)) continue;
       if (!driver.Exec(line, ignored)) eng::Log::Warning("Replay: the line '" + line + "' did not play");
     }
-    if (open) driver.Settle();
+    // A recording that ends on a wait ended mid-move, and is held there.
+    const bool endsOnWait = !file.commands.empty() && file.commands.back().rfind("seconds", 0) == 0;
+    if (endsOnWait && open) {
+      if (!window) driver.Seconds(static_cast<float>(wait));
+      else open = WaitInWindow(driver, *window, wait);
+    }
+    if (open && !endsOnWait) driver.Settle();
     ended(listener.Figures());
     if (end) {
       // As the app going to the background would leave them.

@@ -32,7 +32,8 @@ void Expect(std::vector<std::string>& found, const std::string& what, const std:
 
 // The HUD is on screen in the game scene, except under the theme list, which hides it.
 bool InGame(const json& s) {
-  return s.contains("score") && s.contains("hud") && s.contains("drawn") && !s["themeList"].value("open", false);
+  const bool underThemes = s.contains("themeList") && s["themeList"].value("open", false);
+  return s.contains("score") && s.contains("hud") && s.contains("drawn") && !underThemes;
 }
 bool Rolling(const json& s) { return s["hud"].value("scoreRolling", false); }
 bool Regular(const json& s) { return s.value("gameMode", "") == "regular"; }
@@ -93,12 +94,32 @@ void CheckMultiplier(const json& s, std::vector<std::string>& found) {
   Expect(found, "multiplier badge", Drawn(s, "Text", "Badge"), m >= 2 ? "x" + std::to_string(m) : "");
 }
 
+// The lose screen of a regular game: the game's score and the best, grouped
+// as the culture writes them (12,345).
+void CheckLoseScreen(const json& s, std::vector<std::string>& found) {
+  if (!InGame(s) || !Regular(s) || s["hud"].value("menu", "") != "lose") return;
+  const NumberCulture culture = NumberCulture::Current();
+  const int score = s["score"].get<int>(), best = std::max(score, s["highScore"].get<int>());
+  Expect(found, "lose screen score", Drawn(s, "LoseScore"), FormatIntegerN(score, 0, culture));
+  Expect(found, "lose screen best", Drawn(s, "LoseBest"), FormatIntegerN(best, 0, culture));
+}
+
+// A challenge's counter of cards left, and a time challenge's clock in the
+// short form for floats.
+void CheckChallenge(const json& s, std::vector<std::string>& found) {
+  if (!InGame(s) || Regular(s) || !s.contains("challenges") || s["challenges"]["current"].is_null()) return;
+  const json& c = s["challenges"]["current"];
+  Expect(found, "cards left", Drawn(s, "CardsCount"), std::to_string(c["CardsRemaining"].get<int>()));
+  Expect(found, "timer", Drawn(s, "TimerText"), c["challengeType"] == "time" ? ToDisplay(c["timer"].get<float>()) : "");
+}
+
 }  // namespace
 
 const std::vector<StateCheck>& StateChecks() {
   static const std::vector<StateCheck> checks = {
       {"score", CheckScore},   {"best", CheckBest},         {"level", CheckLevel},
       {"undo", CheckUndo},     {"discard", CheckDiscard},   {"multiplier", CheckMultiplier},
+      {"lose", CheckLoseScreen}, {"challenge", CheckChallenge},
   };
   return checks;
 }

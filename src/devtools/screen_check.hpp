@@ -19,7 +19,9 @@ struct StateCheck {
 
 // The HUD's score, best, level, undo count, discard slots and multiplier
 // badge, each in the form the player reads (the short number form for score
-// and best). The score and best are not compared while the score rolls
+// and best), the lose screen's score and best, and a challenge's cards left
+// and clock. (The refresh button is left out: its look follows its stock at
+// its next once-a-second refresh, by design.) The score and best are not compared while the score rolls
 // towards its target.
 const std::vector<StateCheck>& StateChecks();
 std::vector<std::string> CheckState(const nlohmann::json& state);

@@ -131,6 +131,12 @@ nlohmann::json Describe(const GameManager& gm) {
   for (std::size_t d = 0; d < gm.deckCardSlot.size() && d < j["decks"].size(); ++d)
     if (const Deck* deck = gm.deckCardSlot[d].get(); deck && !deck->cards.empty())
       screen(j["decks"][d], deck->cards.front().get());
+  // The card a finger holds, where it is carried.
+  j["held"] = nullptr;
+  if (const Card* held = gm.drag.targetScript.get(); held && gm.drag.isDragging) {
+    j["held"] = {{"face", held->TrueValue()}, {"carried", held->isDragged}};
+    screen(j["held"], held);
+  }
   j["AnimationInProgress"] = gm.AnimationInProgress;
   j["endGame"] = gm.endGame;
   j["IsDeadEnd"] = gm.IsDeadEnd;
@@ -386,7 +392,7 @@ nlohmann::json Describe(const DevPanel& dev, const eng::Engine& engine) {
     // Under the scene data's keys, for the types the level deals.
     if (LevelSystem* l = gm->lvlSys.get())
       for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
-        if (!kCardTypes[i].dealt) continue;
+        if (!kCardTypes[i].dealt && !kCardTypes[i].dealtForDiamonds) continue;
         const std::string key = kCardTypes[i].key;
         tuning[key + "Percentage"] = l->PowerUps[i].percentage;
         tuning[key + "SpawnInPoints"] = l->PowerUps[i].spawnInPoints;
@@ -456,7 +462,11 @@ nlohmann::json Describe(const eng::FrameRecord& frame, const eng::Engine& engine
                     {"fill", (drawn->screen.max.x - drawn->screen.min.x) / span},
                     {"color", ColorToHex(drawn->color)}});
   }
-  return {{"texts", texts}, {"bars", bars}, {"images", images}, {"sprites", sprites}};
+  return {{"background", ColorToHex(frame.background)},
+          {"texts", texts},
+          {"bars", bars},
+          {"images", images},
+          {"sprites", sprites}};
 }
 
 nlohmann::json DescribeGame(const eng::Engine& engine) {
@@ -508,6 +518,7 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
                    {"showing", local->AdvertShowing()},
                    {"onScreen", screen && screen->presented()},
                    {"secondsLeft", local->AdvertSecondsLeft()}};
+    j["cohort"] = {{"name", local->cohort()}, {"queries", local->cohortRequests()}};
   }
   if (GUIMan* hud = Global::Hud()) j["hud"] = DescribeHud(*hud);
   // Keyboard and controller focus: the control the ring is on, or the board's chosen column.

@@ -1,5 +1,7 @@
 #include "progression/currency_manager.hpp"
 
+#include <algorithm>
+
 #include "app/global.hpp"
 #include "board/board_rules.hpp"
 #include "platform/anim/animator.hpp"
@@ -39,7 +41,11 @@ eng::Vec3 WorldPositionOf(const eng::GameObject& go, float z) {
 
 }  // namespace
 
-int CurrencyManager::Balance() { return eng::PlayerPrefs::GetInt(creditsKey, 0); }
+int CurrencyManager::Balance() {
+  const int stored = eng::PlayerPrefs::GetInt(creditsKey, 0);
+  auto* self = dynamic_cast<CurrencyManager*>(BoardCurrency::registered.get());
+  return self ? SaturatingAdd(stored, self->unsavedPayouts_) : stored;
+}
 
 void CurrencyManager::Start() {
   if (Global::instance) Global::instance->currencyManager = this;
@@ -54,9 +60,18 @@ void CurrencyManager::Start() {
 
 void CurrencyManager::GainDiamonds(int diamondAmount) {
   eng::Log::Info(eng::Str("Adding diamonds ", diamondAmount));
-  int balance = Balance();
-  m_tempCurrentDiamonds = balance;
-  eng::PlayerPrefs::SetInt(creditsKey, SaturatingAdd(balance, diamondAmount));
+  m_tempCurrentDiamonds = Balance();
+  unsavedPayouts_ = SaturatingAdd(unsavedPayouts_, diamondAmount);
+  // A challenge saves no board that could pay the card again.
+  if (!Global::IsGameModeRegular()) LandPayouts();
+}
+
+void CurrencyManager::LandPayouts() {
+  if (unsavedPayouts_ == 0) return;
+  const int balance = Balance();
+  unsavedPayouts_ = 0;
+  eng::PlayerPrefs::SetInt(creditsKey, balance);
+  eng::PlayerPrefs::Store().Land();
 }
 
 void CurrencyManager::DiamondsVFX(const eng::PrefabRef& diamondObj, int diamondAmount, eng::Vec3 spawnPos,
@@ -105,10 +120,12 @@ void CurrencyManager::Reward(int diamonds) {
 }
 
 bool CurrencyManager::Spend(int diamonds) {
-  const int balance = Balance();
-  if (diamonds < 0 || balance < diamonds) return false;
+  // Only what is stored is spent: a payout still waiting for its board would
+  // be counted again when it lands.
+  const int stored = eng::PlayerPrefs::GetInt(creditsKey, 0);
+  if (diamonds < 0 || stored < diamonds) return false;
   eng::Log::Info(eng::Str("Spending diamonds ", diamonds));
-  eng::PlayerPrefs::SetInt(creditsKey, balance - diamonds);
+  eng::PlayerPrefs::SetInt(creditsKey, stored - diamonds);
   UpdateCurrencyUI();
   return true;
 }
@@ -125,7 +142,9 @@ void CurrencyManager::UpdateCurrencyUI() {
 }
 
 void CurrencyManager::UpdateCurrencyUIChunk(int diamondChunk) {
-  m_tempCurrentDiamonds = SaturatingAdd(m_tempCurrentDiamonds, diamondChunk);
+  // Never past the balance: a diamond landing after the count has ended (or
+  // from an earlier payout) must not show a number the balance is not.
+  m_tempCurrentDiamonds = std::min(SaturatingAdd(m_tempCurrentDiamonds, diamondChunk), Balance());
   ShowOnCounters(m_tempCurrentDiamonds);
 }
 
@@ -134,6 +153,7 @@ void CurrencyManager::StopAnimation() {
     anim->SetBool("CollectingDiamonds", false);
     anim->SetTrigger("EndCollecting");
   }
+  m_tempCurrentDiamonds = Balance();
   UpdateCurrencyUI();
 }
 

@@ -33,7 +33,7 @@ class CurrencyManager : public BoardCurrency {
   bool economy = true;
 
   static inline const std::string creditsKey = "twenty48Credits";
-  // The store is the only holder of the balance.
+  // The store's balance and the payouts waiting for the board to be saved.
   static int Balance();
 
   void Start() override;
@@ -44,6 +44,7 @@ class CurrencyManager : public BoardCurrency {
   void UpdateCurrencyUIChunk(int diamondChunk) override;
   void StopAnimation();
   void PayDiamondCard(eng::Vec3 spawnPos) override;
+  void LandPayouts() override;
   bool Economy() const override { return economy; }
   int Diamonds() const override { return Balance(); }
   void Reward(int diamonds) override;
@@ -51,6 +52,7 @@ class CurrencyManager : public BoardCurrency {
 
  private:
   void ShowOnCounters(int diamonds);
+  int unsavedPayouts_ = 0;
 };
 
 }  // namespace cascade

@@ -79,19 +79,28 @@ void LevelUpPanel::OnDestroy() {
 }
 
 void LevelUpPanel::ThemeUpdate(const Theme& theme) {
-  textInk_ = theme.LevelupUI;
-  if (BodyImage) BodyImage->color = theme.LevelupBG;
-  if (BodyBorder) BodyBorder->color = theme.LevelupBorder;
-  if (CloseOutline) CloseOutline->color = theme.LevelupBorder;
-  if (CloseFill) CloseFill->color = theme.LevelupBG;
+  const eng::Color bg = Colors(theme).bg, ui = Colors(theme).ui, border = Colors(theme).border;
+  textInk_ = ui;
+  if (BodyImage) BodyImage->color = bg;
+  if (BodyBorder) BodyBorder->color = border;
+  if (CloseOutline) CloseOutline->color = border;
+  if (CloseFill) CloseFill->color = bg;
   // The cross in the theme's text colour, or one that shows on a light fill.
-  if (CloseIcon) CloseIcon->color = eng::InkOn(theme.LevelupBG, theme.LevelupUI, 3);
+  if (CloseIcon) CloseIcon->color = eng::InkOn(bg, ui, 3);
   FitInk();
+}
+
+// A theme that sets no level-up colours gets its own two: unset (clear) they
+// drew the texts and the close control invisibly.
+LevelUpPanel::PanelColors LevelUpPanel::Colors(const Theme& theme) {
+  auto or_ = [](eng::Color c, eng::Color fallback) { return IsClear(c) ? fallback : c; };
+  return {or_(theme.LevelupBG, theme.PrimaryColor), or_(theme.LevelupUI, theme.SecondaryColor),
+          or_(theme.LevelupBorder, theme.SecondaryColor)};
 }
 
 eng::Color LevelUpPanel::TextInk(const Theme& theme, eng::Color levelColor, float shade) {
   const eng::Color under{levelColor.r * shade, levelColor.g * shade, levelColor.b * shade, 1};
-  return eng::InkOn(under, theme.LevelupUI, 4.5f);
+  return eng::InkOn(under, Colors(theme).ui, 4.5f);
 }
 
 // The texts sit on the shaded level colour, which changes with each level.
@@ -113,16 +122,23 @@ void LevelUpPanel::SetData(CardType type, bool showAdAfter) {
   showAd = showAdAfter;
   if (PowerUpIcon) PowerUpIcon->color = eng::Color::White();
   auto* lvl = Singleton<LevelSystem>::instance();
-  auto set = [&](const std::string* icon, const char* name, const char* term) {
+  // The card's name in the player's language ("BOMBY" stayed English in Chinese).
+  auto set = [&](const std::string* icon, const char* nameTerm, const char* fallback, const char* term) {
     if (PowerUpIcon && icon) PowerUpIcon->sprite = *icon;
-    if (PowerUpText) PowerUpText->text = name;
+    if (PowerUpName && nameTerm) {
+      PowerUpName->SetTerm(nameTerm);
+    } else if (PowerUpText) {
+      if (PowerUpName) PowerUpName->SetTerm("");
+      PowerUpText->text = fallback;
+    }
     if (localize && term) localize->SetTerm(term);
   };
+  // Named by the term its introduction is titled with, where it has one.
   if (const CardTypeInfo* info = InfoOf(type)) {
-    set(lvl ? &lvl->Rules(type).icon : nullptr, info->panelTitle, info->panelTerm);
+    set(lvl ? &lvl->Rules(type).icon : nullptr, info->introTitle, info->panelTitle, info->panelTerm);
   } else {
     if (PowerUpIcon) PowerUpIcon->color = {1, 1, 1, 0};
-    set(nullptr, "", "LevelUpGeneral");
+    set(nullptr, nullptr, "", "LevelUpGeneral");
   }
   if (BodyImage && lvl) BodyImage->color = lvl->GetLevelColor(lvl->CurrentLevel - 1);
   FitInk();

@@ -61,6 +61,8 @@ class LevelUpPanel : public CardPopup {
   eng::PrefabRef ExplosionTemplate;
   bool showAd = false;
   eng::Ref<eng::LocalizedText> localize;
+  // The card's name on PowerUpText, by term, in the player's language.
+  eng::Ref<eng::LocalizedText> PowerUpName;
   // The visible part; the panel's own object stays active so its start step
   // and theme subscription run before the first level-up.
   eng::Ref<eng::GameObject> Container;
@@ -86,6 +88,11 @@ class LevelUpPanel : public CardPopup {
   void PlayExplosion();
   // The texts' ink on a level colour: the theme's when it reads there (4.5:1).
   static eng::Color TextInk(const Theme& theme, eng::Color levelColor, float shade);
+  struct PanelColors {
+    eng::Color bg, ui, border;
+  };
+  // The theme's level-up colours, its own two where it sets none.
+  static PanelColors Colors(const Theme& theme);
 
  private:
   void FitInk();

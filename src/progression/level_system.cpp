@@ -44,7 +44,7 @@ void LevelSystem::Start() {
     if (!c) eng::Log::Warning("Level system: a challenge game without challenge settings deals no power-up cards");
     if (c && c->enablePowerups) {
       for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
-        if (!kCardTypes[i].dealt) continue;
+        if (!Dealt(i)) continue;
         const PowerUpRules& theirs = c->cards[i];
         if (theirs.enabled) {
           PowerUps[i].spawnInPoints = theirs.spawnInPoints;
@@ -155,10 +155,16 @@ void LevelSystem::ShowLevelUpPanel(CardType type) {
   if (auto* popups = Singleton<PopupManager>::instance()) popups->ShowLevelUpPanel(type, showAdAfter);
 }
 
+bool LevelSystem::Dealt(std::size_t i) {
+  if (kCardTypes[i].dealt) return true;
+  auto* currency = CurrencyRoutes::registered.get();
+  return kCardTypes[i].dealtForDiamonds && currency && currency->Economy();
+}
+
 void LevelSystem::AddPointsTowardsPowerUps(int points) {
   for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
     PowerUpRules& r = PowerUps[i];
-    if (kCardTypes[i].dealt && r.enabled && CurrentLevel >= r.unlockLevel) r.points = SaturatingAdd(r.points, points);
+    if (Dealt(i) && r.enabled && CurrentLevel >= r.unlockLevel) r.points = SaturatingAdd(r.points, points);
   }
 }
 
@@ -172,7 +178,7 @@ CardType LevelSystem::GetCardTypeToSpawn() {
   for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
     const CardType type = kCardTypes[i].type;
     PowerUpRules& r = PowerUps[i];
-    if (!kCardTypes[i].dealt || !(regular || (c && c->cards[i].enabled)) || !r.enabled || CurrentLevel < r.unlockLevel ||
+    if (!Dealt(i) || !(regular || (c && c->cards[i].enabled)) || !r.enabled || CurrentLevel < r.unlockLevel ||
         r.points < static_cast<std::int64_t>(r.spawnInPoints) * m)
       continue;
     // One Undo out at a time, and none while the undo charges are full.

@@ -69,6 +69,8 @@ class LevelSystem : public BoardLevels {
   void ShowLevelUpPanel(CardType type);
   void AddPointsTowardsPowerUps(int points);
   CardType GetCardTypeToSpawn() override;
+  // The level system deals the type in kCardTypes's row i (the Diamond only while diamonds earn and buy).
+  static bool Dealt(std::size_t i);
   // The card type a level-up to that level presents (Normal: none).
   CardType PresentedAt(int level) const;
   PowerUpPoints GetPowerupPoints() const override;

@@ -26,17 +26,23 @@ using eng::Color;
 using eng::GameObject;
 using eng::Vec2;
 
-// One numbered tile of the grid; the item colours its star and number itself.
+// One row of the list: its number in a badge, its name, its kind and goal,
+// the diamonds it pays and, once completed, a star in its corner.
 struct ItemLook {
   std::string plateSprite = "ThemeTile";
   Color plateColor{1, 1, 1, 0.07f};
   std::string borderSprite = "ThemeTileBorder";
   Color borderColor{1, 1, 1, 0.45f};
   float borderScale = 0.96f;
-  float starScale = 0.86f;
-  float numberSize = 72;
+  float numberSize = 56;
+  float badgeSize = 120;
+  float nameSize = 42;
+  float goalSize = 28;
+  float starSize = 54;
+  Color starColor{1, 0.79f, 0.24f, 1};
 };
-SCENE_DATA_STRUCT(ItemLook, plateSprite, plateColor, borderSprite, borderColor, borderScale, starScale, numberSize)
+SCENE_DATA_STRUCT(ItemLook, plateSprite, plateColor, borderSprite, borderColor, borderScale, numberSize, badgeSize,
+                  nameSize, goalSize, starSize, starColor)
 
 struct ProgressLook {
   Color fill{1, 0.79f, 0.24f, 1};
@@ -46,6 +52,15 @@ SCENE_DATA_STRUCT(ProgressLook, fill)
 eng::Image& Quiet(eng::Image& image) {
   image.raycastTarget = false;
   return image;
+}
+
+eng::Text& Label(GameObject* parent, const char* name, float size, const ui::Place& place,
+                 eng::TextAnchor align = eng::TextAnchor::MiddleLeft) {
+  auto& t = ui::MakeText(parent, name, "", size, Color::White(), place, align);
+  t.wrap = false;
+  t.bestFit = true;
+  t.minFontSize = size * 0.55f;
+  return t;
 }
 
 eng::PrefabRef MakeItemTemplate(Vec2 cell, const ItemLook& look) {
@@ -60,12 +75,33 @@ eng::PrefabRef MakeItemTemplate(Vec2 cell, const ItemLook& look) {
     auto& item = go.AddComponent<ChallengeUIItem>();
     item.Border = &ui::FollowTheme(Quiet(
         ui::MakeImage(&go, "Border", look.borderSprite, look.borderColor, {{0.5f, 0.5f}, {0, 0}, cell * look.borderScale})));
-    auto& star = Quiet(ui::MakeImage(&go, "Star", "Star", Color::White(), {{0.5f, 0.5f}, {0, 0}, cell * look.starScale}));
+    const float pad = 24, badge = look.badgeSize;
+    auto& disc = Quiet(ui::MakeImage(&go, "Badge", "circle", Color{1, 1, 1, 0.12f},
+                                     {{0, 0.5f}, {pad + badge / 2, 0}, {badge, badge}}));
+    item.Badge = &ui::FollowTheme(disc);
+    auto& number = Label(disc.gameObject(), "Number", look.numberSize, {{0.5f, 0.5f}, {0, 0}, {badge, badge}},
+                         eng::TextAnchor::MiddleCenter);
+    item.Number = &number;
+    // The text column between the badge and the reward.
+    const float left = pad * 2 + badge, right = 190, width = cell.x - left - right;
+    const float x = left + width / 2;
+    item.Name = &Label(&go, "Name", look.nameSize, {{0, 0.5f}, {x, cell.y * 0.2f}, {width, cell.y * 0.36f}});
+    auto& goal = Label(&go, "Goal", look.goalSize, {{0, 0.5f}, {x, -cell.y * 0.2f}, {width, cell.y * 0.4f}});
+    goal.wrap = true;
+    item.Goal = &goal;
+    item.Kind = &Label(&go, "Kind", look.goalSize, {{1, 0.5f}, {-right / 2, cell.y * 0.2f}, {right - pad, cell.y * 0.3f}},
+                       eng::TextAnchor::MiddleCenter);
+    const float gem = look.goalSize * 1.4f;
+    Quiet(ui::MakeImage(&go, "RewardIcon", "DiamondGem", Color::White(),
+                        {{1, 0.5f}, {-right + pad + gem / 2, -cell.y * 0.2f}, {gem, gem}}))
+        .preserveAspect = true;
+    item.Reward = &Label(&go, "Reward", look.goalSize * 1.2f,
+                         {{1, 0.5f}, {-right / 2 + gem / 2, -cell.y * 0.2f}, {right - pad * 2 - gem, cell.y * 0.3f}});
+    // In the corner, clear of the number.
+    auto& star = Quiet(ui::MakeImage(&go, "Star", "Star", look.starColor,
+                                     {{0, 1}, {look.starSize * 0.55f, -look.starSize * 0.55f}, {look.starSize, look.starSize}}));
     star.SetEnabled(false);
     item.Star = &star;
-    auto& number = ui::MakeText(&go, "Number", "", look.numberSize, Color::White(), {{0.5f, 0.5f}, {0, 0}, cell});
-    number.wrap = false;
-    item.Number = &number;
   });
 }
 

@@ -284,6 +284,9 @@ void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data)
   hud.MenuIcons = ui::BuildNode(menuFrame.window, d["menuIcons"], controls);
   controls.OnClick("ResumeButton", [h] { h->DisplayPauseMenu(false); });
   controls.OnClick("RestartButton", [g] { g->RestartGame(); });
+  hud.restartButton = &controls.Object("RestartButton");
+  if (auto* caption = controls.Object("ResumeButton").transform().Find("Caption"))
+    hud.resumeCaption = caption->gameObject()->GetComponent<eng::LocalizedText>();
   controls.OnClick("SettingsButton", [h] { h->ToggleDisplayMenu(); });
   hud.InfoBtn = &controls.OnClick("InfoButton", [h] { h->DisplayTutorial(true); });
   hud.SoundBtn = &controls.OnClick("SoundButton", [h] { h->ToggleSound(); });
@@ -298,12 +301,18 @@ void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data)
   });
   controls.OnClick("ChallengesButton", [h] { h->DisplayChallengesUI(true); });
   hud.pauseBottomButtons = &controls.Get<eng::RectTransform>("PauseBottomButtons");
+  // A row of labels, and a column of equal buttons, each at one size.
+  ui::ShareTextSize(*hud.pauseBottomButtons->gameObject(), controls,
+                    {"InfoLabel", "SoundLabel", "SettingsLabel", "VibrationLabel", "ConsentLabel"});
+  ui::ShareTextSize(*hud.MenuIcons, controls, {"RestartButton", "ThemesButton", "ChallengesButton"});
 
-  // Help: how to play, over everything, closed by a tap anywhere.
+  // Help: how to play, over everything, closed by its close control or a tap anywhere.
   ui::Nodes help;
   hud.tutorialPanel = ui::MakePopupFrame(canvas, d["tutorial"], help, [h](GameObject&) {
                         return ui::Closer([h] { h->DisplayTutorial(false); });
                       }).root;
+  if (auto* fill = help.Object("HelpClose").transform().Find("Fill"))
+    fill->gameObject()->GetComponent<eng::Image>()->color = {0.16f, 0.19f, 0.27f, 1};
   BuildThemeUi(gm, hud, root, data);
   BuildChallengeHud(gm, hud, root, &sceneLoader);
   BuildDevPanel(hud, root, d["devPanel"]);

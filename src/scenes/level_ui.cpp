@@ -15,6 +15,7 @@
 #include "progression/level_system.hpp"
 #include "scenes/scene_data.hpp"
 #include "scenes/scenes.hpp"
+#include "platform/files/json_number.hpp"
 #include "scenes/ui_builder.hpp"
 #include "themes/theme.hpp"
 #include "ui/ui_burst.hpp"
@@ -84,13 +85,14 @@ void ConfigureLevels(LevelSystem& lvl, const SceneData& d) {
     lvl.Levels.clear();
     for (auto& row : d.json().at("Levels"))
       if (row.is_object() && row.value("XP", nlohmann::json()).is_number())
-        lvl.Levels.push_back({row.value("Level", 0), row["XP"].get<double>()});
+        lvl.Levels.push_back({eng::NumberOr(row, "Level", 0, "Scene data Levels"),
+                              eng::NumberOr(row, "XP", 0.0, "Scene data Levels")});
   }
   for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
     const std::string key = kCardTypes[i].key;
     PowerUpRules& r = lvl.PowerUps[i];
     if (kCardTypes[i].unlockLevel > 0) d.Override(key + "UnlockLevel", r.unlockLevel);
-    if (kCardTypes[i].dealt) {
+    if (kCardTypes[i].dealt || kCardTypes[i].dealtForDiamonds) {
       d.Override(key + "SpawnInPoints", r.spawnInPoints);
       d.Override(key + "Percentage", r.percentage);
     }
@@ -179,6 +181,7 @@ LevelUpPanel& BuildLevelUpPopup(GameObject* canvas, const SceneData& d) {
   panel.PowerUpIcon = &nodes.Get<eng::Image>("LevelUpIcon");
   panel.LevelNumber = &nodes.Get<eng::Text>("LevelUpLevelNumber");
   panel.PowerUpText = &nodes.Get<eng::Text>("LevelUpCardName");
+  panel.PowerUpName = &ui::Localize(*panel.PowerUpText, "", true);
   panel.BodyText = &nodes.Get<eng::Text>("LevelUpBodyText");
   CloseParts(nodes, "LevelUpClose", panel.CloseOutline, panel.CloseFill);
   if (auto* icon = nodes.Object("LevelUpClose").transform().Find("Icon"))

@@ -12,6 +12,7 @@
 #include "services/remote_setting_modifier.hpp"
 #include "themes/theme_components.hpp"
 #include "themes/theme_selector.hpp"
+#include "ui/leaderboard_panel.hpp"
 #include "ui/settings_panel.hpp"
 
 namespace cascade {
@@ -49,6 +50,7 @@ void BuildMainMenuScene(eng::Scene&) {
   nodes.OnClick("DailyButton", [m] { m->PlayDaily(); });
   nodes.OnClick("ChallengesButton", [m] { m->ShowChallengesUI(); });
   nodes.OnClick("MenuThemesButton", [m] { m->LoadGameWithTheme(); });
+  ui::ShareTextSize(*root, nodes, {"DailyButton", "ChallengesButton"});
   BuildMenuCurrency(nodes, data);
   BuildChallengeMenu(menu, levels);
   // After a wipe the menu is built again from the emptied store.
@@ -56,6 +58,9 @@ void BuildMainMenuScene(eng::Scene&) {
                      [] { eng::engine().LoadScene(kMainMenuScene); });
   if (auto* settings = root->GetComponentInChildren<SettingsPanel>(true))
     nodes.OnClick("MenuSettingsButton", [settings] { settings->Show(); });
+  BuildLeaderboardPanel(root, data["leaderboard"]);
+  if (auto* board = root->GetComponentInChildren<LeaderboardPanel>(true))
+    nodes.OnClick("MenuLeaderboardButton", [board] { board->Show(); });
   BuildConsentUi();
 }
 

@@ -41,8 +41,9 @@ void Numbers(const json& j, std::size_t min, std::size_t max, float* out) {
                                                                                       " to " + std::to_string(max) +
                                                                                       " numbers");
   for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) throw std::invalid_argument("wants numbers");
-    out[i] = j[i].get<float>();
+    auto v = eng::NumberAs<float>(j[i]);
+    if (!v) throw std::invalid_argument("wants numbers in range");
+    out[i] = *v;
   }
 }
 }  // namespace

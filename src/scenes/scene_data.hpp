@@ -10,22 +10,42 @@
 // A value of the wrong kind keeps the default and warns: no exception leaves.
 #include <array>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.hpp"
 #include "platform/core/math.hpp"
+#include "platform/files/json_number.hpp"
 
-// Declares how a builder's own struct reads from scene data:
-// NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT, quiet about the writer it
-// also defines, which the structs (in anonymous namespaces) never use.
-#define SCENE_DATA_STRUCT(Type, ...)                                                     \
-  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wunused-function\"") \
-      NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Type, __VA_ARGS__) _Pragma("GCC diagnostic pop")
+// Declares how a builder's own struct reads from scene data: each field the
+// data has, and a number only when it fits the field (a field the data gets
+// wrong keeps its default, with a warning).
+#define SCENE_DATA_FIELD(field) ::cascade::ReadSceneField(nlohmann_json_j, #field, nlohmann_json_t.field);
+#define SCENE_DATA_STRUCT(Type, ...)                                                                      \
+  [[maybe_unused]] inline void to_json(nlohmann::json& nlohmann_json_j, const Type& nlohmann_json_t) {       \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                                \
+  }                                                                                                       \
+  [[maybe_unused]] inline void from_json(const nlohmann::json& nlohmann_json_j, Type& nlohmann_json_t) {     \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(SCENE_DATA_FIELD, __VA_ARGS__))                                \
+  }
 
 namespace cascade {
+
+template <class T>
+void ReadSceneField(const nlohmann::json& j, const char* key, T& field) {
+  if (!j.is_object()) throw std::invalid_argument("not an object but " + j.dump());
+  auto it = j.find(key);
+  if (it == j.end()) return;
+  if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+    field = eng::NumberOr(j, key, field, "Scene data");
+  } else {
+    it->get_to(field);
+  }
+}
 
 class SceneData {
  public:
@@ -64,6 +84,14 @@ class SceneData {
  private:
   template <class T>
   static bool Read(const nlohmann::json& j, const std::string& key, T& field) {
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+      if (auto v = eng::NumberAs<T>(j)) {
+        field = *v;
+        return true;
+      }
+      eng::Log::Warning("Scene data: " + key + " is " + j.dump() + ", not a number in range; keeping the built-in value");
+      return false;
+    }
     try {
       T v = j.get<T>();
       field = std::move(v);

@@ -29,6 +29,8 @@ void BuildBannerBackground();
 // The main menu's settings, hidden, on the menu canvas (settings_ui.cpp).
 void BuildSettingsPanel(eng::GameObject* canvasRoot, const SceneData& data, std::function<void()> openThemes,
                         std::function<void()> afterWipe);
+// The main menu's leaderboard panel (scene data "leaderboard"), closed at first.
+void BuildLeaderboardPanel(eng::GameObject* canvasRoot, const SceneData& data);
 // The consent panel the publisher service asks with, on a canvas of its own.
 void BuildConsentUi();
 void RegisterScenes(eng::Engine& e);

@@ -1,8 +1,9 @@
-// The main menu's settings panel and the consent panel both scenes carry.
+// The main menu's settings and leaderboard panels, and the consent panel both scenes carry.
 #include "app/global.hpp"
 #include "platform/ui/ui.hpp"
 #include "scenes/scenes.hpp"
 #include "scenes/ui_builder.hpp"
+#include "ui/leaderboard_panel.hpp"
 #include "ui/settings_panel.hpp"
 
 namespace cascade {
@@ -40,12 +41,22 @@ void BuildSettingsPanel(eng::GameObject* canvasRoot, const SceneData& data, std:
   nodes.OnClick("SettingsWipe", [p] { p->AskWipe(); });
   nodes.OnClick("SettingsWipeYes", [p] { p->AnswerWipe(true); });
   nodes.OnClick("SettingsWipeNo", [p] { p->AnswerWipe(false); });
-  // The labels of the list share one size, the smallest any of them needs.
-  auto& same = frame.window->AddComponent<eng::SharedTextSize>();
-  for (const char* row : {"SettingsSound", "SettingsVibration", "SettingsLanguage", "SettingsPrivacy", "SettingsThemes",
-                          "SettingsWipe"})
-    same.texts.push_back(&nodes.Get<eng::Text>(std::string(row) + "Label"));
+  ui::ShareTextSize(*frame.window, nodes,
+                    {"SettingsSoundLabel", "SettingsVibrationLabel", "SettingsLanguageLabel", "SettingsPrivacyLabel",
+                     "SettingsThemesLabel", "SettingsWipeLabel"});
   PaintClose(nodes, "SettingsClose");
+  frame.container->SetActive(false);
+}
+
+void BuildLeaderboardPanel(eng::GameObject* canvasRoot, const SceneData& data) {
+  ui::Nodes nodes;
+  ui::PopupFrame frame;
+  auto& panel = ui::MakePopup(canvasRoot, data, nodes, &LeaderboardPanel::Hide, &frame);
+  panel.Container = frame.container;
+  panel.DailyText = &nodes.Get<eng::Text>("LeaderboardDailyText");
+  panel.AllTimeText = &nodes.Get<eng::Text>("LeaderboardAllTimeText");
+  panel.ShareText = &nodes.Get<eng::Text>("LeaderboardShareText");
+  PaintClose(nodes, "LeaderboardClose");
   frame.container->SetActive(false);
 }
 

@@ -101,6 +101,17 @@ eng::Button& MakeButton(eng::GameObject* parent, const std::string& name, eng::C
 
 // ---------------------------------------------------------------- texts
 
+void ShareTextSize(eng::GameObject& host, Nodes& nodes, const std::vector<std::string>& names) {
+  auto& same = host.AddComponent<eng::SharedTextSize>();
+  for (const std::string& name : names) {
+    eng::GameObject& go = nodes.Object(name);
+    eng::Text* text = go.GetComponent<eng::Text>();
+    if (!text)
+      if (auto* caption = go.transform().Find("Caption")) text = caption->gameObject()->GetComponent<eng::Text>();
+    if (text) same.texts.push_back(text);
+  }
+}
+
 std::string UpperCase(std::string_view s) {
   std::string out;
   out.reserve(s.size());

@@ -21,6 +21,8 @@ class LocalizedText;
 
 namespace cascade::ui {
 
+class Nodes;
+
 struct Place {
   eng::Vec2 anchor{0.5f, 0.5f};  // in the parent, 0..1
   eng::Vec2 position;            // reference units from the anchor
@@ -44,6 +46,11 @@ eng::Text& MakeText(eng::GameObject* parent, const std::string& name, const std:
 eng::Button& MakeButton(eng::GameObject* parent, const std::string& name, eng::Color background,
                         const std::string& icon, const std::string& caption, const Place& place,
                         std::function<void()> onClick);
+
+// Texts side by side that shrink to fit take one size, the smallest any of
+// them needs (host carries the measuring component). Names are nodes of texts
+// or of buttons, whose captions count.
+void ShareTextSize(eng::GameObject& host, Nodes& nodes, const std::vector<std::string>& names);
 
 // Shows a term on the text; upper: in capitals, whatever the language.
 eng::LocalizedText& Localize(eng::Text& text, const std::string& term, bool upper = false);

@@ -18,9 +18,19 @@ std::vector<std::string> ReadList(const std::string& key, const std::string& abs
     eng::Log::Info(absentLine);
     return {};
   }
+  // The count is only a claim: a damaged one (2147483647) would loop for
+  // ever at every start. The list ends at the first item the store lacks.
   std::vector<std::string> out;
-  int n = PlayerPrefs::GetInt(key, 0);
-  for (int i = 0; i < n; ++i) out.push_back(PlayerPrefs::GetString(key + std::to_string(i), ""));
+  const int n = PlayerPrefs::GetInt(key, 0);
+  for (int i = 0; i < n; ++i) {
+    const std::string item = key + std::to_string(i);
+    if (!PlayerPrefs::HasKey(item)) {
+      eng::Log::Warning(eng::Str("String list ", key, " counts ", n, " items but holds ", i, "; reading those"));
+      break;
+    }
+    out.push_back(PlayerPrefs::GetString(item, ""));
+  }
+  if (n < 0) eng::Log::Warning(eng::Str("String list ", key, " counts ", n, " items; reading none"));
   return out;
 }
 

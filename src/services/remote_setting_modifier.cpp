@@ -24,6 +24,12 @@ void RemoteSettingModifier::Start() {
   if (!settings_) eng::Log::Error("Error ! Cannot find " + kSettingsResource + " in Resources");
   // An update that lacks the key leaves the publisher's share as it was.
   else UserPecentPerCohort = settings_->UserPercentPerCohort;
+  // Values fetched before this scene came (at launch, or in an earlier scene)
+  // raised their update before anyone here listened: take them now.
+  if (settings_ && !eng::RemoteSettings::Get().Values().empty()) {
+    ReadRemoteValues();
+    settings_->UserPercentPerCohort = UserPecentPerCohort;
+  }
   eng::RemoteSettings::Get().Updated.Subscribe(
       [this] {
         ReadRemoteValues();

@@ -1,4 +1,5 @@
 #include "themes/aspect_ratio.hpp"
+#include "platform/files/json_number.hpp"
 
 #include <cstdio>
 
@@ -99,7 +100,7 @@ AspectRatioSettings AspectRatioSettings::FromJson(const nlohmann::json& j) {
     AspectDatum d;
     if (auto a = e.find("aspectRatio"); a != e.end()) {
       if (a->is_number_integer()) {
-        d.aspectRatio = static_cast<A>(a->get<int>());
+        d.aspectRatio = static_cast<A>(eng::NumberOr(e, "aspectRatio", 0, "AspectRatioSettings"));
       } else if (a->is_string()) {
         auto named = AspectRatioX::FromName(a->get<std::string>());
         if (!named) {
@@ -110,7 +111,7 @@ AspectRatioSettings AspectRatioSettings::FromJson(const nlohmann::json& j) {
       }
     }
     auto num = [&](const char* key, float& out) {
-      if (auto v = e.find(key); v != e.end() && v->is_number()) out = v->get<float>();
+      out = eng::NumberOr(e, key, out, "AspectRatioSettings");
     };
     num("cameraSize", d.cameraSize);
     num("gamePlayPosY", d.gamePlayPosY);
@@ -118,7 +119,7 @@ AspectRatioSettings AspectRatioSettings::FromJson(const nlohmann::json& j) {
     if (auto p = e.find("pauseBottomButtonPos"); p != e.end() && p->is_array()) {
       float v[3] = {0, 0, 0};
       for (std::size_t i = 0; i < 3 && i < p->size(); ++i)
-        if ((*p)[i].is_number()) v[i] = (*p)[i].get<float>();
+        v[i] = eng::NumberAs<float>((*p)[i]).value_or(0.0f);
       d.pauseBottomButtonPos = {v[0], v[1], v[2]};
     }
     num("canvasScaleFactor", d.canvasScaleFactor);

@@ -1,4 +1,5 @@
 #include "themes/theme.hpp"
+#include "platform/files/json_number.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -74,12 +75,8 @@ struct Reader {
   void Get(const char* key, bool& out) const {
     if (auto it = j.find(key); it != j.end() && it->is_boolean()) out = it->get<bool>();
   }
-  void Get(const char* key, int& out) const {
-    if (auto it = j.find(key); it != j.end() && it->is_number()) out = it->get<int>();
-  }
-  void Get(const char* key, float& out) const {
-    if (auto it = j.find(key); it != j.end() && it->is_number()) out = it->get<float>();
-  }
+  void Get(const char* key, int& out) const { out = eng::NumberOr(j, key, out, "Theme " + name); }
+  void Get(const char* key, float& out) const { out = eng::NumberOr(j, key, out, "Theme " + name); }
   void Get(const char* key, std::string& out) const {
     if (auto it = j.find(key); it != j.end() && it->is_string()) out = it->get<std::string>();
   }
@@ -200,21 +197,23 @@ Theme ThemeFromJson(const nlohmann::json& j) {
   if (auto it = j.find("LogoCardColors"); it != j.end() && it->is_array())
     for (std::size_t i = 0; i < 4 && i < it->size(); ++i) r.Color((*it)[i], t.LogoCardColors[i]);
   if (auto it = j.find("UnlockRequirement"); it != j.end() && it->is_object()) {
-    t.UnlockRequirement.requirement = static_cast<Theme::UnlockType>(it->value("requirement", 0));
-    t.UnlockRequirement.value = it->value("value", 0);
-    t.UnlockRequirement.price = it->value("price", 0);
+    const std::string where = "Theme " + name + " UnlockRequirement";
+    t.UnlockRequirement.requirement = static_cast<Theme::UnlockType>(eng::NumberOr(*it, "requirement", 0, where));
+    t.UnlockRequirement.value = eng::NumberOr(*it, "value", 0, where);
+    t.UnlockRequirement.price = eng::NumberOr(*it, "price", 0, where);
   }
   if (auto it = j.find("GradientType"); it != j.end() && it->is_number_integer())
-    t.GradientType = static_cast<GradientType>(it->get<int>());
+    t.GradientType = static_cast<GradientType>(eng::NumberOr(j, "GradientType", 0, "Theme " + name));
   if (auto it = j.find("Gradient"); it != j.end() && it->is_object()) {
     for (auto& k : it->value("colorKeys", nlohmann::json::array())) {
       ColorGradient::ColorKey key;
       if (k.contains("color")) r.Color(k["color"], key.color);
-      key.time = k.value("time", 0.0f);
+      key.time = eng::NumberOr(k, "time", 0.0f, "Theme " + name + " Gradient");
       t.Gradient.colorKeys.push_back(key);
     }
     for (auto& k : it->value("alphaKeys", nlohmann::json::array()))
-      t.Gradient.alphaKeys.push_back({k.value("alpha", 1.0f), k.value("time", 0.0f)});
+      t.Gradient.alphaKeys.push_back({eng::NumberOr(k, "alpha", 1.0f, "Theme " + name + " Gradient"),
+                                      eng::NumberOr(k, "time", 0.0f, "Theme " + name + " Gradient")});
   }
   return t;
 }

@@ -120,7 +120,8 @@ SpriteImage ClassicCard(float (*pip)(V), Color ink) {
 SpriteImage HalloweenCard() {
   Paint p = CardCanvas();
   p.Fill([](V q) { return CardShape(q); }, kWhite);
-  p.Fill([](V q) { return Web(q, {1.0f, kCardHalfH}, 1.1f, 180); }, {0.62f, 0.62f, 0.62f, 1});
+  // The web hangs in the lower corner: in the top one it ran under the numeral.
+  p.Fill([](V q) { return Web(q, {1.0f, -kCardHalfH}, 1.1f, 90); }, {0.62f, 0.62f, 0.62f, 1});
   p.Fill([](V q) { return std::abs(CardShape(q, 0.06f)) - 0.01f; }, {0.8f, 0.8f, 0.8f, 1});
   p.Mask([](V q) { return CardShape(q); });
   return p.Done();

@@ -1,4 +1,7 @@
 #include "ui/gui_man.hpp"
+#include "platform/files/json_number.hpp"
+
+#include "platform/i18n/localized_text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +11,7 @@
 
 #include "app/global.hpp"
 #include "app/singleton.hpp"
+#include "board/board_rules.hpp"
 #include "board/game_manager.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/store/player_prefs.hpp"
@@ -196,9 +200,10 @@ void GUIMan::UpdateScore(int newScore, int newHighScore) {
   targetScore = newScore;
   highScore = std::max(highScore, newHighScore);
   float t = std::clamp(eng::time().deltaTime * scoreSmoothDamp, 0.0f, 1.0f);
-  currentScore = static_cast<int>(static_cast<float>(currentScore) +
-                                  static_cast<float>(targetScore - currentScore) * t);
-  if (std::abs(targetScore - currentScore) <= 1) {
+  // In double: from a loaded INT_MIN to any score the int difference overflows.
+  const double gap = static_cast<double>(targetScore) - currentScore;
+  currentScore = ClampToInt(currentScore + gap * t);
+  if (std::fabs(static_cast<double>(targetScore) - currentScore) <= 1) {
     updateScore = false;
     currentScore = targetScore;
     highScore = std::max(highScore, targetScore);
@@ -232,6 +237,7 @@ void GUIMan::DisplayPauseMenu(bool displayMenu) {
   }
   auto* popups = Singleton<PopupManager>::instance();
   if (displayMenu && popups && !popups->CanPause()) return;
+  if (displayMenu) MenuFor(false);
   Show(menuPanel, displayMenu);
   Show(MenuIcons, displayMenu);
   DisplayCrossPromo(displayMenu);
@@ -241,7 +247,8 @@ void GUIMan::DisplayPauseMenu(bool displayMenu) {
 std::optional<eng::Color> GUIMan::StoredLevelColor() {
   auto j = nlohmann::json::parse(eng::PlayerPrefs::GetString("LevelColor", ""), nullptr, false);
   if (!j.is_object()) return std::nullopt;
-  return eng::Color{j.value("r", 1.0f), j.value("g", 1.0f), j.value("b", 1.0f), j.value("a", 1.0f)};
+  auto channel = [&](const char* key) { return eng::NumberOr(j, key, 1.0f, "LevelColor"); };
+  return eng::Color{channel("r"), channel("g"), channel("b"), channel("a")};
 }
 
 bool GUIMan::ReachedBest() {
@@ -258,7 +265,13 @@ eng::Color ReadableOn(eng::Color c) {
 }
 }  // namespace
 
+void GUIMan::MenuFor(bool gameOver) {
+  if (resumeCaption) resumeCaption->SetTerm(gameOver ? "PlayAgain" : "Resume");
+  Show(restartButton, !gameOver);
+}
+
 void GUIMan::DisplayLoseMenu() {
+  MenuFor(true);
   if (levelBG) {
     if (auto c = StoredLevelColor()) levelBG->color = *c;
     for (auto& t : levelBGTexts)

@@ -21,6 +21,10 @@ class Button;
 class RectTransform;
 }  // namespace eng
 
+namespace eng {
+class LocalizedText;
+}  // namespace eng
+
 namespace cascade {
 
 class Theme;
@@ -49,6 +53,11 @@ class GUIMan : public BoardHud {
   eng::Ref<eng::Text> levelText;
   // The pause menu's title; the lose menu's stands on levelBG instead.
   eng::Ref<eng::GameObject> pauseTitle;
+  // The first control of the pause and lose menus: it resumes the game when
+  // paused, and after a game over starts the next one, which is then the
+  // restart control's job too, so that one steps aside.
+  eng::Ref<eng::LocalizedText> resumeCaption;
+  eng::Ref<eng::GameObject> restartButton;
   // Texts drawn on levelBG: dark or light, whichever reads on the level's colour.
   std::vector<eng::Ref<eng::Text>> levelBGTexts;
   // The lose menu's mark for a game that reached the best score.
@@ -93,6 +102,8 @@ class GUIMan : public BoardHud {
   void ScoreAnimation2048() override;
   void DisplayPauseMenu(bool displayMenu);
   void DisplayLoseMenu() override;
+  // Names the menu's first control for a pause or for a game over.
+  void MenuFor(bool gameOver);
   void DisplaySecondChance(bool display) override { Show(secondChance, display); }
   void AdFreeDisplaySecondChance(bool display) override { Show(adFreeSecondChance, display); }
   void BuyDisplaySecondChance(bool display) override { Show(buySecondChanceContainer, display); }

@@ -83,13 +83,17 @@ void PowerUpPanel::DrawCard() {
 }
 
 void PowerUpPanel::ThemeUpdate(const Theme& theme) {
+  // Unset (clear) colours fall back to the theme's own two, as the level-up panel's do.
+  auto or_ = [](eng::Color c, eng::Color fallback) { return IsClear(c) ? fallback : c; };
+  const eng::Color bg = or_(theme.PowerupBG, theme.PrimaryColor), ui = or_(theme.PowerupUI, theme.SecondaryColor),
+                   border = or_(theme.PowerupBorder, theme.SecondaryColor);
   for (auto* outline : {CloseOutline.get(), BodyOutline.get(), TitleOutline.get()})
-    if (outline) outline->color = theme.PowerupBorder;
+    if (outline) outline->color = border;
   for (auto* fill : {BodyFill.get(), TitleFill.get(), CloseFill.get()})
-    if (fill) fill->color = theme.PowerupBG;
+    if (fill) fill->color = bg;
   for (auto* text : {BodyText.get(), TitleText.get()})
-    if (text) text->color = eng::InkOn(theme.PowerupBG, theme.PowerupUI, 4.5f);
-  if (CloseIcon) CloseIcon->color = eng::InkOn(theme.PowerupBG, theme.PowerupUI, 3);
+    if (text) text->color = eng::InkOn(bg, ui, 4.5f);
+  if (CloseIcon) CloseIcon->color = eng::InkOn(bg, ui, 3);
 }
 
 }  // namespace cascade

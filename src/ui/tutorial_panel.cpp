@@ -123,8 +123,9 @@ bool InteractiveTutorialPanel::HandPath(eng::Vec2& from, eng::Vec2& to) const {
     eng::Vec3 s = cam->WorldToScreenPoint(world);
     return eng::Vec2{s.x, s.y};
   };
-  // Where the card rests, not where its deal animation has it now.
-  from = screen(deck->transform().position());
+  // Where the front card rests, not where its deal animation has it now (nor
+  // the deck's own place, which is the waiting card's).
+  from = screen(card->defaultPosition);
   to = screen(gm->slots[column]->transform().position());
   return true;
 }

@@ -677,6 +677,15 @@ void Engine::SendApplicationPause(bool paused) {
   auto comps = components_;
   for (auto* c : comps)
     if (c->alive() && c->go_->activeInHierarchy()) Guarded(c, "OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+  // A kill in the background must find everything the pause wrote.
+  if (paused) PauseStored().Invoke();
+}
+
+Event<>& Engine::PauseStored() {
+  // Never destroyed: a store closed at exit (the app's, a static) still
+  // unsubscribes from it.
+  static auto* stored = new Event<>;
+  return *stored;
 }
 
 void Engine::SendApplicationQuit() {

@@ -133,8 +133,12 @@ class Engine {
   // A web page has nothing to quit to (leaving it is the browser's): there
   // Quit() only says so and the app plays on.
   void SetQuitAllowed(bool allowed) { quitAllowed_ = allowed; }
+  // Every component's pause, then (going to the background) PauseStored:
+  // what keeps state lands it durably there, before the pause returns.
   void SendApplicationPause(bool paused);
   void SendApplicationQuit();
+  // Engine-wide, for stores that outlive an engine (the preferences).
+  static Event<>& PauseStored();
 
   // Screen in pixels.
   Vec2 screenSize{1080, 1920};

@@ -18,6 +18,7 @@ class Random {
   float Value();
 
  private:
+  std::uint64_t Below(std::uint64_t range);
   std::mt19937_64 gen_;
 };
 

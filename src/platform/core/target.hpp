@@ -4,17 +4,15 @@
 
 #if defined(__EMSCRIPTEN__)
 #define CASCADE_HAS_SQLITE 0
+#define CASCADE_HAS_THREADS 0
 #else
 #define CASCADE_HAS_SQLITE 1
+#define CASCADE_HAS_THREADS 1
 #endif
 
 namespace eng {
 
-#if defined(__EMSCRIPTEN__)
-inline constexpr bool kHasThreads = false;
-#else
-inline constexpr bool kHasThreads = true;
-#endif
+inline constexpr bool kHasThreads = CASCADE_HAS_THREADS;
 inline constexpr bool kHasSqlite = CASCADE_HAS_SQLITE;
 
 namespace detail {

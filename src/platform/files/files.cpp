@@ -61,6 +61,10 @@ std::string& Swept() {
   return dir;
 }
 
+// What marks a temporary as this game's: ".<name>.cascade-tmp<pid>-<n>".
+// Another program's ".x.tmp123-4" in the same folder is not ours to remove.
+constexpr std::string_view kTempTag = ".cascade-tmp";
+
 // Syncs a written temporary and renames it over its target, off the main
 // thread, one write after another in the order they came. What it has not
 // landed yet is kept here, so reads see it. Removals can queue behind the
@@ -220,12 +224,12 @@ Writer& TheWriter() {
   return writer;
 }
 
-// The writer's pid of a ".<name>.tmp<pid>-<n>" file name, or 0 for any other name.
+// The writer's pid of a ".<name>.cascade-tmp<pid>-<n>" file name, or 0 for any other name.
 pid_t TemporaryWriter(std::string_view file) {
   if (file.size() < 2 || file[0] != '.') return 0;
-  size_t tmp = file.rfind(".tmp");
+  size_t tmp = file.rfind(kTempTag);
   if (tmp == std::string_view::npos || tmp < 2) return 0;
-  std::string_view rest = file.substr(tmp + 4);
+  std::string_view rest = file.substr(tmp + kTempTag.size());
   size_t dash = rest.find('-');
   if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
   auto digits = [](std::string_view s) {
@@ -273,6 +277,14 @@ bool WriteFully(int fd, std::string_view bytes) {
   return true;
 }
 
+void SyncFolder(const std::string& dir, const std::string& path) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0 || (::fsync(dfd) != 0 && errno != EINVAL)) {
+    Log::Warning(Str("Could not sync the folder of ", path, ": ", std::strerror(errno)));
+  }
+  if (dfd >= 0) ::close(dfd);
+}
+
 }  // namespace
 
 std::string DataFolder() {
@@ -294,9 +306,10 @@ std::string DataFolder() {
   return dir;
 }
 
-void SetDataFolder(std::string dir) {
+void SetDataFolder(std::string dir, Sweep sweep) {
   DataOverride() = std::move(dir);
-  Swept().clear();  // a start with a folder of its own sweeps it afresh
+  // A start with a folder of its own sweeps it afresh.
+  Swept() = sweep == Sweep::Yes ? std::string() : ResolveDataFolder();
 }
 
 std::string Join(std::string_view a, std::string_view b) {
@@ -324,6 +337,17 @@ bool Exists(const std::string& path) {
   return fs::exists(path, ec);
 }
 
+bool IsRegularFile(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool IsSpecialFile(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  return !ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
+}
+
 std::optional<std::string> ReadAll(const std::string& path) {
   TheWriter().Report();
   auto pending = TheWriter().WithPending([&](auto& inFlight) -> std::optional<std::optional<std::string>> {
@@ -332,10 +356,14 @@ std::optional<std::string> ReadAll(const std::string& path) {
     return it->second.second;
   });
   if (pending) return *pending;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO (or a device) where a file belongs would otherwise
+  // hold the open until someone writes to it. Only a regular file is read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode))
+      Log::Warning(Str("Not reading ", path, ": not a regular file"));
     ::close(fd);
     return std::nullopt;
   }
@@ -358,7 +386,8 @@ std::optional<std::string> ReadAll(const std::string& path) {
 
 namespace {
 
-bool WriteAtomically(const std::string& path, std::string_view bytes, bool behind) {
+bool WriteAtomically(const std::string& path, std::string_view bytes, bool behind, Durability durability,
+                     Persist persist) {
   TheWriter().Report();
   std::string tmp;
   auto fail = [&](const char* step, int err) {
@@ -376,7 +405,7 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, bool behin
   static unsigned counter = 0;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    std::string candidate = Join(dir, Str(".", name, ".tmp", ::getpid(), "-", counter++));
+    std::string candidate = Join(dir, Str(".", name, kTempTag, ::getpid(), "-", counter++));
     fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       tmp = candidate;
@@ -398,7 +427,8 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, bool behin
   }
   // The data and the size that reads it back; the rename's folder sync below
   // covers the name.
-  if (::fdatasync(fd) != 0) {
+  const bool synced = durability == Durability::Synced;
+  if (synced && ::fdatasync(fd) != 0) {
     int err = errno;
     ::close(fd);
     return fail("sync", err);
@@ -413,20 +443,34 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, bool behin
 
   // The new content is in place now; a folder sync that fails only weakens the
   // guarantee across a power cut, so it warns rather than reporting failure.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0 || (::fsync(dfd) != 0 && errno != EINVAL)) {
-    Log::Warning(Str("Could not sync the folder of ", path, ": ", std::strerror(errno)));
-  }
-  if (dfd >= 0) ::close(dfd);
-  Persisted();
+  if (synced) SyncFolder(dir, path);
+  if (persist == Persist::Hook) Persisted();
   return true;
 }
 
 }  // namespace
 
-bool AtomicWrite(const std::string& path, std::string_view bytes) { return WriteAtomically(path, bytes, false); }
+bool AtomicWrite(const std::string& path, std::string_view bytes, Durability durability, Persist persist) {
+  return WriteAtomically(path, bytes, false, durability, persist);
+}
 
-bool AtomicWriteBehind(const std::string& path, std::string_view bytes) { return WriteAtomically(path, bytes, true); }
+bool AtomicWriteBehind(const std::string& path, std::string_view bytes) {
+  return WriteAtomically(path, bytes, true, Durability::Synced, Persist::Hook);
+}
+
+bool SyncFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 || ::fdatasync(fd) != 0) {
+    Log::Warning(Str("Could not sync ", path, ": ", std::strerror(errno)));
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  ::close(fd);
+  fs::path target(path);
+  SyncFolder(target.has_parent_path() ? target.parent_path().string() : std::string("."), path);
+  return true;
+}
+
 
 void SetPersistHook(std::function<void()> hook) { PersistHook() = std::move(hook); }
 

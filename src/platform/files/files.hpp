@@ -14,21 +14,37 @@ namespace eng::files {
 // The first hand-out of a folder in a run also sweeps it of stale temporaries.
 std::string DataFolder();
 // Overrides DataFolder (the --data flag); an empty dir clears the override.
-// Either way the next hand-out counts as the first.
-void SetDataFolder(std::string dir);
+// Either way the next hand-out counts as the first, and sweeps, unless the
+// folder is only to be looked at (--check-data).
+enum class Sweep { Yes, No };
+void SetDataFolder(std::string dir, Sweep sweep = Sweep::Yes);
 
 // "a/" + "/b" -> "a/b"; an empty side gives the other.
 std::string Join(std::string_view a, std::string_view b);
 
 bool Exists(const std::string& path);
+// A regular file, following links: what may be opened without blocking.
+bool IsRegularFile(const std::string& path);
+// Something there that is neither a regular file nor a folder: a FIFO, a
+// socket or a device, where opening could block.
+bool IsSpecialFile(const std::string& path);
 // The whole file; nullopt when it is absent, a folder or unreadable.
 std::optional<std::string> ReadAll(const std::string& path);
 // Writes beside the target, syncs, then renames over it, so a crash or a failed
 // write never leaves a half-written file. False (logged) leaves the old file whole.
-// The temporary is ".<name>.tmp<pid>-<n>" in the target's folder; one a kill
-// left in the data folder goes at the folder's next first hand-out.
-// Calls the persist hook when it succeeds.
-bool AtomicWrite(const std::string& path, std::string_view bytes);
+// The temporary is ".<name>.cascade-tmp<pid>-<n>" in the target's folder; one
+// a kill left in the data folder goes at the folder's next first hand-out
+// (other programs' temporaries stay).
+// Calls the persist hook when it succeeds. Unsynced, the rename still makes it
+// whole after a kill, but only SyncFile makes it last a power cut: for writes
+// so frequent that a disk sync each would stall frames.
+// A writer off the game thread leaves the persist hook to the game thread.
+enum class Durability { Synced, Unsynced };
+enum class Persist { Hook, NoHook };
+bool AtomicWrite(const std::string& path, std::string_view bytes, Durability durability = Durability::Synced,
+                 Persist persist = Persist::Hook);
+// Syncs the file's data and its folder; false (logged) when it cannot.
+bool SyncFile(const std::string& path);
 // The same, with the sync and the rename on a writer thread where threads
 // run and no persist hook is set, in the order written: the caller's frame
 // pays the write into the page cache, not the disk's flush (5 to 10 ms).

@@ -144,6 +144,9 @@ class Builder {
     if (l.pieces.empty()) return;
     // Layout pixels to the object's local units, before its scale.
     const Affine a = WorldAffine(tr, cam, ppu, tr.VisualPosition()).Scaled(l.scale / unitPx);
+    // A text mesh has one face: turned past half-way (a card spinning about
+    // y) it would read mirrored, "8402", so from behind it is not drawn.
+    if (a.m00 * a.m11 - a.m01 * a.m10 < 0) return;
     const float fx = t.align == TextAlign::Left ? 0 : t.align == TextAlign::Right ? 1 : 0.5f;
     Color base = t.color;
     base.a *= tr.VisualAlpha();

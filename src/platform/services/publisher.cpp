@@ -126,7 +126,7 @@ void LocalPublisher::OpenConsentSettings(std::function<void()> closed) {
 
 std::string LocalPublisher::CohortName() {
   ++cohortRequests_;
-  return "";
+  return cohort_;
 }
 
 void LocalPublisher::SetMode(AdsMode mode) {

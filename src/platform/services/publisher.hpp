@@ -131,6 +131,9 @@ class LocalPublisher : public PublisherSdk {
   // Every event of this run, in order ("kind:detail"), for tests.
   const std::vector<std::string>& events() const { return events_; }
   int cohortRequests() const { return cohortRequests_; }
+  // The cohort the SDK would put this player in; none unless set.
+  void SetCohort(std::string name) { cohort_ = std::move(name); }
+  const std::string& cohort() const { return cohort_; }
 
  private:
   void Record(const std::string& kind, const std::string& detail);
@@ -138,6 +141,7 @@ class LocalPublisher : public PublisherSdk {
   void DropStaleAdvert();
   std::vector<std::string> events_;
   int cohortRequests_ = 0;
+  std::string cohort_;
   AdsMode mode_ = AdsMode::available;
   struct Advert {
     std::function<void(bool)> done;

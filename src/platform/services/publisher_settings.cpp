@@ -1,4 +1,5 @@
 #include "platform/services/publisher_settings.hpp"
+#include "platform/files/json_number.hpp"
 
 #include <map>
 #include <memory>
@@ -32,10 +33,7 @@ PublisherSettings* PublisherSettings::Load(const std::string& name) {
   if (!j || !j->is_object()) return nullptr;
   auto settings = std::make_unique<PublisherSettings>();
   if (auto share = j->find("UserPercentPerCohort"); share != j->end()) {
-    if (share->is_number())
-      settings->UserPercentPerCohort = share->get<float>();
-    else
-      Log::Warning(Str(file, ": UserPercentPerCohort is not a number; keeping ", settings->UserPercentPerCohort));
+    settings->UserPercentPerCohort = NumberOr(*j, "UserPercentPerCohort", settings->UserPercentPerCohort, file);
   }
   return (loaded[key] = std::move(settings)).get();
 }

@@ -4,8 +4,9 @@
 // data folder, made at first use, readable by the user alone). What cannot be
 // sent waits in "leaderboard_queue.json" in the data folder, in order, and is
 // tried again with growing pauses; a server that is down, slow or answering
-// garbage never holds up play. Sending runs on a thread of its own; answers
-// come back on the main thread, at Pump().
+// garbage never holds up play. The queue lives on the main thread, sent one
+// game at a time from Pump(); requests travel on their own (score_transport.hpp).
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -38,7 +39,7 @@ class ScoreServer {
   std::size_t queued() const;
   // Reads a board ("daily" or "alltime", or "daily/around?key=..." and such).
   void Read(const std::string& path, BoardRead done);
-  // Delivers what the sender heard; call once a frame on the main thread.
+  // Sends what is due and delivers what was heard; call once a frame on the main thread.
   void Pump();
   void OnAnswer(Answered answered) { answered_ = std::move(answered); }
   // Waits up to `seconds` for the queue to empty (tools and tests); true when it did.
@@ -51,10 +52,16 @@ class ScoreServer {
 
  private:
   ScoreServer();
-  struct Sender;
-  std::string url_;
+  void Heard(const nlohmann::json& item, int status, const std::string& body);
+  void SaveQueue() const;
+  std::string url_, host_;
+  int port_ = 0;
   Answered answered_;
-  std::unique_ptr<Sender> sender_;
+  nlohmann::json queue_ = nlohmann::json::array();
+  bool inFlight_ = false;
+  double pause_ = kFirstRetry;
+  std::chrono::steady_clock::time_point nextTry_{};
+  std::unique_ptr<class ScoreTransport> transport_;
 };
 
 }  // namespace eng

@@ -58,8 +58,4 @@ bool Verify(const std::string& message, const std::string& signatureHex, const s
                                      message.size(), pk->data()) == 0;
 }
 
-std::string ScoreMessage(const std::string& name, const std::string& replay) {
-  return "cascade score v1\n" + std::to_string(name.size()) + "\n" + name + "\n" + replay;
-}
-
 }  // namespace eng::signing

@@ -1,5 +1,5 @@
 #pragma once
-// Signatures of leaderboard submissions: each install makes an Ed25519 key
+// Signatures of leaderboard submissions (libsodium; the browser signs with WebCrypto): each install makes an Ed25519 key
 // pair at first use and signs what it sends with it, so a score is tied to the
 // install that played it and nobody can send in another player's name.
 #include <optional>
@@ -17,6 +17,8 @@ std::optional<KeyPair> MakeKeyPair();
 std::string Sign(const std::string& message, const std::string& secretKeyHex);
 bool Verify(const std::string& message, const std::string& signatureHex, const std::string& publicKeyHex);
 // What a submission signs: its display name and its replay, nothing else to misread.
-std::string ScoreMessage(const std::string& name, const std::string& replay);
+inline std::string ScoreMessage(const std::string& name, const std::string& replay) {
+  return "cascade score v1\n" + std::to_string(name.size()) + "\n" + name + "\n" + replay;
+}
 
 }  // namespace eng::signing

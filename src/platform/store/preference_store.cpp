@@ -69,13 +69,20 @@ const char* PreferenceStore::FileName(Format format) {
 // The frame's open batch of writes. The engine's commit call holds it weakly,
 // so a store closed (or moved) first is no matter.
 struct PreferenceStore::Batch {
-  PreferenceBackend* backend = nullptr;
+  PreferenceBackend* backend = nullptr;  // while a batch is open
+  PreferenceBackend* store = nullptr;    // the open store's, for the pause
   const Engine* engine = nullptr;
   std::uint64_t frame = 0;
+  int pauseSubscription = 0;
   void Commit() {
     if (!backend) return;
     backend->Commit();
     backend = nullptr;
+  }
+  // The app going to the background may be the last it does: all of it to disk.
+  void Land() {
+    Commit();
+    if (store) store->Sync();
   }
 };
 
@@ -108,6 +115,11 @@ bool PreferenceStore::Open(const std::string& path, Format format) {
   std::string reason;
   if ((backend_ = OpenBackend(format_, path, reason))) {
     path_ = path;
+    batch_ = std::make_shared<Batch>();
+    batch_->store = backend_.get();
+    batch_->pauseSubscription = Engine::PauseStored().Subscribe([batch = std::weak_ptr<Batch>(batch_)] {
+      if (auto b = batch.lock()) b->Land();
+    });
     return true;
   }
   Log::Error(Str("Preference store could not be opened, keeping preferences in memory this run: ", path, ": ",
@@ -135,6 +147,11 @@ void PreferenceStore::Commit() {
   if (batch_) batch_->Commit();
 }
 
+void PreferenceStore::Land() {
+  Commit();
+  if (backend_) backend_->Sync();
+}
+
 void PreferenceStore::BeginWrite() {
   if (batch_ && batch_->backend) {
     // Still this frame's (or, written after its commit ran, the next one's).
@@ -144,7 +161,7 @@ void PreferenceStore::BeginWrite() {
   }
   if (!Engine::Exists()) return;  // each write lands by itself
   if (!backend_->Begin()) return;
-  if (!batch_) batch_ = std::make_shared<Batch>();
+  if (!batch_) batch_ = std::make_shared<Batch>();  // the in-memory fallback's
   Engine& e = Engine::Get();
   batch_->backend = backend_.get();
   batch_->engine = &e;
@@ -157,6 +174,8 @@ void PreferenceStore::BeginWrite() {
 void PreferenceStore::Close() {
   if (!backend_) return;
   Commit();
+  backend_->Sync();  // a quit, as a pause
+  if (batch_ && batch_->pauseSubscription) Engine::PauseStored().Unsubscribe(batch_->pauseSubscription);
   batch_.reset();
   backend_.reset();
   path_.clear();

@@ -39,8 +39,14 @@ class PreferenceStore {
   void Close();
   // While an engine runs, the writes of one frame (a turn's) go in one
   // transaction, committed at that frame's end; without one each write
-  // commits at once. Commit lands pending writes now.
+  // commits at once (the file store then hands its file to a writer off the
+  // game thread, where there are threads; Save waits for it). Commit lands
+  // pending writes now. The app going to the
+  // background (Engine::PauseStored) and Close commit and sync the disk, so
+  // what was written before survives a kill or a power cut.
   void Commit();
+  // Commits and syncs the disk, as the app going to the background does.
+  void Land();
   // Commits, and for SQLite asks for the journal to be folded into the main
   // file, which a worker thread does where there are threads: the caller
   // never waits on a disk sync. Close folds what is left before it returns.

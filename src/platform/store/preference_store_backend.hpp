@@ -32,6 +32,8 @@ class PreferenceBackend {
   virtual void Commit() = 0;
   // After a Commit, when the game says now is a good time (a pause, a quit).
   virtual void Save() {}
+  // After a Commit: every committed write survives a power cut once this returns.
+  virtual void Sync() {}
 };
 
 // Each opens path, or ":memory:" for a store of this run only. An unreadable

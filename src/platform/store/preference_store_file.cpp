@@ -15,14 +15,24 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.hpp"
+#include "platform/core/target.hpp"
 #include "platform/files/files.hpp"
+#include "platform/files/json_number.hpp"
 #include "platform/store/preference_store_backend.hpp"
+
+#if CASCADE_HAS_THREADS
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
 
 namespace eng {
 
@@ -82,6 +92,66 @@ std::string TextFromJson(const json& j) {
   return out;
 }
 
+#if CASCADE_HAS_THREADS
+// Lands the store's file off the game thread: renaming a new file over the
+// old one can stall for milliseconds while the file system flushes it. The
+// newest text wins; a kill loses only what was still waiting, as a frame's
+// uncommitted writes.
+class FileWriter {
+ public:
+  explicit FileWriter(std::string path) : path_(std::move(path)), thread_([this] { Run(); }) {}
+  ~FileWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();  // after what is waiting is written
+  }
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  void Post(std::string text) {
+    {
+      std::lock_guard lock(mutex_);
+      pending_ = std::move(text);
+    }
+    wake_.notify_all();
+  }
+  // Waits until everything posted is written; false when a write failed since the last call.
+  bool Drain() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return !pending_ && !writing_; });
+    return !std::exchange(failed_, false);
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return pending_ || stop_; });
+      if (!pending_) break;  // stopped, nothing left
+      std::string text = std::move(*pending_);
+      pending_.reset();
+      writing_ = true;
+      lock.unlock();
+      const bool ok = files::AtomicWrite(path_, text, files::Durability::Unsynced, files::Persist::NoHook);
+      lock.lock();
+      writing_ = false;
+      failed_ = failed_ || !ok;
+      idle_.notify_all();
+    }
+  }
+
+  std::string path_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::optional<std::string> pending_;
+  bool writing_ = false, failed_ = false, stop_ = false;
+  std::thread thread_;
+};
+#endif
+
 class FileBackend : public PreferenceBackend {
  public:
   explicit FileBackend(std::string path) : path_(std::move(path)) {}
@@ -103,9 +173,37 @@ class FileBackend : public PreferenceBackend {
     Changed();
   }
   bool Begin() override { return batching_ = true; }
+  // A frame's commit renames a new file into place without a disk sync (a
+  // sync each frame stalled it for milliseconds), off the game thread where
+  // there are threads: whole after a kill, and synced at the pause.
   void Commit() override {
     batching_ = false;
-    Write();
+#if CASCADE_HAS_THREADS
+    if (ThreadsAllowed() && path_ != ":memory:") {
+      if (!dirty_) return;
+      if (!writer_) writer_ = std::make_unique<FileWriter>(path_);
+      writer_->Post(Serialize());
+      dirty_ = false;
+      unsynced_ = true;
+      return;
+    }
+#endif
+    Write(files::Durability::Unsynced);
+  }
+  // What the writer holds is on disk (not yet synced) when this returns.
+  void Save() override {
+    if (path_ == ":memory:") return;
+#if CASCADE_HAS_THREADS
+    if (writer_) {
+      if (!writer_->Drain()) dirty_ = true;  // logged; written here instead
+      files::Persisted();
+    }
+#endif
+    if (dirty_) Write();
+  }
+  void Sync() override {
+    Save();
+    if (unsynced_ && path_ != ":memory:" && files::SyncFile(path_)) unsynced_ = false;
   }
 
   // Fills the store from the file's text; false (with why) when it is not a
@@ -121,13 +219,18 @@ class FileBackend : public PreferenceBackend {
         if (type == "int") {
           v.kind = Kind::Int;
           if (!value.is_number_integer()) throw std::runtime_error(Str("not an int: ", key));
-          v.number = value.get<int>();
-          if (value.get<long long>() != v.number) throw std::runtime_error(Str("out of range: ", key));
+          auto n = NumberAs<int>(value);
+          if (!n) throw std::runtime_error(Str("out of range: ", key));
+          v.number = *n;
         } else if (type == "float") {
           v.kind = Kind::Float;
-          float f = value.is_object() ? FloatFromBits(value.at("bits").get<std::uint32_t>())
-                                      : static_cast<float>(value.get<double>());
-          v.number = FloatBits(f);
+          std::optional<float> f;
+          if (!value.is_object())
+            f = NumberAs<float>(value);
+          else if (auto bits = NumberAs<std::uint32_t>(value.at("bits")))
+            f = FloatFromBits(*bits);
+          if (!f) throw std::runtime_error(Str("not a float in range: ", key));
+          v.number = FloatBits(*f);
         } else if (type == "string") {
           v.kind = Kind::String;
           v.text = TextFromJson(value);
@@ -146,10 +249,14 @@ class FileBackend : public PreferenceBackend {
 
   // Lands what changed since the last write; false when the file could not
   // be written (logged; the changes are tried again at the next commit).
-  bool Write() {
+  bool Write(files::Durability durability = files::Durability::Synced) {
     if (!dirty_ || path_ == ":memory:") return true;
-    if (!files::AtomicWrite(path_, Serialize())) return false;
+#if CASCADE_HAS_THREADS
+    if (writer_ && !writer_->Drain()) Log::Warning("Preference store: a write behind the game failed; writing again");
+#endif
+    if (!files::AtomicWrite(path_, Serialize(), durability)) return false;
     dirty_ = false;
+    unsynced_ = durability == files::Durability::Unsynced;
     return true;
   }
   void MarkChanged() { dirty_ = true; }
@@ -188,6 +295,10 @@ class FileBackend : public PreferenceBackend {
   std::map<std::string, Value> values_;
   bool batching_ = false;
   bool dirty_ = false;
+  bool unsynced_ = false;
+#if CASCADE_HAS_THREADS
+  std::unique_ptr<FileWriter> writer_;  // keeps its own copies of the path and the text
+#endif
 };
 
 }  // namespace
@@ -197,12 +308,12 @@ std::unique_ptr<PreferenceBackend> OpenFileBackend(const std::string& path, std:
   if (path == ":memory:") return store;
   if (files::Exists(path)) {
     auto text = files::ReadAll(path);
-    if (!text) {
+    std::string why = "not a regular file";
+    if (!text && !files::IsSpecialFile(path)) {
       reason = "not a readable file";
       return nullptr;
     }
-    std::string why;
-    if (store->Load(*text, why)) return store;
+    if (text && store->Load(*text, why)) return store;
     const std::string moved = BrokenName(path);
     if (std::rename(path.c_str(), moved.c_str()) != 0) {
       reason = Str("unreadable (", why, ") and could not be moved aside: ", std::strerror(errno));

@@ -185,7 +185,7 @@ struct Statements {
 
 class SqliteBackend : public PreferenceBackend {
  public:
-  SqliteBackend(sqlite3* db, bool onDisk) : db_(db), onDisk_(onDisk) {}
+  SqliteBackend(sqlite3* db, std::string path) : db_(db), path_(std::move(path)), onDisk_(path_ != ":memory:") {}
   ~SqliteBackend() override {
     sqlite3_wal_hook(db_, nullptr, nullptr);
     checkpointer_.reset();
@@ -271,11 +271,19 @@ class SqliteBackend : public PreferenceBackend {
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
       Log::Error(Str("Preference store could not commit: ", sqlite3_errmsg(db_)));
     else if (onDisk_)
-      files::Persisted();
+      Landed();
   }
 
   void Save() override {
     if (checkpointer_) checkpointer_->Request();
+  }
+
+  // synchronous=NORMAL leaves commits in the journal unsynced until a
+  // checkpoint: they survive a kill, not a power cut. Syncing the journal is
+  // what a FULL commit would do, once instead of every frame.
+  void Sync() override {
+    if (!unsynced_) return;
+    if (files::SyncFile(path_ + "-wal")) unsynced_ = false;
   }
 
  private:
@@ -284,12 +292,19 @@ class SqliteBackend : public PreferenceBackend {
     if (sqlite3_step(s) != SQLITE_DONE)
       Log::Error(Str("Preference store could not ", what, ": ", sqlite3_errmsg(db_)));
     else if (onDisk_ && sqlite3_get_autocommit(db_))
-      files::Persisted();
+      Landed();
     sqlite3_reset(s);
   }
 
+  void Landed() {
+    unsynced_ = true;
+    files::Persisted();
+  }
+
   sqlite3* db_;
+  std::string path_;
   bool onDisk_;
+  bool unsynced_ = false;
   Statements st_;
   std::unique_ptr<Checkpointer> checkpointer_;  // files only, not memory
 };
@@ -298,7 +313,14 @@ class SqliteBackend : public PreferenceBackend {
 
 std::unique_ptr<PreferenceBackend> OpenSqliteBackend(const std::string& path, std::string& reason) {
   sqlite3* db = nullptr;
-  int rc = OpenDatabase(path, &db, reason);
+  int rc;
+  if (path != ":memory:" && files::IsSpecialFile(path)) {
+    // A FIFO would hold the open for ever: set aside as a damaged file is.
+    rc = SQLITE_NOTADB;
+    reason = "not a regular file";
+  } else {
+    rc = OpenDatabase(path, &db, reason);
+  }
   if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) {
     Log::Error(Str("Preference store unreadable, starting fresh: ", path, ": ", reason));
     std::string moved;
@@ -308,7 +330,7 @@ std::unique_ptr<PreferenceBackend> OpenSqliteBackend(const std::string& path, st
   }
   if (rc != SQLITE_OK) return nullptr;
   const bool onDisk = path != ":memory:";
-  auto store = std::make_unique<SqliteBackend>(db, onDisk);
+  auto store = std::make_unique<SqliteBackend>(db, path);
   if (!store->Prepare(reason)) return nullptr;
   if (onDisk) store->StartCheckpoints(path);
   return store;

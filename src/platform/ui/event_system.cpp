@@ -263,7 +263,12 @@ void EventSystem::Navigate() {
     lastDefault_.reset();  // what opens next is focused afresh, the same panel again too
     return;
   }
-  if (in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began) focus_.reset();  // back to touch
+  if (in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began) {
+    // Back to touch; what is open keeps its default focused (the same popup
+    // shown again by the tap that closed it too).
+    focus_.reset();
+    lastDefault_.reset();
+  }
   if (focus_ && !Reachable(focus_.get())) focus_.reset();
   // What opens shows its default control focused, so one press closes it.
   Selectable* opened = TopMarked(&Selectable::focusFirst);
