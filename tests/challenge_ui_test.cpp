@@ -19,7 +19,7 @@
 #include "platform/render/draw_list.hpp"
 #include "platform/ui/ui.hpp"
 #include "services/number_display.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 using namespace cascade;
 

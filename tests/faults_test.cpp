@@ -31,7 +31,7 @@
 #include "platform/ui/graphic.hpp"
 #include "progression/level_panel.hpp"
 #include "progression/level_system.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 using namespace cascade;
 using nlohmann::json;

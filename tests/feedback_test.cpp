@@ -27,7 +27,7 @@
 #include "platform/ui/ui.hpp"
 #include "themes/theme_selector.hpp"
 #include "ui/gui_man.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 using namespace cascade;
 using nlohmann::json;

@@ -19,7 +19,7 @@
 #include "progression/level_system.hpp"
 #include "ui/gui_man.hpp"
 #include "platform/services/publisher.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 using namespace cascade;
 

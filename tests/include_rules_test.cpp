@@ -1,6 +1,7 @@
 // The source tree's floors, checked by reading every #include under src/.
 // Bottom first; a folder may include its own floor and the floors below it,
-// and main.cpp and web_main.cpp, at the top, anything. The engine layer
+// and main.cpp and web_main.cpp, at the top, anything. Two folders of one
+// floor do not include each other: one of them stands on the other. The engine layer
 // (platform) knows no game folder at all. The desktop and the browser build
 // the same sources but their own back-end: only each one's start (main.cpp,
 // web_main.cpp) and the back-end itself name it.
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -24,6 +26,7 @@ const std::vector<std::vector<std::string>> kFloors = {
     {"platform"},
     {"app", "services", "feedback"},
     {"board"},
+    {"popups"},
     {"progression", "themes", "ui"},
     {"challenges"},
     {"scenes"},
@@ -89,6 +92,26 @@ std::optional<std::string> Broken(const Include& inc) {
   return std::nullopt;
 }
 
+// Each pair of folders of one floor that include each other, with one include
+// each way: "a <-> b (a/x.cpp includes b/y.hpp; b/z.cpp includes a/w.hpp)".
+std::vector<std::string> MutualOnOneFloor(const std::vector<Include>& all) {
+  std::map<std::pair<std::string, std::string>, const Include*> first;
+  for (const Include& inc : all) {
+    if (inc.fileFolder == inc.targetFolder || inc.fileFolder.empty()) continue;
+    std::optional<int> from = FloorOf(inc.fileFolder), to = FloorOf(inc.targetFolder);
+    if (from && to && *from == *to) first.try_emplace({inc.fileFolder, inc.targetFolder}, &inc);
+  }
+  std::vector<std::string> out;
+  for (const auto& [pair, inc] : first) {
+    if (pair.first > pair.second) continue;
+    auto back = first.find({pair.second, pair.first});
+    if (back == first.end()) continue;
+    out.push_back(pair.first + " <-> " + pair.second + " (" + inc->file + " includes " + inc->target + "; " +
+                  back->second->file + " includes " + back->second->target + ")");
+  }
+  return out;
+}
+
 fs::path SourceRoot() { return fs::path(CASCADE_SOURCE_DIR) / "src"; }
 
 // Direct includes only: with every one going down or across its own floor,
@@ -101,6 +124,17 @@ TEST(IncludeRules, EveryFolderStandsOnItsFloorAndTheEngineKnowsNoGame) {
     if (auto why = Broken(inc)) (inc.fileFolder == "platform" ? engine : game).push_back(*why);
   EXPECT_EQ(engine, std::vector<std::string>{});
   EXPECT_EQ(game, std::vector<std::string>{});
+}
+
+TEST(IncludeRules, NoTwoFoldersOfOneFloorIncludeEachOther) {
+  EXPECT_EQ(MutualOnOneFloor(ScanIncludes(SourceRoot())), std::vector<std::string>{});
+  // The check itself, on includes made up for it.
+  const std::vector<Include> made = {{"ui/hud.cpp", "ui", "themes/art.hpp", "themes"},
+                                     {"themes/art.cpp", "themes", "ui/hud.hpp", "ui"},
+                                     {"progression/level.cpp", "progression", "themes/art.hpp", "themes"},
+                                     {"ui/hud.cpp", "ui", "board/card.hpp", "board"}};
+  EXPECT_EQ(MutualOnOneFloor(made), std::vector<std::string>{"themes <-> ui (themes/art.cpp includes ui/hud.hpp; "
+                                                             "ui/hud.cpp includes themes/art.hpp)"});
 }
 
 // The window back-ends and who may include them: a game file naming SDL

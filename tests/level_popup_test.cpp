@@ -26,7 +26,7 @@
 #include "scenes/scenes.hpp"
 #include "themes/theme_selector.hpp"
 #include "ui/gui_man.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 #include "ui/power_up_panel.hpp"
 #include "screen_support.hpp"
 
@@ -527,7 +527,7 @@ TEST_F(PopupQueue, IntroductionsBehindAnotherPopupShowTheLatestTypeAndOnlyItCoun
   ASSERT_TRUE(Close());
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(Queue()["onScreen"]["card"], "Undo") << i;
-    EXPECT_EQ(popups().PowerUpPanel->TitleLocalize->term(), "UndoCard");
+    EXPECT_EQ(static_cast<PowerUpPanel*>(popups().PowerUpPanel.get())->TitleLocalize->term(), "UndoCard");
     ASSERT_TRUE(Close());
   }
   EXPECT_TRUE(PowerUpPanel::UndoIntroduced());
@@ -651,7 +651,7 @@ TEST_F(PopupQueue, IntroductionsPictureTheCardAsTheBoardDrawsIt) {
       const bool icon = onBoard->PowerUpIcon->enabled();
       EXPECT_EQ(art["icon"], icon ? onBoard->PowerUpIcon->sprite : "");
       EXPECT_EQ(art["number"], type == CardType::Wild ? "" : "8");
-      EXPECT_EQ(popups().PowerUpPanel->CardBody->color, onBoard->body->color);
+      EXPECT_EQ(static_cast<PowerUpPanel*>(popups().PowerUpPanel.get())->CardBody->color, onBoard->body->color);
       ASSERT_TRUE(Close());
     }
   }

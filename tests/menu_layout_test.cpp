@@ -22,7 +22,7 @@
 #include "test_support.hpp"
 #include "themes/theme_selector.hpp"
 #include "ui/gui_man.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 #include "screen_support.hpp"
 
 namespace {

@@ -3,6 +3,8 @@
 // and a game that still plays when its data is missing.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -294,7 +296,7 @@ TEST(DamagedAssetNumbers, EachGivesItsDefaultAndALogLineAndTheGamePlays) {
   const Case cases[] = {
       {"scenes/game.json", "\"MaxColumnSize\": 10", "\"MaxColumnSize\": 1e308"},
       {"scenes/game.json", "\"MaxColumnSize\": 10", "\"MaxColumnSize\": 2147483648"},
-      {"ChallengeSettings.json", "\"challengeRequirement\": 2000", "\"challengeRequirement\": -1e308"},
+      {"ChallengeSettings.json", "\"challengeRequirement\": ", "\"challengeRequirement\": -1e308"},
       {"ThemeSettings.json", "\"requirement\": 1", "\"requirement\": 1e300"},
       {"AspectRatioSettings.json", "\"cameraSize\": 11.7", "\"cameraSize\": 1e308"},
       {"MarloxSettings.json", "\"UserPercentPerCohort\": 100", "\"UserPercentPerCohort\": 1e308"},
@@ -306,7 +308,11 @@ TEST(DamagedAssetNumbers, EachGivesItsDefaultAndALogLineAndTheGamePlays) {
     std::string text = eng::files::ReadAll(dir / ("assets/" + std::string(c.file))).value_or("");
     const std::size_t at = text.find(c.from);
     ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::string(c.from).size(), c.to);
+    // A key alone ("key": ) stands for whatever number the catalogue has there.
+    std::size_t length = std::string(c.from).size();
+    if (c.from[length - 1] == ' ')
+      while (at + length < text.size() && std::isdigit(static_cast<unsigned char>(text[at + length]))) ++length;
+    text.replace(at, length, c.to);
     dir.Write("assets/" + std::string(c.file), text);
     dir.Write("s.txt", "start\ndrag 0\nsettle\nstate\nmenu\nstate\n");
     std::string out;

@@ -31,7 +31,7 @@
 #include "themes/theme_panels.hpp"
 #include "themes/theme_selector.hpp"
 #include "ui/gui_man.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 #include "screen_support.hpp"
 
 using namespace cascade;

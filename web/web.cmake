@@ -48,7 +48,7 @@ target_compile_definitions(cascade_platform PUBLIC CASCADE_SOURCE_ASSETS="/asset
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
   src/board/*.cpp src/progression/*.cpp src/themes/*.cpp src/challenges/*.cpp
   src/devtools/*.cpp src/app/*.cpp src/ui/*.cpp src/feedback/*.cpp
-  src/services/*.cpp src/scenes/*.cpp)
+  src/services/*.cpp src/scenes/*.cpp src/popups/*.cpp)
 add_library(cascade_game STATIC ${GAME_SOURCES})
 target_link_libraries(cascade_game PUBLIC cascade_platform)
 # The headers nearly every file parses, json above all, parsed once per library:

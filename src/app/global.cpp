@@ -10,11 +10,17 @@
 #include "platform/services/remote_settings.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "platform/ui/event_system.hpp"
+#include "services/player_prefs_manager.hpp"
 
 namespace cascade {
 
 eng::Ref<Global> Global::instance;
 eGameMode Global::GameMode = eGameMode::regular;
+
+namespace {
+// The preference keys store the score only in a regular game: they ask the mode here.
+const bool kAnswersGameMode = (PlayerPrefsManager::regularGame = &Global::IsGameModeRegular, true);
+}  // namespace
 
 void Global::Awake() {
   if (!instance) {

@@ -76,6 +76,8 @@ class BoardHud : public eng::Component {
   virtual void AdFreeDisplaySecondChance(bool display) = 0;
   virtual void BuyDisplaySecondChance(bool display) = 0;
   virtual void DisplayLoseMenu() = 0;
+  // The score's pulse while a 2048's burst flies into it.
+  virtual void ScoreAnimation2048() = 0;
 };
 
 // The popup queue. Found by type.
@@ -91,11 +93,14 @@ class BoardPopups : public eng::Component {
   virtual bool PanelWaiting() const = 0;
 };
 
-// The one-time tutorials. Found by type at the controller's start step.
+// The one-time tutorials. Found by type at the controller's start step; the
+// card refresh holds the reference the scene sets.
 class BoardTutorials : public eng::Component {
  public:
   virtual bool FirstGameSeen() const = 0;
   virtual void ShowFirstGameTutorial() = 0;
+  virtual bool CardRefreshTutorialSeen() const = 0;
+  virtual void ShowCardRefreshTutorial() = 0;
 };
 
 // The theme selector, as far as the board draws with it. Registered where it

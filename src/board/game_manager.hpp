@@ -30,6 +30,7 @@ namespace cascade {
 class Card;
 class Deck;
 class LevelSystem;
+class LevelManager;
 
 class GameManager : public GameSession {
  public:
@@ -41,6 +42,8 @@ class GameManager : public GameSession {
   static eng::Ref<GameManager> instance;
 
   eng::Ref<LevelSystem> lvlSys;
+  // The scene's loader; the app root's stands in where the scene sets none.
+  eng::Ref<LevelManager> LvlMan;
   eng::PrefabRef cardTemplate;
   float pointerOffset = 2;
   std::array<eng::Ref<Card>, kColumns> slots;

@@ -143,7 +143,7 @@ eng::Routine GameManager::RandomExplode() {
 
 void GameManager::RestartGame() {
   if (IsRegularGame()) ResetGame();
-  if (Global::Scenes()) Global::Scenes()->LoadGame();
+  if (LevelManager* loader = LvlMan ? LvlMan.get() : Global::Scenes()) loader->LoadGame();
   eng::PublisherSdk::Get().GameFinished(GetScore());
 }
 

@@ -9,7 +9,7 @@
 #include "platform/files/resources.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "services/player_prefs_manager.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 namespace cascade {
 

@@ -17,8 +17,7 @@
 #include "progression/level_panel.hpp"
 #include "services/number_display.hpp"
 #include "themes/theme_selector.hpp"
-#include "ui/list_items.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/list_items.hpp"
 
 namespace cascade {
 
@@ -223,7 +222,7 @@ void ChallengesPopupPanel::ShowScore() {
 void ChallengesPopupPanel::Hide() {
   shown_ = false;
   if (Container) Container->SetActive(false);
-  if (auto* popups = Singleton<PopupManager>::instance()) popups->OnHide(this);
+  ReportHidden();
   if (auto* gm = GameManager::instance.get()) gm->BlockInput = false;
 }
 

@@ -9,7 +9,7 @@
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/prefab.hpp"
-#include "ui/popup.hpp"
+#include "popups/popup.hpp"
 
 namespace eng {
 class Text;

@@ -17,7 +17,7 @@
 #include "progression/discard_button.hpp"
 #include "progression/level_system.hpp"
 #include "themes/theme_selector.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 namespace cascade {
 

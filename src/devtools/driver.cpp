@@ -31,7 +31,7 @@
 #include "themes/theme_selector.hpp"
 #include "feedback/sound_system.hpp"
 #include "feedback/vibration_manager.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 #include "ui/tutorial_manager.hpp"
 #include "ui/tutorial_panel.hpp"
 

@@ -46,7 +46,7 @@
 #include "themes/theme_selector.hpp"
 #include "ui/dev_panel.hpp"
 #include "ui/gui_man.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 #include "ui/power_up_panel.hpp"
 #include "ui/tutorial_panel.hpp"
 

@@ -12,7 +12,6 @@
 #include "platform/services/publisher.hpp"
 #include "progression/level_system.hpp"
 #include "themes/theme_selector.hpp"
-#include "ui/tutorial_manager.hpp"
 
 namespace cascade {
 
@@ -54,7 +53,7 @@ eng::Routine CardRefresh::NetworkAdCheck() {
 
 void CardRefresh::OnRefreshClick() {
   // The tutorial queues behind whatever is showing; the press goes on.
-  if (!TutorialManager::CardRefreshSeen() && tutorialManager) tutorialManager->ShowCardRefreshTutorial();
+  if (tutorialManager && !tutorialManager->CardRefreshTutorialSeen()) tutorialManager->ShowCardRefreshTutorial();
   if (refreshAvailable > 0) {
     if (auto* gm = GameManager::instance.get()) gm->RefreshCard();
     --refreshAvailable;

@@ -17,12 +17,11 @@ class BoxCollider2D;
 namespace cascade {
 
 class Theme;
-class TutorialManager;
 class LevelSystem;
 
 class CardRefresh : public BoardCardRefresh {
  public:
-  eng::Ref<TutorialManager> tutorialManager;
+  eng::Ref<BoardTutorials> tutorialManager;
   eng::Ref<eng::SpriteRenderer> background;
   eng::Ref<eng::SpriteRenderer> cardRefreshIcon;
   eng::Ref<eng::SpriteRenderer> cardVideoIcon;

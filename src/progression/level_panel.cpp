@@ -15,7 +15,6 @@
 #include "platform/ui/ui.hpp"
 #include "progression/level_system.hpp"
 #include "themes/theme_selector.hpp"
-#include "ui/popup_manager.hpp"
 
 namespace cascade {
 
@@ -159,7 +158,7 @@ void LevelUpPanel::Show() {
 void LevelUpPanel::Hide() {
   if (auto* gm = Game()) gm->BlockInput = false;
   if (Container) Container->SetActive(false);
-  if (auto* popups = Singleton<PopupManager>::instance()) popups->OnHide(this);
+  ReportHidden();
   // A long level earns an advert once the panel is gone; it rewards nothing.
   if (!showAd || !Global::MarloxAdAvailable) return;
   showAd = false;

@@ -7,7 +7,7 @@
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/prefab.hpp"
-#include "ui/popup.hpp"
+#include "popups/popup.hpp"
 
 namespace eng {
 class Text;
@@ -48,7 +48,7 @@ class LevelPanel : public eng::Component {
   void SetCurrentLevel(int level, eng::Color current, eng::Color next, eng::Color bgColor, eng::Color uiColor);
 };
 
-class LevelUpPanel : public Popup {
+class LevelUpPanel : public CardPopup {
  public:
   eng::Ref<eng::Text> TitleText;
   eng::Ref<eng::Text> BodyText;
@@ -81,6 +81,7 @@ class LevelUpPanel : public Popup {
   void OnDestroy() override;
 
   void SetData(CardType type, bool showAdAfter);
+  void SetCard(CardType type, bool showAdAfter) override { SetData(type, showAdAfter); }
   void Show() override;
   void Hide() override;
   void ThemeUpdate(const Theme& theme);

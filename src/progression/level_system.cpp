@@ -16,7 +16,7 @@
 #include "progression/level_challenge.hpp"
 #include "progression/level_panel.hpp"
 #include "themes/theme_selector.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 namespace cascade {
 

@@ -3,7 +3,6 @@
 #include "app/global.hpp"
 #include "board/game_manager.hpp"
 #include "platform/core/engine.hpp"
-#include "ui/gui_man.hpp"
 
 namespace cascade {
 
@@ -41,7 +40,7 @@ void ParticleAttractor::Update() {
     if (d > 0.01f) {
       p.position = d <= step ? Target : p.position + to * (step / d);
       ++flying_;
-      if (auto* hud = Global::Hud()) hud->ScoreAnimation2048();
+      if (BoardHud::registered) BoardHud::registered->ScoreAnimation2048();
     }
   }
   system->SetParticles(particles);

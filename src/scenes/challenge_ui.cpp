@@ -16,7 +16,7 @@
 #include "scenes/scene_data.hpp"
 #include "scenes/ui_builder.hpp"
 #include "ui/gui_man.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 namespace cascade {
 

@@ -41,7 +41,7 @@
 #include "platform/i18n/localized_text.hpp"
 #include "ui/game_over_manager.hpp"
 #include "ui/gui_man.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 #include "ui/tutorial_manager.hpp"
 
 namespace cascade {
@@ -383,6 +383,7 @@ void BuildGameScene(eng::Scene&) {
   gm.cardTemplate = cardTemplate;
   gm.multiplierTemplate = MakeMultiplierLabel(data);
   gm.lvlSys = &levels;
+  gm.LvlMan = &sceneLoader;
 
   SceneData boardData = data["board"];
   const auto board = boardData.As<BoardLayout>();

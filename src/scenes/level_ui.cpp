@@ -19,7 +19,7 @@
 #include "scenes/ui_builder.hpp"
 #include "themes/theme.hpp"
 #include "ui/ui_burst.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 #include "ui/power_up_panel.hpp"
 
 namespace cascade {

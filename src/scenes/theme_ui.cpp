@@ -24,7 +24,7 @@
 #include "themes/theme_selector.hpp"
 #include "themes/ui_module.hpp"
 #include "ui/gui_man.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 namespace cascade {
 

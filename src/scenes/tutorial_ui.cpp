@@ -4,7 +4,7 @@
 #include "platform/i18n/localized_text.hpp"
 #include "platform/ui/ui.hpp"
 #include "scenes/ui_builder.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 #include "ui/tutorial_manager.hpp"
 #include "ui/tutorial_panel.hpp"
 

@@ -3,7 +3,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/global.hpp"
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 #include "platform/store/player_prefs.hpp"
@@ -12,7 +11,7 @@ namespace cascade {
 
 namespace {
 using eng::PlayerPrefs;
-bool Regular() { return Global::GameMode == eGameMode::regular; }
+bool Regular() { return !PlayerPrefsManager::regularGame || PlayerPrefsManager::regularGame(); }
 
 std::vector<std::string> ReadList(const std::string& key, const std::string& absentLine) {
   if (!PlayerPrefs::HasKey(key)) {

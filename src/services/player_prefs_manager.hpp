@@ -12,6 +12,9 @@ class PlayerPrefsManager {
   static inline const std::string themeKey = "UnlockTheme";
   static inline const std::string challengeKey = "CompletedChallenges";
   static inline const std::string devKey = "DevPanelSettings";
+  // Whether the game in play is a regular one, which alone stores its score
+  // and multiplier; the app root, on the floor above, answers.
+  static inline bool (*regularGame)() = nullptr;
   static inline const std::string devThemeKey = "DevThemeSettings";
   // The desktop window's: whether it fills the screen.
   static inline const std::string fullscreenKey = "Fullscreen";

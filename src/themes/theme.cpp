@@ -7,7 +7,7 @@
 #include "app/singleton.hpp"
 #include "board/game_manager.hpp"
 #include "platform/core/log.hpp"
-#include "progression/level_system.hpp"
+#include "board/board_services.hpp"
 
 namespace cascade {
 
@@ -33,8 +33,8 @@ int Theme::GetCurrentUnlockValue() const {
     case UnlockType::scoreTotal: return gm ? gm->totalScore : 0;
     case UnlockType::scoreGame: return gm ? gm->GetScore() : 0;
     case UnlockType::level: {
-      LevelSystem* lvl = gm && gm->lvlSys ? gm->lvlSys.get() : Singleton<LevelSystem>::instance();
-      return lvl ? lvl->CurrentLevel : 0;
+      BoardLevels* lvl = Singleton<BoardLevels>::instance();
+      return lvl ? lvl->GetCurrentLevel() : 0;
     }
     case UnlockType::none:
     case UnlockType::buy: break;

@@ -15,9 +15,7 @@
 #include "services/number_display.hpp"
 #include "themes/theme_popups.hpp"
 #include "themes/theme_selector.hpp"
-#include "ui/gui_man.hpp"
-#include "ui/list_items.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/list_items.hpp"
 
 namespace cascade {
 
@@ -124,7 +122,7 @@ void ThemesPanel::OnThemeClicked(ThemePanelItem& item) {
     return;
   }
   eng::Log::Info("Calling Show theme locked UI");
-  if (Global::Hud()) Global::Hud()->DisplayThemeLockedPanel(theme);
+  OnLockedTheme.Invoke(theme);
 }
 
 void ThemePanelItem::Start() {
@@ -282,7 +280,7 @@ void ThemeUnlockPanel::Hide() {
   if (Container) Container->SetActive(false);
   if (currentVFX) eng::engine().Destroy(currentVFX.get());
   currentVFX.reset();
-  if (auto* popups = eng::engine().FindObjectOfType<PopupManager>(true)) popups->OnHide(this);
+  ReportHidden();
 }
 
 void ThemeUnlockPanel::ApplyTheme() {

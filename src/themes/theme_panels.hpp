@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/core/event.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/prefab.hpp"
-#include "ui/popup.hpp"
+#include "popups/popup.hpp"
 
 namespace eng {
 class Text;
@@ -35,6 +36,8 @@ void SubstituteThreshold(std::string& text, const Theme* theme);
 
 class ThemesPanel : public eng::Component {
  public:
+  // A locked theme was tapped: the HUD shows what unlocks it.
+  static inline eng::Event<const Theme&> OnLockedTheme;
   eng::Ref<eng::Text> UnlockText;
   eng::Ref<eng::RectTransform> Content;
   eng::PrefabRef ItemTemplate;

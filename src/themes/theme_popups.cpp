@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/singleton.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 namespace cascade {
 

@@ -19,7 +19,7 @@
 #include "services/number_display.hpp"
 #include "services/player_prefs_manager.hpp"
 #include "themes/theme_selector.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 namespace cascade {
 

@@ -18,13 +18,14 @@
 #include "platform/tween/tween.hpp"
 #include "platform/ui/ui.hpp"
 #include "services/number_display.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 #include "board/templates.hpp"
 #include "feedback/sound_system.hpp"
 #include "feedback/vibration_manager.hpp"
 #include "platform/services/leaderboard.hpp"
 #include "platform/services/publisher.hpp"
 #include "progression/level_challenge.hpp"
+#include "themes/theme_panels.hpp"
 #include "themes/theme_selector.hpp"
 #include "ui/dev_panel.hpp"
 
@@ -39,6 +40,7 @@ void GUIMan::Start() {
     Global::instance->GUIMan = this;
     BoardHud::registered = this;
   }
+  ThemesPanel::OnLockedTheme.Subscribe([this](const Theme& theme) { DisplayThemeLockedPanel(theme); }, this);
   ModifyCanvasAspect();
   Show(menuPanel, false);
   Show(MenuIcons, false);

@@ -62,7 +62,7 @@ class GUIMan : public BoardHud {
   std::vector<eng::Ref<eng::Text>> levelBGTexts;
   // The lose menu's mark for a game that reached the best score.
   eng::Ref<eng::GameObject> newBest;
-  // Theme UI and screen aspect; their operations are in themes/gui_man_themes.cpp.
+  // Theme UI and screen aspect; their operations are in gui_man_themes.cpp.
   eng::Ref<eng::Canvas> mainCanvas;
   eng::Ref<eng::RectTransform> gamePanel;
   eng::Ref<eng::RectTransform> pauseBottomButtons;
@@ -99,7 +99,7 @@ class GUIMan : public BoardHud {
 
   void UpdateScore(int newScore) { UpdateScore(newScore, newScore); }
   void UpdateScore(int newScore, int newHighScore) override;
-  void ScoreAnimation2048();
+  void ScoreAnimation2048() override;
   void DisplayPauseMenu(bool displayMenu);
   void DisplayLoseMenu() override;
   // Names the menu's first control for a pause or for a game over.

@@ -11,7 +11,6 @@
 #include "platform/store/player_prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "themes/theme_selector.hpp"
-#include "ui/popup_manager.hpp"
 
 namespace cascade {
 
@@ -58,7 +57,7 @@ void PowerUpPanel::Hide() {
   if (key) eng::PlayerPrefs::SetInt(key, 1);
   if (auto* gm = GameManager::instance.get()) gm->BlockInput = false;
   if (Container) Container->SetActive(false);
-  if (auto* popups = Singleton<PopupManager>::instance()) popups->OnHide(this);
+  ReportHidden();
 }
 
 void PowerUpPanel::DrawCard() {

@@ -5,7 +5,7 @@
 
 #include "board/card_type.hpp"
 #include "platform/core/object.hpp"
-#include "ui/popup.hpp"
+#include "popups/popup.hpp"
 
 namespace eng {
 class GameObject;
@@ -16,7 +16,7 @@ class LocalizedText;
 
 namespace cascade {
 
-class PowerUpPanel : public Popup {
+class PowerUpPanel : public CardPopup {
  public:
   eng::Ref<eng::GameObject> Container;
   eng::Ref<eng::LocalizedText> TitleLocalize;
@@ -55,6 +55,7 @@ class PowerUpPanel : public Popup {
   void OnDestroy() override;
 
   void Set(CardType cardType) { PowerUpType = cardType; }
+  void SetCard(CardType type, bool) override { Set(type); }
   void Show() override;
   void Hide() override;
   void ThemeUpdate(const Theme& theme);

@@ -7,7 +7,7 @@
 #include "platform/store/player_prefs.hpp"
 #include "platform/ui/ui.hpp"
 #include "themes/theme_selector.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 namespace cascade {
 

@@ -3,7 +3,7 @@
 // card refresh) and colours the tutorial panel with the theme.
 #include "board/board_services.hpp"
 #include "platform/core/object.hpp"
-#include "ui/popup.hpp"
+#include "popups/popup.hpp"
 
 namespace eng {
 class Image;
@@ -32,7 +32,8 @@ class TutorialManager : public BoardTutorials {
 
   void ShowTutorial(TutorialType type);
   // For the card refresh button's first press.
-  void ShowCardRefreshTutorial() { ShowTutorial(TutorialType::CardRefresh); }
+  void ShowCardRefreshTutorial() override { ShowTutorial(TutorialType::CardRefresh); }
+  bool CardRefreshTutorialSeen() const override { return CardRefreshSeen(); }
   void OnThemeSet(const Theme& theme);
 
   bool FirstGameSeen() const override { return TutorialSeen(); }

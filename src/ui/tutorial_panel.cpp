@@ -12,7 +12,6 @@
 #include "platform/render/camera.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "platform/ui/ui.hpp"
-#include "ui/popup_manager.hpp"
 
 namespace cascade {
 
@@ -102,7 +101,7 @@ void InteractiveTutorialPanel::Hide() {
   shown_ = false;
   if (Container) Container->SetActive(false);
   if (auto* gm = GameManager::instance.get()) gm->BlockInput = false;
-  if (auto* popups = Singleton<PopupManager>::instance()) popups->OnHide(this);
+  ReportHidden();
 }
 
 void InteractiveTutorialPanel::Update() {

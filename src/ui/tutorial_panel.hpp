@@ -6,7 +6,7 @@
 
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
-#include "ui/popup.hpp"
+#include "popups/popup.hpp"
 
 namespace eng {
 class GameObject;

@@ -9,20 +9,19 @@
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/object.hpp"
-#include "ui/popup.hpp"
+#include "popups/popup.hpp"
 
 namespace cascade {
 
 class Card;
 class Theme;
-class LevelUpPanel;
-class PowerUpPanel;
 
 class PopupManager : public BoardPopups {
  public:
-  eng::Ref<::cascade::LevelUpPanel> LevelUpPanel;
+  // One panel per PopupType, known by what the queue hands it.
+  eng::Ref<CardPopup> LevelUpPanel;
   eng::Ref<ThemePopup> ThemeUnlockPanel;
-  eng::Ref<::cascade::PowerUpPanel> PowerUpPanel;
+  eng::Ref<CardPopup> PowerUpPanel;
   eng::Ref<TutorialPopup> InteractiveTutorialPanel;
   eng::Ref<ChallengePopup> ChallengePopupPanel;
   bool EnableDefaultThemePopups = false;

@@ -1,4 +1,4 @@
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 #include <algorithm>
 
@@ -7,16 +7,13 @@
 #include "board/game_manager.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
-#include "progression/level_panel.hpp"
-#include "themes/theme.hpp"
-#include "ui/gui_man.hpp"
-#include "ui/power_up_panel.hpp"
 
 namespace cascade {
 
 eng::Event<> PopupManager::OnPopupsCleared;
 
 void PopupManager::Awake() {
+  Popup::OnHidden.Subscribe([this](Popup* popup) { OnHide(popup); }, this);
   // A game that opens on the theme list holds its tutorials from the start:
   // the controller asks for the first one before the HUD shows the list.
   tutorialsHeld_ = Global::instance && Global::instance->startGameWithThemeUI;
@@ -28,11 +25,11 @@ void PopupManager::Awake() {
 }
 
 void PopupManager::OnEnable() {
-  if (!pauseSub_) pauseSub_ = GUIMan::OnPause.Subscribe([this](bool paused) { OnPause(paused); }, this);
+  if (!pauseSub_) pauseSub_ = BoardHud::OnPause.Subscribe([this](bool paused) { OnPause(paused); }, this);
 }
 
 void PopupManager::OnDisable() {
-  if (pauseSub_) GUIMan::OnPause.Unsubscribe(pauseSub_);
+  if (pauseSub_) BoardHud::OnPause.Unsubscribe(pauseSub_);
   pauseSub_ = 0;
 }
 
@@ -52,7 +49,7 @@ void PopupManager::ShowLevelUpPanel(CardType type, bool showAdAfter) {
     eng::Log::Warning("No level-up panel in this scene; the level-up is not shown");
     return;
   }
-  LevelUpPanel->SetData(type, showAdAfter);
+  LevelUpPanel->SetCard(type, showAdAfter);
   Request(LevelUpPanel.get());
 }
 
@@ -61,7 +58,7 @@ void PopupManager::ShowPowerupPanel(CardType type) {
     eng::Log::Warning(eng::Str("No power-up panel in this scene for type ", ToInt(type)));
     return;
   }
-  PowerUpPanel->Set(type);
+  PowerUpPanel->SetCard(type, false);
   Request(PowerUpPanel.get());
 }
 
@@ -75,7 +72,7 @@ void PopupManager::ShowVisual2048(Card* card) {
 
 void PopupManager::ShowThemeUnlockPanel(const Theme& theme) {
   if (!ThemeUnlockPanel) {
-    eng::Log::Warning("No theme unlock panel in this scene for " + theme.ThemeName);
+    eng::Log::Warning("No theme unlock panel in this scene; the theme unlock is not shown");
     return;
   }
   ThemeUnlockPanel->Set(theme);

@@ -9,7 +9,7 @@
 #include "themes/theme_panels.hpp"
 #include "themes/theme_selector.hpp"
 #include "ui/gui_man.hpp"
-#include "ui/popup_manager.hpp"
+#include "popups/popup_manager.hpp"
 
 namespace cascade {
 

@@ -1,5 +1,10 @@
 #pragma once
+// The popup kit: the base every queued panel derives from and what the queue
+// hands each kind of panel. It stands below the panels, which report back
+// through its event rather than by naming the queue.
+#include "board/card_type.hpp"
 #include "platform/core/component.hpp"
+#include "platform/core/event.hpp"
 
 namespace cascade {
 
@@ -20,12 +25,25 @@ enum class PopupType : int {
 enum class TutorialType : int { FirstGame = 0, ClassicSolitaire = 1, Halloween = 2, CardRefresh = 3 };
 
 // Base of every panel the popup queue shows. Show() must set the game
-// controller's BlockInput; Hide() must clear it and report to OnHide last.
+// controller's BlockInput; Hide() must clear it and call ReportHidden last.
 class Popup : public eng::Component {
  public:
+  // Raised by a panel that has closed; the queue moves on.
+  static inline eng::Event<Popup*> OnHidden;
+
   PopupType Type = PopupType::LevelUp;
   virtual void Show() = 0;
   virtual void Hide() = 0;
+
+ protected:
+  void ReportHidden() { OnHidden.Invoke(this); }
+};
+
+// The level-up panel and the power-up introduction: the card type they
+// present, and whether an advert may follow the level-up.
+class CardPopup : public Popup {
+ public:
+  virtual void SetCard(CardType type, bool showAdAfter) = 0;
 };
 
 // What the queue hands to the panels that carry data of their own; the theme
