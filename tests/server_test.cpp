@@ -287,7 +287,10 @@ TEST(LeaderboardClient, TheMenuPanelShowsTheBoardsAndThePlayersDailyGame) {
   d.Menu();
   ASSERT_TRUE(online.Drain(60));
   ASSERT_TRUE(d.TapObject("MenuLeaderboardButton"));
-  for (int i = 0; i < 500 && ShownText(d, "LeaderboardShareText").empty(); ++i) {
+  // Each board comes on its own request: wait for both (bounded).
+  for (int i = 0; i < 1000 && (ShownText(d, "LeaderboardShareText").empty() ||
+                               ShownText(d, "LeaderboardAllTimeText") == "...");
+       ++i) {
     d.Frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
