@@ -110,7 +110,7 @@ try:
     if kept_none and state:
         check(faces(kept_none) == faces(state), "without storage the game plays the same: %s" % faces(kept_none))
 
-    # The live game: down and enter press Play, a click closes the theme panel,
+    # The live game: Enter presses Play (focused as the menu opens), a click closes the theme panel,
     # then a finger drags the front card onto column 3. Leaving for the driver saves it; the driver's start loads it.
     if again:
         with Browser(profile, cores=os.environ.get("WEB_TEST_CORES")) as b:
@@ -122,10 +122,8 @@ try:
             # busy machine's slow frames.
             page.wait_console("SocialMan Authenticated", 20)
             time.sleep(0.5)
-            page.key("ArrowDown", "ArrowDown", 40)  # shows the focus, on Play
-            time.sleep(0.3)
-            page.key("Enter", "Enter", 13)
-            check(page.wait_console("Current Aspect Ratio", 20), "down and enter on the menu start the game")
+            page.key("Enter", "Enter", 13)  # the menu opens with Play focused
+            check(page.wait_console("Current Aspect Ratio", 20), "enter on the menu starts the game")
             time.sleep(1)
             # The theme panel opens over the board; its Play button sits low in the
             # middle (88% down the page).
