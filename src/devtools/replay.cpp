@@ -21,6 +21,7 @@
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 #include "platform/backends/headless/headless_backend.hpp"
+#include "platform/services/publisher.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -188,12 +189,16 @@ ReplayRecorder::ReplayRecorder(int kept) : kept_(kept) {
   eng::EventSystem::onClicked = [this](eng::Selectable& control) {
     if (recording_ && control.gameObject()) Played("tap " + control.gameObject()->name);
   };
+  // Whether an advert can be had decides what a control does (undo with none
+  // left offers one): the replay meets the same network when it did.
+  eng::LocalPublisher::onModeSet = [this](eng::AdsMode mode) { Played(std::string("ads ") + eng::AdsModeName(mode)); };
 }
 
 ReplayRecorder::~ReplayRecorder() {
   if (recording_) GameEnded();
   if (BoardRecorder::registered == this) BoardRecorder::registered = nullptr;
   eng::EventSystem::onClicked = nullptr;
+  eng::LocalPublisher::onModeSet = nullptr;
 }
 
 void ReplayRecorder::GameBegun() {
@@ -222,6 +227,8 @@ void ReplayRecorder::GameBegun() {
   std::optional<MainSave> start = SaveGameSystem::LoadGame("MainSave");
   lines_.push_back("# prefs" + prefs);
   lines_.push_back("seed " + std::to_string(seed));
+  if (eng::LocalPublisher* local = eng::LocalPublisher::Current())
+    lines_.push_back(std::string("ads ") + eng::AdsModeName(local->mode()));
   lines_.push_back("start tutorial");
   // For reading the file as a plain script: the saved board it resumes.
   if (start) lines_.push_back("board " + RecordBoardWords(*start));
@@ -488,6 +495,11 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
   ScratchFolder scratch("cascade-replay");
   if (scratch.path().empty()) return false;
   std::string previousFolder = eng::files::DataFolder();
+  // Adverts as the app starts with them unless the recording says otherwise
+  // (one from before it wrote its "ads" lines); the caller's mode comes back after.
+  eng::LocalPublisher* publisher = eng::LocalPublisher::Current();
+  const eng::AdsMode previousMode = publisher ? publisher->mode() : eng::AdsMode::available;
+  if (publisher) publisher->SetMode(eng::AdsMode::available);
   {
     Driver driver(scratch.path(), 1);
     // The game as it stood when the recording began: its saved record, its
@@ -549,6 +561,7 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
       driver.engine().SetBackend(nullptr);
     }
   }
+  if (publisher) publisher->SetMode(previousMode);
   eng::files::SetDataFolder(previousFolder);
   return true;
 }
