@@ -316,7 +316,10 @@ class ReplayListener : public BoardRecorder {
   void GameBegun() override {
     eng::rng().Seed(seed_);
     begun_ = true;
+    begunAt_ = eng::engine().time().unscaledTime;
   }
+  // When the game had its board: the recording times its first action from there.
+  std::optional<double> begunAt() const { return begun_ ? std::optional<double>(begunAt_) : std::nullopt; }
   void Played(const std::string& action) override {
     if (IsDrag(action) && !ended_) ++moves_;
   }
@@ -335,6 +338,7 @@ class ReplayListener : public BoardRecorder {
   std::uint64_t seed_;
   BoardRecorder* previous_;
   bool begun_ = false, ended_ = false;
+  double begunAt_ = 0;
   int moves_ = 0;
   std::optional<ReplayFigures> end_;
 };
@@ -515,6 +519,11 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
     ReplayListener listener(file.seed);
     bool open = true;
     double wait = 0;  // since the action before, as recorded
+    // When the action before was taken (the game's start for the first), as
+    // the recorder's clock read it: a wait runs from there, not from the end
+    // of whatever the line before played.
+    auto now = [&] { return static_cast<double>(driver.engine().time().unscaledTime); };
+    double mark = now();
     for (const std::string& line : file.commands) {
       std::istringstream words(line);
       std::string cmd;
@@ -529,7 +538,7 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
         // Each action lands as long after the one before as it did when
         // played, even mid-move (a card dropped while the last one still
         // merges): the touch that makes it starts that much earlier.
-        double s = std::max(0.0, wait - ActionFrames(driver, line) * static_cast<double>(Driver::kFrame));
+        double s = std::max(0.0, mark + wait - now() - ActionFrames(driver, line) * static_cast<double>(Driver::kFrame));
         // Headless the wait costs only frames: a timer the player waited out
         // (an advert's countdown) runs out in the replay too.
         if (!window) driver.Seconds(static_cast<float>(s));
@@ -537,15 +546,25 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
         wait = 0;
       }
       std::ostringstream ignored;
-      if (ActNow(driver, line)) continue;
-      if (cmd == "tap" && TapControl(driver, line)) continue;
-      if (!driver.Exec(line, ignored)) eng::Log::Warning("Replay: the line '" + line + "' did not play");
+      if (cmd == "start") {
+        // Not left to come to rest: the recording's first wait runs from the
+        // moment the game had its board, and the player may act mid-deal.
+        std::string arg;
+        words >> arg;
+        if (!driver.Start(arg == "tutorial", false)) eng::Log::Warning("Replay: the line '" + line + "' did not play");
+        mark = listener.begunAt().value_or(now());
+        continue;
+      }
+      if (!ActNow(driver, line) && !(cmd == "tap" && TapControl(driver, line)) && !driver.Exec(line, ignored))
+        eng::Log::Warning("Replay: the line '" + line + "' did not play");
+      mark = now();
     }
     // A recording that ends on a wait ended mid-move, and is held there.
     const bool endsOnWait = !file.commands.empty() && file.commands.back().rfind("seconds", 0) == 0;
     if (endsOnWait && open) {
-      if (!window) driver.Seconds(static_cast<float>(wait));
-      else open = WaitInWindow(driver, *window, wait);
+      const double s = std::max(0.0, mark + wait - now());
+      if (!window) driver.Seconds(static_cast<float>(s));
+      else open = WaitInWindow(driver, *window, s);
     }
     if (open && !endsOnWait) driver.Settle();
     ended(listener.Figures());
