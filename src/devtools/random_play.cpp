@@ -59,6 +59,9 @@ std::vector<std::string> ReachableControls(eng::Engine& e) {
   return names;
 }
 
+// A script's line for the soft-lock probe (random play's own, not the driver's).
+constexpr const char* kProbe = "probe";
+
 // One session: a driver on a scratch folder, the lines it ran, the checks.
 class Session {
  public:
@@ -226,14 +229,19 @@ std::string NextInput(Driver& d, std::mt19937_64& rng, std::string& kind) {
 
 // Plays the lines in a fresh session; the first finding, if any.
 std::optional<Found> Replay(std::uint64_t seed, const std::vector<std::string>& lines, const std::string& check,
-                            eng::Backend* window) {
+                            eng::Backend* window, int* played = nullptr) {
   int replays = 0;
+  if (!played) played = &replays;
   Session s(seed, window);
   for (const std::string& line : lines)
-    if (auto f = s.Run(line)) return f;
+    if (line == kProbe) {
+      if (auto f = s.Probe()) return f;
+    } else if (auto f = s.Run(line)) {
+      return f;
+    }
   if (check == "soft-lock")
     if (auto f = s.Probe()) return f;
-  return s.Finish(replays);
+  return s.Finish(*played);
 }
 
 // Removes pieces of the script while the same check still fails, halving the
@@ -278,7 +286,7 @@ RandomPlayReport RandomPlay(const RandomPlayOptions& options, std::ostream& out)
     std::optional<Found> found;
     std::vector<std::string> lines;
     if (!options.script.empty()) {
-      found = Replay(seed, options.script, "soft-lock", options.window);  // a probe at its end too
+      found = Replay(seed, options.script, "", options.window, &report.replays);
       lines = options.script;
       report.steps += static_cast<long>(lines.size());
     } else {
@@ -322,6 +330,7 @@ RandomPlayReport RandomPlay(const RandomPlayOptions& options, std::ostream& out)
       while (!f.script.empty() && (f.script.back().rfind("drag", 0) == 0 || f.script.back() == "settle"))
         f.script.pop_back();
     if (options.shrink && options.script.empty()) f.script = Shrink(seed, f.script, f.check, options.window);
+    if (f.check == "soft-lock") f.script.push_back(kProbe);
     out << "finding: " << f.check << " (seed " << seed << "): " << f.detail << "\n  script (" << f.script.size()
         << " lines, `cascade --random-play 1 --seed " << seed << " --script F`):\n";
     for (const std::string& l : f.script) out << "    " << l << "\n";

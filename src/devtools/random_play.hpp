@@ -24,7 +24,8 @@ struct RandomPlayOptions {
   eng::Backend* window = nullptr;
   bool shrink = true;
   // Plays these lines as session `seed` instead of random ones, under the
-  // same checks: a shrunk script, run again.
+  // same checks: a shrunk script, run again. A line "probe" tries a legal
+  // drag three times there (a soft-lock's script ends on one).
   std::vector<std::string> script;
 };
 
