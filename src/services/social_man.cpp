@@ -28,8 +28,7 @@ void SocialMan::Update() { eng::ScoreServer::Get().Pump(); }
 
 std::string SocialMan::DisplayName() {
   std::string name = eng::PlayerPrefs::GetString(kNameKey, "");
-  if (!name.empty()) return name;
-  return "Player " + eng::ScoreServer::Get().PlayerKey().substr(0, 4);
+  return name.empty() ? eng::ScoreServer::DefaultName(eng::ScoreServer::Get().PlayerKey()) : name;
 }
 
 void SocialMan::ReportReplay(const Replay& replay) {
@@ -48,7 +47,8 @@ void SocialMan::ReportReplay(const Replay& replay) {
     eng::PlayerPrefs::SetString(kDailyBegunKey, day);
     if (replay.over) eng::PlayerPrefs::SetString(kDailyRankedKey, day);
   }
-  online.Submit(DisplayName(), replay.text);
+  // The default name is the key's, filled in as it is sent.
+  online.Submit(eng::PlayerPrefs::GetString(kNameKey, ""), replay.text);
 }
 
 void SocialMan::SignIn() {
