@@ -222,7 +222,9 @@ void ReplayRecorder::GameBegun() {
   if (!DailyDeal::day.empty()) lines_.push_back("# daily " + DailyDeal::day);
   // The records the game is about to load, as they stand: a replay starts
   // from the same ones (none: a fresh deal).
-  std::istringstream records(StartRecords());
+  const std::string startRecords = StartRecords();
+  fromDailyStart_ = !DailyDeal::day.empty() && startRecords == StartRecordsOf(MainSave::GetDailyStart());
+  std::istringstream records(startRecords);
   for (std::string line; std::getline(records, line);) lines_.push_back(line);
   std::optional<MainSave> start = SaveGameSystem::LoadGame("MainSave");
   lines_.push_back("# prefs" + prefs);
@@ -254,10 +256,12 @@ void ReplayRecorder::GameEnded() {
   std::optional<ReplayFigures> f = CurrentFigures();
   if (!f) return;
   f->moves = moves_;
+  GameManager* gm = GameManager::instance.get();
+  over_ = gm && gm->GameEnded();
   // Ended mid-move (the app quit while a chain ran): the figures are those of
   // that moment, so the replay stops as long after the last action instead
   // of letting the board come to rest.
-  if (GameManager* gm = GameManager::instance.get(); gm && !gm->AtRest()) {
+  if (gm && !gm->AtRest()) {
     char wait[32];
     std::snprintf(wait, sizeof wait, "seconds %.3f", eng::engine().time().unscaledTime - lastAction_);
     lines_.push_back(wait);
@@ -285,7 +289,7 @@ void ReplayRecorder::Write() {
     return;
   }
   lastFile_ = path;
-  if (SocialMan* social = Global::Social()) social->ReportReplay(text, DailyDeal::day);
+  if (SocialMan* social = Global::Social()) social->ReportReplay({text, DailyDeal::day, fromDailyStart_, over_});
   auto files = ReplayFiles();
   for (std::size_t i = 0; i + kept_ < files.size(); ++i) eng::files::Remove(files[i].string());
 }
@@ -328,6 +332,7 @@ class ReplayListener : public BoardRecorder {
     ended_ = true;
     end_ = CurrentFigures();
   }
+  bool over() const { return ended_; }
   std::optional<ReplayFigures> Figures() const {
     std::optional<ReplayFigures> f = ended_ ? end_ : CurrentFigures();
     if (f) f->moves = moves_;
@@ -455,7 +460,7 @@ namespace {
 // Plays a read replay in a scratch data folder; false when there is none to
 // be had. `ended` hears how it ended; with a window, it then stays on the
 // last frame until the window is closed. `end` gets the records the player's
-// next game would start from.
+// next game would start from, `over` whether the game ended.
 // Frames from the start of an action's touch to the frame that takes it: a
 // drag lets go after its hold, a control clicks as the touch lifts, a board
 // object takes the touch as it lands.
@@ -495,7 +500,7 @@ bool ActNow(Driver& driver, const std::string& line) {
 }
 
 bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<void(std::optional<ReplayFigures>)>& ended,
-              std::string* end) {
+              std::string* end, bool* over) {
   ScratchFolder scratch("cascade-replay");
   if (scratch.path().empty()) return false;
   std::string previousFolder = eng::files::DataFolder();
@@ -568,6 +573,7 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
     }
     if (open && !endsOnWait) driver.Settle();
     ended(listener.Figures());
+    if (over) *over = listener.over();
     if (end) {
       // As the app going to the background would leave them.
       std::ostringstream ignored;
@@ -615,7 +621,7 @@ int PlayReplay(const ReplayOptions& options, std::ostream& out) {
     }
     out.flush();
   };
-  if (file && !PlayBack(*file, options.window, verdict, nullptr)) {
+  if (file && !PlayBack(*file, options.window, verdict, nullptr, nullptr)) {
     error = "no scratch folder for the replay";
     file.reset();
   }
@@ -635,7 +641,7 @@ ReplayVerdict VerifyReplay(const std::string& path) {
   v.start = RecordsText(*file);
   v.expect = file->expect;
   auto ended = [&](std::optional<ReplayFigures> got) { v.got = std::move(got); };
-  if (!PlayBack(*file, nullptr, ended, &v.end)) v.error = "no scratch folder for the replay";
+  if (!PlayBack(*file, nullptr, ended, &v.end, &v.over)) v.error = "no scratch folder for the replay";
   return v;
 }
 
