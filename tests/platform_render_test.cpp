@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 
 #include "platform/backends/headless/headless_backend.hpp"
 #include "platform/backends/sdl/offscreen.hpp"
+#include "platform/backends/sdl/png_file.hpp"
 #include "platform/backends/sdl/sdl_backend.hpp"
 #include "platform/backends/sdl/sdl_renderer.hpp"
 #include "platform/core/engine.hpp"
@@ -561,7 +561,7 @@ TEST_F(RenderTest, RenderToPngWritesTheFrame) {
   Sprite({0, 0, 0}, kRed);
   std::string path = (std::filesystem::temp_directory_path() / ("cascade_shot_" + std::to_string(::getpid()) + ".png")).string();
   ASSERT_TRUE(sdl::RenderToPng(e, path, 540, 960));
-  SDL_Surface* s = IMG_Load(path.c_str());
+  SDL_Surface* s = eng::sdl::LoadPng(path);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->w, 540);
   EXPECT_EQ(s->h, 960);
