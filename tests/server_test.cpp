@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 
 #include "board/game_manager.hpp"
 #include "devtools/driver.hpp"
@@ -223,6 +224,18 @@ TEST_P(Leaderboard, RefusesWhatItCannotPlayToTheClaimedEnd) {
   std::string forged = Player().Body(g.daily);
   forged.replace(forged.find(R"("key":")") + 7, 64, signer.key.publicKey);
   std::string badName = [&] { Player p; p.name = "<script>"; return p.Body(g.daily); }();
+  // The driver's own deal written in, and the end it then plays to claimed:
+  // only what a recording holds may play.
+  std::string dealt = Replace(g.daily, R"(\nstart tutorial\n)", "\nstart tutorial\ndeal 10 10 10 10\n");
+  {
+    std::ostringstream out;
+    dir.Write("dealt.txt", dealt);
+    ReplayOptions options;
+    options.file = dir / "dealt.txt";
+    PlayReplay(options, out);
+    const std::string ended = out.str().substr(out.str().find("ended at ") + 9);
+    dealt = Replace(dealt, R"(# expect [^\n]*)", "# expect " + ended.substr(0, ended.find('\n')));
+  }
   const Case cases[] = {
       {"a changed move", forger.Body(Replace(g.daily, R"(\ndrag 0\n)", "\ndrag 3\n")), 422},
       {"a changed claimed score", forger.Body(Replace(g.daily, R"(# expect score=(\d+))", "# expect score=9$1")), 422},
@@ -232,6 +245,7 @@ TEST_P(Leaderboard, RefusesWhatItCannotPlayToTheClaimedEnd) {
       {"a name of markup", badName, 400},
       {"no JSON", "not json", 400},
       {"a body over the limit", std::string(300 * 1024, ' '), 413},
+      {"a deal the driver made", Player().Body(dealt), 422},
   };
   for (const Case& c : cases) {
     Reply r = Call(server->port(), "POST", "/v1/scores", c.body);

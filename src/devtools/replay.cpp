@@ -347,7 +347,16 @@ struct ReplayFile {
   std::optional<ReplayFigures> expect;
 };
 
-std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error) {
+// What a recording holds past its head: the start, then waits and the
+// player's actions. Any other driver command (a deal, experience, the
+// developer panel, a file read) would make the game a sender wants.
+bool Recordable(const std::string& cmd, bool first) {
+  if (first) return cmd == "start";
+  return cmd == "seconds" || cmd == "drag" || cmd == "tap" || cmd == "board";
+}
+
+// `recordedOnly`: refuses what a recording never holds (a replay from outside).
+std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error, bool recordedOnly) {
   // Through the file helpers: one written a moment ago may not have landed.
   const std::optional<std::string> text = eng::files::ReadAll(path);
   if (!text) {
@@ -391,6 +400,7 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
       if (cmd == "seconds" && !BoundedNumber(arg, 0, kMaxWaitSeconds, "seconds")) return bad(line, "not a wait");
       if (cmd == "frames" && !BoundedInt(arg, 0, static_cast<long long>(kMaxWaitSeconds / Driver::kFrame), "frames"))
         return bad(line, "not a number of frames");
+      if (recordedOnly && !Recordable(cmd, r.commands.empty())) return bad(line, "not a line a recording holds");
       r.commands.push_back(line);
     }
   }
@@ -570,7 +580,7 @@ std::string RecordsText(const ReplayFile& file) {
 
 int PlayReplay(const ReplayOptions& options, std::ostream& out) {
   std::string error;
-  std::optional<ReplayFile> file = ReadReplay(options.file, error);
+  std::optional<ReplayFile> file = ReadReplay(options.file, error, false);
   int result = 0;
   auto verdict = [&](std::optional<ReplayFigures> got) {
     if (options.check) {
@@ -602,7 +612,7 @@ int PlayReplay(const ReplayOptions& options, std::ostream& out) {
 
 ReplayVerdict VerifyReplay(const std::string& path) {
   ReplayVerdict v;
-  std::optional<ReplayFile> file = ReadReplay(path, v.error);
+  std::optional<ReplayFile> file = ReadReplay(path, v.error, true);
   if (!file) return v;
   v.seed = file->seed;
   v.day = file->day;
