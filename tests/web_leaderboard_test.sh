@@ -17,7 +17,7 @@ pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 cp -r "$build/driver" "$work/site"
 printf 'daily\ndrag 0\ndrag 1\ndrag 2\ndrag 3\ndrag 0\ndrag 1\nsettle\nstate\nmenu\nsettle\nseconds 3\n' >"$work/site/daily.txt"
-"$server" --listen 127.0.0.1:0 --db "$work/board.db" --port-file "$work/port" >/dev/null 2>&1 &
+"$server" --listen 127.0.0.1:0 --db "$work/board.db" --port-file "$work/port" --verify-seconds 300 >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
 [ -s "$work/port" ] || { echo "web_leaderboard_test: the server did not start"; exit 1; }

@@ -21,6 +21,7 @@
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 #include "platform/backends/headless/headless_backend.hpp"
+#include "platform/services/publisher.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -188,12 +189,16 @@ ReplayRecorder::ReplayRecorder(int kept) : kept_(kept) {
   eng::EventSystem::onClicked = [this](eng::Selectable& control) {
     if (recording_ && control.gameObject()) Played("tap " + control.gameObject()->name);
   };
+  // Whether an advert can be had decides what a control does (undo with none
+  // left offers one): the replay meets the same network when it did.
+  eng::LocalPublisher::onModeSet = [this](eng::AdsMode mode) { Played(std::string("ads ") + eng::AdsModeName(mode)); };
 }
 
 ReplayRecorder::~ReplayRecorder() {
   if (recording_) GameEnded();
   if (BoardRecorder::registered == this) BoardRecorder::registered = nullptr;
   eng::EventSystem::onClicked = nullptr;
+  eng::LocalPublisher::onModeSet = nullptr;
 }
 
 void ReplayRecorder::GameBegun() {
@@ -224,6 +229,8 @@ void ReplayRecorder::GameBegun() {
   std::optional<MainSave> start = SaveGameSystem::LoadGame("MainSave");
   lines_.push_back("# prefs" + prefs);
   lines_.push_back("seed " + std::to_string(seed));
+  if (eng::LocalPublisher* local = eng::LocalPublisher::Current())
+    lines_.push_back(std::string("ads ") + eng::AdsModeName(local->mode()));
   lines_.push_back("start tutorial");
   // For reading the file as a plain script: the saved board it resumes.
   if (start) lines_.push_back("board " + RecordBoardWords(*start));
@@ -313,7 +320,10 @@ class ReplayListener : public BoardRecorder {
   void GameBegun() override {
     eng::rng().Seed(seed_);
     begun_ = true;
+    begunAt_ = eng::engine().time().unscaledTime;
   }
+  // When the game had its board: the recording times its first action from there.
+  std::optional<double> begunAt() const { return begun_ ? std::optional<double>(begunAt_) : std::nullopt; }
   void Played(const std::string& action) override {
     if (IsDrag(action) && !ended_) ++moves_;
   }
@@ -333,6 +343,7 @@ class ReplayListener : public BoardRecorder {
   std::uint64_t seed_;
   BoardRecorder* previous_;
   bool begun_ = false, ended_ = false;
+  double begunAt_ = 0;
   int moves_ = 0;
   std::optional<ReplayFigures> end_;
 };
@@ -503,6 +514,11 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
   ScratchFolder scratch("cascade-replay");
   if (scratch.path().empty()) return false;
   std::string previousFolder = eng::files::DataFolder();
+  // Adverts as the app starts with them unless the recording says otherwise
+  // (one from before it wrote its "ads" lines); the caller's mode comes back after.
+  eng::LocalPublisher* publisher = eng::LocalPublisher::Current();
+  const eng::AdsMode previousMode = publisher ? publisher->mode() : eng::AdsMode::available;
+  if (publisher) publisher->SetMode(eng::AdsMode::available);
   {
     Driver driver(scratch.path(), 1);
     // The game as it stood when the recording began: its saved record, its
@@ -518,6 +534,11 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
     ReplayListener listener(file.seed);
     bool open = true;
     double wait = 0;  // since the action before, as recorded
+    // When the action before was taken (the game's start for the first), as
+    // the recorder's clock read it: a wait runs from there, not from the end
+    // of whatever the line before played.
+    auto now = [&] { return static_cast<double>(driver.engine().time().unscaledTime); };
+    double mark = now();
     for (const std::string& line : file.commands) {
       std::istringstream words(line);
       std::string cmd;
@@ -532,7 +553,7 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
         // Each action lands as long after the one before as it did when
         // played, even mid-move (a card dropped while the last one still
         // merges): the touch that makes it starts that much earlier.
-        double s = std::max(0.0, wait - ActionFrames(driver, line) * static_cast<double>(Driver::kFrame));
+        double s = std::max(0.0, mark + wait - now() - ActionFrames(driver, line) * static_cast<double>(Driver::kFrame));
         // Headless the wait costs only frames: a timer the player waited out
         // (an advert's countdown) runs out in the replay too.
         if (!window) driver.Seconds(static_cast<float>(s));
@@ -540,15 +561,25 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
         wait = 0;
       }
       std::ostringstream ignored;
-      if (ActNow(driver, line)) continue;
-      if (cmd == "tap" && TapControl(driver, line)) continue;
-      if (!driver.Exec(line, ignored)) eng::Log::Warning("Replay: the line '" + line + "' did not play");
+      if (cmd == "start") {
+        // Not left to come to rest: the recording's first wait runs from the
+        // moment the game had its board, and the player may act mid-deal.
+        std::string arg;
+        words >> arg;
+        if (!driver.Start(arg == "tutorial", false)) eng::Log::Warning("Replay: the line '" + line + "' did not play");
+        mark = listener.begunAt().value_or(now());
+        continue;
+      }
+      if (!ActNow(driver, line) && !(cmd == "tap" && TapControl(driver, line)) && !driver.Exec(line, ignored))
+        eng::Log::Warning("Replay: the line '" + line + "' did not play");
+      mark = now();
     }
     // A recording that ends on a wait ended mid-move, and is held there.
     const bool endsOnWait = !file.commands.empty() && file.commands.back().rfind("seconds", 0) == 0;
     if (endsOnWait && open) {
-      if (!window) driver.Seconds(static_cast<float>(wait));
-      else open = WaitInWindow(driver, *window, wait);
+      const double s = std::max(0.0, mark + wait - now());
+      if (!window) driver.Seconds(static_cast<float>(s));
+      else open = WaitInWindow(driver, *window, s);
     }
     if (open && !endsOnWait) driver.Settle();
     ended(listener.Figures());
@@ -565,6 +596,7 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
       driver.engine().SetBackend(nullptr);
     }
   }
+  if (publisher) publisher->SetMode(previousMode);
   eng::files::SetDataFolder(previousFolder);
   return true;
 }
