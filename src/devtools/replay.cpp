@@ -358,11 +358,13 @@ struct ReplayFile {
   std::optional<ReplayFigures> expect;
 };
 
-// What a recording holds past its head: the start, then waits and the
+// What a recording holds past its head: the advert network the player met
+// (before the start and as it changed), the start once, then waits and the
 // player's actions. Any other driver command (a deal, experience, the
 // developer panel, a file read) would make the game a sender wants.
-bool Recordable(const std::string& cmd, bool first) {
-  if (first) return cmd == "start";
+bool Recordable(const std::string& cmd, bool started) {
+  if (cmd == "ads") return true;
+  if (!started) return cmd == "start";
   return cmd == "seconds" || cmd == "drag" || cmd == "tap" || cmd == "board";
 }
 
@@ -380,6 +382,7 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
     return line.rfind(head, 0) == 0 ? std::optional<std::string>(line.substr(head.size())) : std::nullopt;
   };
   int number = 0;
+  bool started = false;
   auto bad = [&](const std::string& line, const std::string& why) {
     error = eng::Str(path, ": line ", number, ": ", why, ": ", line);
     return std::nullopt;
@@ -411,7 +414,8 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
       if (cmd == "seconds" && !BoundedNumber(arg, 0, kMaxWaitSeconds, "seconds")) return bad(line, "not a wait");
       if (cmd == "frames" && !BoundedInt(arg, 0, static_cast<long long>(kMaxWaitSeconds / Driver::kFrame), "frames"))
         return bad(line, "not a number of frames");
-      if (recordedOnly && !Recordable(cmd, r.commands.empty())) return bad(line, "not a line a recording holds");
+      if (recordedOnly && !Recordable(cmd, started)) return bad(line, "not a line a recording holds");
+      started = started || cmd == "start";
       r.commands.push_back(line);
     }
   }
