@@ -89,11 +89,13 @@ eng::Button& MakeButton(eng::GameObject* parent, const std::string& name, eng::C
         false;
   }
   if (!caption.empty()) {
-    // Beside an icon the caption keeps clear of it: a long translation shrinks rather than run into it.
+    // Beside an icon the caption keeps clear of it: a long translation shrinks
+    // on its one line rather than run into it or wrap.
     float shift = icon.empty() ? 0 : side * 0.3f, clear = icon.empty() ? 0 : side * 1.16f;
     auto& text = MakeText(go, "Caption", caption, side * 0.38f, eng::Color::White(),
                           {{0.5f, 0.5f}, {shift, 0}, {place.size.x - clear, place.size.y}});
     text.bestFit = true;
+    text.wrap = false;
     text.minFontSize = side * 0.2f;
   }
   return button;
