@@ -4,7 +4,15 @@
 // from the theme records as the game merges them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "board/card.hpp"
+#include "devtools/driver.hpp"
+#include "platform/backends/headless/headless_backend.hpp"
+#include "test_support.hpp"
 #include "progression/level_panel.hpp"
 #include "services/number_display.hpp"
 #include "themes/theme_selector.hpp"
@@ -30,6 +38,29 @@ TEST(ThemeContrast, CardNumeralsReadOnEveryCard) {
         const CardArt art = ArtFor(&look, {value, type});
         EXPECT_GE(eng::Contrast(art.numberColor, art.bodyColor), 3.0f)
             << theme.ThemeName << " " << (1 << value) << ": " << Hex(art.numberColor) << " on " << Hex(art.bodyColor);
+      }
+  }
+}
+
+// The deck's waiting card is faded over the board's ground: its numeral
+// still reads at 3:1 on what that makes of its body.
+TEST(ThemeContrast, WaitingCardNumeralsReadOnTheirFadedCards) {
+  std::ifstream in(std::string(CASCADE_SOURCE_ASSETS) + "/scenes/game.json");
+  const float alpha = nlohmann::json::parse(in)["deck"]["waitingAlpha"].get<float>();
+  ASSERT_LT(alpha, 1.0f);
+  for (const Theme& theme : MergedThemes()) {
+    const BoardLook look = ThemeSelector::LookOf(theme);
+    std::vector<eng::Color> under{theme.PrimaryColor};
+    if (theme.UseGradientBackground)
+      for (const auto& key : theme.Gradient.colorKeys) under.push_back(key.color);
+    for (int value = 1; value <= Global::cardsInDeck; ++value)
+      for (eng::Color ground : under) {
+        const CardArt art = ArtFor(&look, {value, CardType::Normal});
+        const eng::Color ink = WaitingNumberColor(art, look.BackgroundColors, alpha);
+        const eng::Color faded = eng::Color::Lerp(ground, art.bodyColor, alpha);
+        EXPECT_GE(eng::Contrast(ink, faded), 3.0f)
+            << theme.ThemeName << " " << (1 << value) << ": " << Hex(ink) << " on " << Hex(faded) << " over "
+            << Hex(ground);
       }
   }
 }
@@ -68,6 +99,52 @@ TEST(ThemeContrast, PanelTextsAndCloseControlsRead) {
       EXPECT_EQ(ink.a, 1.0f) << "drawn, not clear";
     }
   }
+}
+
+// As drawn, in every theme: each button's caption on its face, the menu's
+// card tiles' numerals on their tiles and the diamond counts on their pills
+// (large text, 3:1).
+TEST(ThemeContrast, CaptionsTilesAndCountsReadOnWhatTheyAreDrawnOn) {
+  testsupport::QuietLog quiet;
+  testsupport::TempDir dir{"cascade-contrast"};
+  const char* screens[] = {"menu", "menu\ntap MenuSettingsButton\ntap SettingsPrivacy\nseconds 1",
+                           "menu\ntap MenuSettingsButton\ntap SettingsWipe\nseconds 1", "start\ntap PauseButton\nseconds 1"};
+  const std::map<std::string, std::string> counts{{"MenuDiamondCount", "MenuCurrency"},
+                                                  {"GameDiamondCount", "GameCurrency"}};
+  Driver d(dir.path(), 3);
+  ASSERT_TRUE(d.Menu());
+  // Copied: each scene load makes its theme selector anew.
+  const std::vector<Theme> themes = Global::Themes()->GetThemeSettings().Themes;
+  for (const Theme& theme : themes)
+    for (const char* screen : screens) {
+      SCOPED_TRACE(theme.ThemeName + " " + screen);
+      std::ostringstream out;
+      std::istringstream script("theme " + theme.UID + "\n" + screen);
+      ASSERT_EQ(d.RunScript(script, out), 0);
+      auto* headless = dynamic_cast<eng::HeadlessBackend*>(d.engine().backend());
+      ASSERT_NE(headless, nullptr);
+      const eng::FrameRecord& frame = headless->Screen(d.engine());
+      // The last face drawn under each object name: a caption's button, a tile, a pill.
+      std::map<std::string, eng::Color> faces;
+      int pairs = 0;
+      for (const eng::DrawItem& item : frame.items) {
+        if (item.layer != eng::DrawLayer::Canvas) continue;
+        if (item.kind != eng::DrawKind::Text) {
+          faces[item.object] = item.color;
+          continue;
+        }
+        const bool caption = item.object == "Caption" || item.object == "Face";
+        auto count = counts.find(item.object);
+        const std::string under = caption ? item.parent : count != counts.end() ? count->second : "";
+        auto face = faces.find(under);
+        if (under.empty() || face == faces.end() || face->second.a < 0.95f || item.color.a < 0.3f) continue;
+        ++pairs;
+        const eng::Color ink = eng::Color::Lerp(face->second, item.color, item.color.a);
+        EXPECT_GE(eng::Contrast(ink, face->second), 3.0f)
+            << under << " " << item.text << ": " << Hex(item.color) << " on " << Hex(face->second);
+      }
+      EXPECT_GT(pairs, 1);
+    }
 }
 
 }  // namespace

@@ -361,6 +361,9 @@ BoardLook ThemeSelector::LookOf(const Theme& t) {
   BoardLook l;
   l.ThemeName = t.ThemeName;
   l.SecondaryColor = t.SecondaryColor;
+  l.BackgroundColors = {t.PrimaryColor};
+  if (t.UseGradientBackground)
+    for (const auto& key : t.Gradient.colorKeys) l.BackgroundColors.push_back(key.color);
   l.CardBody = t.CardBody;
   l.CardColors = t.CardColors;
   l.UseCustomColors = t.UseCustomColors;
