@@ -337,3 +337,44 @@ TEST_F(MenuLayout, ButtonCaptionsFitTheirButtonsOnOneLineInEveryLanguage) {
     }
   }
 }
+
+// The theme shop's locked panel and the power-up introduction (below its
+// title's tab) at the phone, tablet and wide sizes: each part inside its
+// window and clear of the others.
+TEST_F(MenuLayout, PanelPartsStayInsideTheirWindowAndClearOfEachOther) {
+  struct Panel {
+    const char* name;
+    const char* script;
+    const char* window;
+    std::vector<std::string> parts;
+  } panels[] = {
+      {"theme shop",
+       "start\ntap PauseButton\nseconds 0.5\ntap ThemesButton\nseconds 1\ntouch 0.5 0.3 0.5 0.9\nseconds 2\n"
+       "tap ThemeItem Neon\nseconds 1",
+       "ThemeLockedWindow",
+       {"ThemeLockedIcon", "ThemeLockedRequirement", "ThemeLockedProgress", "ThemeLockedProgressText",
+        "ThemeLockedBuy", "ThemeLockedClose"}},
+      {"power-up", "start\nintroduce bomby\nseconds 2", "PowerUpWindow",
+       {"PowerUpCard", "PowerUpBodyText"}},
+  };
+  for (auto [w, h] : {std::pair{1080, 1920}, {1536, 2048}, {1920, 1080}})
+    for (const Panel& p : panels) {
+      SCOPED_TRACE(std::string(p.name) + " " + std::to_string(w) + "x" + std::to_string(h));
+      Driver& d = Launch(w, h);
+      std::istringstream script(p.script);
+      std::ostringstream out;
+      ASSERT_EQ(d.RunScript(script, out), 0);
+      const Rect2 window = RectOf(d, p.window);
+      std::vector<Rect2> rects;
+      for (const std::string& part : p.parts) {
+        // A text by the ink it draws, a control or an image by its rect.
+        const eng::TextOnScreen* t = Screen(d).TextOf(part);
+        rects.push_back(t ? t->screen : RectOf(d, part));
+        EXPECT_TRUE(Inside(window, rects.back())) << part << " " << Show(rects.back()) << " in " << Show(window);
+      }
+      for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j)
+          EXPECT_EQ(Rect2::OverlapArea(rects[i], rects[j]), 0)
+              << p.parts[i] << " " << Show(rects[i]) << " over " << p.parts[j] << " " << Show(rects[j]);
+    }
+}
