@@ -33,7 +33,7 @@ std::optional<long long> BoundedInt(const std::string& word, long long lo, long 
 // The longest wait one line may ask for: an hour of play.
 constexpr double kMaxWaitSeconds = 3600;
 
-// One line of the command language: the usage as the README shows it (its
+// One line of the command language: the usage as docs/driver.md shows it (its
 // first word is the command), what it does, and its handler, which reads the
 // rest of the line.
 struct DriverCommand {

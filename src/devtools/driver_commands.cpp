@@ -1,5 +1,5 @@
 // The headless command language: one table, read by Exec, `help` and the
-// README check.
+// documentation check.
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>

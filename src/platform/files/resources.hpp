@@ -1,5 +1,6 @@
 #pragma once
 // Assets loaded by name from the assets folder.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,5 +47,9 @@ std::string AssetsMissing();
 std::optional<std::string> LoadText(std::string_view name);
 // As LoadText, parsed; a parse error logs the parser's message and gives nullopt.
 std::optional<nlohmann::json> LoadJson(std::string_view name);
+// As LoadJson, kept parsed: while the file holds the same text the next call
+// hands back the same tree without parsing it again (every scene load asks
+// for its data). Failures log as LoadJson's and give null.
+std::shared_ptr<const nlohmann::json> SharedJson(std::string_view name);
 
 }  // namespace eng::resources
