@@ -92,6 +92,12 @@ for s in "${screens[@]}"; do
             echo "tap SettingsClose"
             echo "seconds 0.5"
           fi
+          # A theme's own tutorial greets its first game: seen once here, so
+          # the screens behind it show (its own screen asks for it again).
+          if [[ "$name" =~ ^(SolitaireClassic|Halloween)$ && "$s" != tutorial* ]]; then
+            echo start
+            echo close
+          fi
           echo menu
           [ -n "${screen[$s]}" ] && printf '%s\n' "${screen[$s]}"
           echo "seconds 0.5"
@@ -110,19 +116,19 @@ xargs -P "$jobs" -L 1 -d '\n' bash -c '
   if ! "$bin" --data "$data" --screenshot "$png" --size "$size" --script "$script" >"$script.log" 2>&1; then
     echo "screen_pass: $(basename "$png" .png) $(basename "$(dirname "$(dirname "$png")")") $size: $(tail -n 1 "$script.log")"
   fi
+  # The sheet'"'"'s tile, made here where the shots run side by side.
+  convert "$png" -thumbnail 320x "${png%.png}.tile.png"
   rm -rf "$data"' <"$jobfile" || true
 
 # The contact sheets: a row a theme, a column a language.
 mkdir -p "$out/sheets"
 for s in "${screens[@]}"; do
   for size in "${sizes[@]}"; do
-    w=${size%x*} h=${size#*x}
-    tw=320 th=$((320 * h / w))
     files=()
     for row in "${themes[@]}"; do
-      for lang in "${langs[@]}"; do files+=(-label "${row% *} $lang" "$out/shots/$s/$size/${row% *}-$lang.png"); done
+      for lang in "${langs[@]}"; do files+=(-label "${row% *} $lang" "$out/shots/$s/$size/${row% *}-$lang.tile.png"); done
     done
-    montage "${files[@]}" -tile "${#langs[@]}x" -geometry "${tw}x${th}+6+6" -pointsize 14 -background '#202020' \
+    montage "${files[@]}" -tile "${#langs[@]}x" -geometry +6+6 -pointsize 14 -background '#202020' \
       -fill '#f0f0f0' -title "$s $size" "$out/sheets/$s-$size.png"
   done
 done
