@@ -87,6 +87,18 @@ TEST(ThemeContrast, MenuButtonsRead) {
   }
 }
 
+// The level bar's numbers on their badges, and the discard pile's icon (in the
+// theme's foreground) on its base, drawn translucent over the ground.
+TEST(ThemeContrast, LevelBadgesAndTheDiscardPileRead) {
+  for (const Theme& t : MergedThemes()) {
+    EXPECT_GE(eng::Contrast(t.LevelSliderUI, t.LevelSliderBG), 3.0f)
+        << t.ThemeName << ": " << Hex(t.LevelSliderUI) << " on " << Hex(t.LevelSliderBG);
+    const eng::Color base = eng::Color::Lerp(t.PrimaryColor, t.DiscardBorderColor, t.DiscardBorderColor.a);
+    EXPECT_GE(eng::Contrast(t.SecondaryColor, base), 3.0f)
+        << t.ThemeName << ": " << Hex(t.SecondaryColor) << " on " << Hex(base);
+  }
+}
+
 TEST(ThemeContrast, PanelTextsAndCloseControlsRead) {
   for (const Theme& theme : MergedThemes()) {
     SCOPED_TRACE(theme.ThemeName);
@@ -103,14 +115,22 @@ TEST(ThemeContrast, PanelTextsAndCloseControlsRead) {
 
 // As drawn, in every theme: each button's caption on its face, the menu's
 // card tiles' numerals on their tiles and the diamond counts on their pills
-// (large text, 3:1).
-TEST(ThemeContrast, CaptionsTilesAndCountsReadOnWhatTheyAreDrawnOn) {
+// (large text, 3:1), and the help's texts on its panel (small text, 4.5:1).
+TEST(ThemeContrast, CaptionsTilesCountsAndHelpReadOnWhatTheyAreDrawnOn) {
   testsupport::QuietLog quiet;
   testsupport::TempDir dir{"cascade-contrast"};
   const char* screens[] = {"menu", "menu\ntap MenuSettingsButton\ntap SettingsPrivacy\nseconds 1",
-                           "menu\ntap MenuSettingsButton\ntap SettingsWipe\nseconds 1", "start\ntap PauseButton\nseconds 1"};
-  const std::map<std::string, std::string> counts{{"MenuDiamondCount", "MenuCurrency"},
-                                                  {"GameDiamondCount", "GameCurrency"}};
+                           "menu\ntap MenuSettingsButton\ntap SettingsWipe\nseconds 1",
+                           "start\ntap PauseButton\nseconds 1",
+                           "tap SettingsButton\nseconds 0.5\ntap InfoButton\nseconds 1"};
+  struct Under {
+    std::string face;
+    float ratio;
+  };
+  const std::map<std::string, Under> onFaces{{"MenuDiamondCount", {"MenuCurrency", 3}},
+                                             {"GameDiamondCount", {"GameCurrency", 3}},
+                                             {"Body", {"Panel", 4.5f}},
+                                             {"KeyLegend", {"Panel", 4.5f}}};
   Driver d(dir.path(), 3);
   ASSERT_TRUE(d.Menu());
   // Copied: each scene load makes its theme selector anew.
@@ -124,7 +144,7 @@ TEST(ThemeContrast, CaptionsTilesAndCountsReadOnWhatTheyAreDrawnOn) {
       auto* headless = dynamic_cast<eng::HeadlessBackend*>(d.engine().backend());
       ASSERT_NE(headless, nullptr);
       const eng::FrameRecord& frame = headless->Screen(d.engine());
-      // The last face drawn under each object name: a caption's button, a tile, a pill.
+      // The last face drawn under each object name: a caption's button, a tile, a pill, a panel.
       std::map<std::string, eng::Color> faces;
       int pairs = 0;
       for (const eng::DrawItem& item : frame.items) {
@@ -134,14 +154,14 @@ TEST(ThemeContrast, CaptionsTilesAndCountsReadOnWhatTheyAreDrawnOn) {
           continue;
         }
         const bool caption = item.object == "Caption" || item.object == "Face";
-        auto count = counts.find(item.object);
-        const std::string under = caption ? item.parent : count != counts.end() ? count->second : "";
-        auto face = faces.find(under);
-        if (under.empty() || face == faces.end() || face->second.a < 0.95f || item.color.a < 0.3f) continue;
+        auto known = onFaces.find(item.object);
+        const Under under = caption ? Under{item.parent, 3} : known != onFaces.end() ? known->second : Under{};
+        auto face = faces.find(under.face);
+        if (under.face.empty() || face == faces.end() || face->second.a < 0.95f || item.color.a < 0.3f) continue;
         ++pairs;
         const eng::Color ink = eng::Color::Lerp(face->second, item.color, item.color.a);
-        EXPECT_GE(eng::Contrast(ink, face->second), 3.0f)
-            << under << " " << item.text << ": " << Hex(item.color) << " on " << Hex(face->second);
+        EXPECT_GE(eng::Contrast(ink, face->second), under.ratio)
+            << under.face << " " << item.text << ": " << Hex(item.color) << " on " << Hex(face->second);
       }
       EXPECT_GT(pairs, 1);
     }
