@@ -27,12 +27,12 @@ void SettingsPanel::OnDestroy() { eng::Localization::LanguageChanged().Unsubscri
 void SettingsPanel::Show() {
   Refresh();
   if (WipeQuestion) WipeQuestion->SetActive(false);
-  if (Container) Container->SetActive(true);
+  SetShown(true);
 }
 
 void SettingsPanel::Hide() {
   if (WipeQuestion) WipeQuestion->SetActive(false);
-  if (Container) Container->SetActive(false);
+  SetShown(false);
 }
 
 void SettingsPanel::ToggleSound() {
