@@ -381,7 +381,7 @@ TEST_F(FaultsTest, EndingAGameRemovesTheUndoSnapshotsBeforeItWritesTheNextGame) 
   std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
   ASSERT_TRUE(d().SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));
   ASSERT_TRUE(gm().IsDeadEnd);
-  gm().secondUndoMove = gm().firstUndoMove = gm().Snapshot();
+  for (int i = 0; i < 2; ++i) gm().undoMoves.Push(gm().Snapshot());
   d().Pause(true);
   eng::files::Flush();  // the pause's save is on disk
   ASSERT_TRUE(SaveGameSystem::DoesSaveGameExist("FirstUndo"));

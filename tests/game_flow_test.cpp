@@ -270,7 +270,7 @@ TEST_F(GameFlowTest, EndingAGameReportsItResetsTheSaveAndTheNextLaunchStartsAfre
   std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
   ASSERT_TRUE(d.SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));
   GiveUndos(2);
-  gm().firstUndoMove = gm().Snapshot();
+  gm().undoMoves.Push(gm().Snapshot());
   gm().ChangeScore(1234);
   gm().lvlSys->SetCurrentLevel(5);
   int sessions = Global::GetGameSession();
@@ -279,7 +279,7 @@ TEST_F(GameFlowTest, EndingAGameReportsItResetsTheSaveAndTheNextLaunchStartsAfre
   EXPECT_EQ(eng::PlayerPrefs::GetInt("GameSession"), sessions + 1);
   EXPECT_NE(std::find(events->events().begin(), events->events().end(), "gameFinished:score=1234"),
             events->events().end());
-  EXPECT_FALSE(gm().firstUndoMove.has_value());
+  EXPECT_FALSE(gm().undoMoves.firstUndoMove().has_value());
   EXPECT_FALSE(SaveGameSystem::DoesSaveGameExist("FirstUndo"));
   d.Seconds(20);  // the cards flip away and the lose menu shows
 
@@ -289,7 +289,7 @@ TEST_F(GameFlowTest, EndingAGameReportsItResetsTheSaveAndTheNextLaunchStartsAfre
   for (auto& col2 : Columns(s)) EXPECT_TRUE(col2.empty());
   EXPECT_EQ(gm().lvlSys->CurrentLevel, 5);
   EXPECT_EQ(gm().lvlSys->XPCount, 0);
-  EXPECT_FALSE(gm().firstUndoMove.has_value());
+  EXPECT_FALSE(gm().undoMoves.firstUndoMove().has_value());
   eng::PublisherSdk::Set(nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "app/game_session.hpp"
 #include "board/card_type.hpp"
 #include "board/main_save.hpp"
+#include "board/undo_history.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/math.hpp"
@@ -118,11 +119,8 @@ class GameManager : public GameSession {
   int MaxUndo = 2;
   eng::Ref<class UndoButton> UndoButton;
   int undoAvailable = 0;
-  std::optional<MainSave> firstUndoMove;
-  std::optional<MainSave> secondUndoMove;
-  // In a challenge, where its dealing stood at each snapshot.
-  std::optional<ChallengeDeal> firstUndoDeal;
-  std::optional<ChallengeDeal> secondUndoDeal;
+  // firstUndoMove and secondUndoMove, with a challenge's dealing at each.
+  UndoHistory undoMoves;
   static constexpr int kSaveFileVersion = 1;
   int SaveFileVersion = kSaveFileVersion;
   bool m_saving = false;

@@ -158,7 +158,7 @@ nlohmann::json Describe(const GameManager& gm) {
                         {"full", pile->IsDeplete()},
                         {"icon", pile->pileIcon ? pile->pileIcon->sprite : ""}};
   }
-  j["undoSnapshots"] = (gm.firstUndoMove ? 1 : 0) + (gm.secondUndoMove ? 1 : 0);
+  j["undoSnapshots"] = gm.undoMoves.Count();
   if (gm.CardsCount && gm.CardsCount->gameObject()->activeInHierarchy()) j["cardsCount"] = gm.CardsCount->text;
   if (eng::GameObject* button = gm.m_cardRefresh.get())
     if (auto* refresh = button->GetComponent<CardRefresh>()) j["refresh"] = Describe(*refresh);
