@@ -474,7 +474,7 @@ class BoardValueDraw : public BoardTest, public ::testing::WithParamInterface<Dr
 TEST_P(BoardValueDraw, StaysWithinTheThresholdsTheHighestValueReaches) {
   ASSERT_TRUE(Start());
   // 99 sits exactly on the top roll of a fresh game, so it is never passed.
-  gm().spawnChances = {-1, 40, 70, 99, 150, 250, 400, 600, 800, 1000, 1050};
+  gm().dealing.spawnChances = {-1, 40, 70, 99, 150, 250, 400, 600, 800, 1000, 1050};
   GameManager::highestValue = GetParam().highestValue;
   d->Seed(11);
   std::map<int, int> seen;
@@ -491,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(, BoardValueDraw,
 
 TEST_F(BoardDealing, AllZeroTableGivesTheTopValueForEveryRollAboveZero) {
   ASSERT_TRUE(Start());
-  gm().spawnChances.fill(0);
+  gm().dealing.spawnChances.fill(0);
   GameManager::highestValue = 1;
   d->Seed(3);
   std::map<int, int> seen;
@@ -515,12 +515,12 @@ TEST_P(BoardHighCard, EveryFourthReplacementIsAHighCardWithinItsBounds) {
   const HighCase& c = GetParam();
   ASSERT_TRUE(Start());
   // The table alone always deals a 2, so any other value is the high card.
-  gm().spawnChances.fill(99999);
-  gm().spawnChances[0] = -1;
+  gm().dealing.spawnChances.fill(99999);
+  gm().dealing.spawnChances[0] = -1;
   // The rule, not the scene's switch (the authored deal leaves high cards off).
-  gm().spawnHighCards = true;
-  ASSERT_EQ(gm().highCardsTrigger, 4);
-  ASSERT_EQ(gm().highCardsRange, (std::array<int, 2>{7, 10}));
+  gm().dealing.spawnHighCards = true;
+  ASSERT_EQ(gm().dealing.highCardsTrigger, 4);
+  ASSERT_EQ(gm().dealing.highCardsRange, (std::array<int, 2>{7, 10}));
   GameManager::highestValue = c.highestValue;
   std::set<int> high;
   for (int move = 1; move <= 80; ++move) {

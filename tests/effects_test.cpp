@@ -80,7 +80,7 @@ TEST_F(EffectsTest, The2048BurstFliesToTheScoreOrTheBadgeRaisesTheMultiplier) {
   for (bool vfx : {true, false}) {
     SCOPED_TRACE(vfx ? "flying to the score" : "badge animation");
     Launch();
-    gm().VFX2048MergeWithScore = vfx;
+    gm().play.VFX2048MergeWithScore = vfx;
     GUIMan* hud = Global::Hud();
     ASSERT_NE(hud, nullptr);
     Drop2048();

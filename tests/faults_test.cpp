@@ -196,13 +196,13 @@ TEST_F(FaultsTest, DamagedSavesLoadIntoPlayableRangesAndScoresSaturate) {
        [](GameManager&, const json& s) { EXPECT_EQ(s["multiplier"], kMaxMultiplier); }},
       {"the high-card count at the top of int",
        [](MainSave& s) { s.hCCounter = INT_MAX; },
-       [](GameManager& gm, const json&) { EXPECT_EQ(gm.hCCounter, gm.highCardsTrigger); }},
+       [](GameManager& gm, const json&) { EXPECT_EQ(gm.hCCounter, gm.dealing.highCardsTrigger); }},
       {"a score of the top of int",
        [](MainSave& s) { s.score = INT_MAX; },
        [](GameManager&, const json& s) { EXPECT_EQ(s["score"], INT_MAX) << "not wrapped to the bottom"; }},
       {"more undos than the game holds",
        [](MainSave& s) { s.UndoCount = INT_MAX; },
-       [](GameManager& gm, const json& s) { EXPECT_EQ(s["undoAvailable"], gm.MaxUndo); }},
+       [](GameManager& gm, const json& s) { EXPECT_EQ(s["undoAvailable"], gm.play.MaxUndo); }},
       {"a card past 2048",
        [](MainSave& s) { s.slots[1] = ",40"; },
        [](GameManager&, const json& s) {
@@ -301,7 +301,7 @@ TEST_F(FaultsTest, ADamagedUndoSnapshotUndoesIntoPlayableNumbers) {
   json s = d().State();
   EXPECT_EQ(s["score"], INT_MAX);
   EXPECT_EQ(s["multiplier"], kMaxMultiplier);
-  EXPECT_EQ(gm().hCCounter, gm().highCardsTrigger);
+  EXPECT_EQ(gm().hCCounter, gm().dealing.highCardsTrigger);
   d().SetDeals({2, 2, 3}, {});
   for (int move = 0; move < 3; ++move) {
     if (d().PopupOnScreen()) d().ClosePopup();

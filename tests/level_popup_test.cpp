@@ -346,9 +346,9 @@ TEST_F(LevelPools, OneUndoCardAtATimeAndNoneWhileTheUndoChargesAreFull) {
 
   // Full charges stop it as well, even once the first one is gone.
   lvl().UndoSpawned = false;
-  gm().undoAvailable = gm().MaxUndo;
+  gm().undoAvailable = gm().play.MaxUndo;
   for (int i = 0; i < 10; ++i) EXPECT_EQ(lvl().GetCardTypeToSpawn(), CardType::Normal);
-  gm().undoAvailable = gm().MaxUndo - 1;
+  gm().undoAvailable = gm().play.MaxUndo - 1;
   EXPECT_EQ(lvl().GetCardTypeToSpawn(), CardType::Undo);
 }
 

@@ -444,7 +444,7 @@ void Card::Merge(Card* t) {
     transform().SetPosition(t->transform().position());
     eng::Vec3 bombAt = (Type == CardType::Bomby ? transform().position() : t->transform().position()) +
                        eng::Vec3(0, 0, -40);
-    if (gm && gm->PowerUpExplosions && look) MakeEffect(look->BombExplosion, bombAt, fxColor);
+    if (gm && gm->play.PowerUpExplosions && look) MakeEffect(look->BombExplosion, bombAt, fxColor);
     if (auto* s = Sound()) s->BombSound();
     if (gm) gm->BombColumn(t->column);
   } else {
@@ -452,9 +452,9 @@ void Card::Merge(Card* t) {
     ReactivateAboveBox();
     transform().SetPosition(t->transform().position());
     t->MergingCardType = Type;
-    if (gm && gm->PowerUpExplosions && outcome.wild && look)
+    if (gm && gm->play.PowerUpExplosions && outcome.wild && look)
       MakeEffect(look->WildCardExplosion, transform().position(), fxColor);
-    if (gm && gm->MergeExplosions && outcome.mergeBurst && look)
+    if (gm && gm->play.MergeExplosions && outcome.mergeBurst && look)
       MakeEffect(look->CardExplosion, transform().position(), fxColor);
     StartMerge();
   }

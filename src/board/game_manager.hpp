@@ -10,6 +10,7 @@
 #include "board/board_services.hpp"
 #include "app/game_session.hpp"
 #include "board/card_type.hpp"
+#include "board/game_tuning.hpp"
 #include "board/main_save.hpp"
 #include "board/undo_history.hpp"
 #include "platform/core/component.hpp"
@@ -46,13 +47,11 @@ class GameManager : public GameSession {
   // The scene's loader; the app root's stands in where the scene sets none.
   eng::Ref<LevelManager> LvlMan;
   eng::PrefabRef cardTemplate;
-  float pointerOffset = 2;
   std::array<eng::Ref<Card>, kColumns> slots;
   std::array<eng::Ref<Card>, kColumns> defaultSlots;
   std::array<int, kColumns> ColumnSize{};
   std::array<bool, kColumns> lockCards{};
   int MaxColumnSize = 10;
-  bool moveCards = false;
   bool AnimationInProgress = false;
   bool endGame = false;
   bool IsDeadEnd = false;
@@ -67,8 +66,6 @@ class GameManager : public GameSession {
     float lastTime = 0;  // how long it has been held
   };
   DragState drag;
-  float holdTime = 0.1f;
-  bool EnablePowerUpPopups = false;
   eng::Event<> onGameReset;
   eng::Ref<BoardTutorials> tutorialManager;
   eng::Ref<eng::SpriteRenderer> GameLogoOverlay;
@@ -76,14 +73,12 @@ class GameManager : public GameSession {
   eng::Ref<eng::Text> CardsCount;
   eng::Ref<eng::GameObject> m_cardRefresh;
 
+  // The scene's "dealing" and "play" sections.
+  DealTuning dealing;
+  PlayTuning play;
+
   // Dealing.
-  bool spawnCards = false;
-  bool spawnHighCards = false;
-  int highCardsTrigger = 4;
-  std::array<int, 2> highCardsRange{7, 10};
   int hCCounter = 0;
-  int spawnEqual = -1;
-  std::array<int, 11> spawnChances{};
   static int highestValue;
   // Cards that reached 2048 in this scene's game (highestValue is kept from
   // game to game, so it cannot tell); the balance report counts them.
@@ -92,11 +87,6 @@ class GameManager : public GameSession {
   static std::vector<int> customSpawnCards;
   static std::optional<std::vector<CardType>> customSpawnCardTypes;
   static int customSpawnCount;
-
-  // Merging effects.
-  bool MergeExplosions = true;
-  bool PowerUpExplosions = true;
-  bool VFX2048MergeWithScore = false;
 
   // Score and multiplier.
   eng::Vec3 targetScore;
@@ -108,21 +98,13 @@ class GameManager : public GameSession {
   bool multiplierAnimating = false;
 
   // Game over.
-  std::array<float, 2> timeRange{0, 0};
-  float waitTime = 2;
-  // However full the board, its cards flip away within about this long; 0 keeps timeRange's own pace.
-  float loseFlipSeconds = 0;
-  int secondChanceDestroyNo = 3;
   std::vector<eng::Ref<eng::GameObject>> cardStore;
 
   // Undo and saving.
-  int MaxUndo = 2;
   eng::Ref<class UndoButton> UndoButton;
   int undoAvailable = 0;
   // firstUndoMove and secondUndoMove, with a challenge's dealing at each.
   UndoHistory undoMoves;
-  static constexpr int kSaveFileVersion = 1;
-  int SaveFileVersion = kSaveFileVersion;
   bool m_saving = false;
   bool IsSaving() const override { return m_saving; }
 

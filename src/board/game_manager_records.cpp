@@ -24,7 +24,7 @@ MainSave GameManager::Snapshot() {
   MainSave s = MainSave::GetEmptySave();
   PopulateSaveGame(s);
   CollectCards(s);
-  s.Version = SaveFileVersion;
+  s.Version = play.SaveFileVersion;
   return s;
 }
 
@@ -38,7 +38,7 @@ void GameManager::Advance() {
 }
 
 void GameManager::AddUndo() {
-  if (undoAvailable < MaxUndo) {
+  if (undoAvailable < play.MaxUndo) {
     eng::Log::Warning("Undo Reward added");
     undoAvailable += 1;
   } else {
@@ -264,7 +264,7 @@ void GameManager::LoadSaveGame() {
   } else {
     const MainSave& s = *loaded;
     eng::Log::Info(eng::Str("LoadSave level : ", s.CurrentLevel));
-    if (s.Version < SaveFileVersion) {
+    if (s.Version < play.SaveFileVersion) {
       InitializeVariable(0, 1, 0, 1);
     } else if (s.score < 0 && s.CurrentLevel < 2) {
       InitializeVariable(s.XPCount, s.CurrentLevel, s.UndoCount, s.multiplier);
@@ -310,7 +310,7 @@ void GameManager::LoadSaveGame() {
 
 std::optional<MainSave> GameManager::LoadRecord(const std::string& name) const {
   std::optional<MainSave> s = SaveGameSystem::LoadGame(name);
-  if (s) TakeIntoRange(*s, {MaxUndo, highCardsTrigger});
+  if (s) TakeIntoRange(*s, {play.MaxUndo, dealing.highCardsTrigger});
   return s;
 }
 
@@ -336,7 +336,7 @@ void GameManager::SaveGame() {
       }
       s.UndoCount = undoAvailable;
     }
-    s.Version = SaveFileVersion;
+    s.Version = play.SaveFileVersion;
     if (const auto& first = undoMoves.firstUndoMove()) SaveGameSystem::SaveGame(*first, "FirstUndo");
     if (const auto& second = undoMoves.secondUndoMove()) SaveGameSystem::SaveGame(*second, "SecondUndo");
     // Saved mid-chain, the board may still hold a Diamond card that has paid
@@ -374,7 +374,7 @@ void GameManager::OnApplicationQuit() {
 }
 
 MainSave GameManager::ResetRecord(int multiplier, int level) const {
-  return ResetRecordOf(multiplier, level, SaveFileVersion);
+  return ResetRecordOf(multiplier, level, play.SaveFileVersion);
 }
 
 MainSave GameManager::ResetRecordOf(int multiplier, int level, int saveFileVersion) {
@@ -392,7 +392,7 @@ MainSave GameManager::ResetRecordOf(int multiplier, int level, int saveFileVersi
   return s;
 }
 
-void GameManager::WipeData() { WipeAllData(SaveFileVersion); }
+void GameManager::WipeData() { WipeAllData(play.SaveFileVersion); }
 
 void GameManager::WipeAllData(int saveFileVersion) {
   eng::PlayerPrefs::DeleteAll();

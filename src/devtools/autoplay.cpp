@@ -198,9 +198,9 @@ PolicyView ViewOf(const GameManager& gm) {
   auto* pile = dynamic_cast<const DiscardButton*>(gm.discardB.get());
   v.canDiscard = pile && !pile->IsDeplete() && pile->discardable;
   v.multiplier = std::max(1, gm.GetMultiplier());
-  v.spawnChances = gm.spawnChances;
+  v.spawnChances = gm.dealing.spawnChances;
   v.highestValue = GameManager::highestValue;
-  v.spawnEqual = gm.spawnEqual;
+  v.spawnEqual = gm.dealing.spawnEqual;
   return v;
 }
 

@@ -268,7 +268,7 @@ bool Driver::DragPath(int column, eng::Vec2& from, eng::Vec2& to) const {
     return false;
   }
   // The held card rides above the finger, so aim the finger below the target.
-  target = target - eng::Vec3::Up() * gm->pointerOffset;
+  target = target - eng::Vec3::Up() * gm->play.pointerOffset;
   from = ScreenOf(front->transform().position());
   to = ScreenOf(target);
   return true;
@@ -277,7 +277,7 @@ bool Driver::DragPath(int column, eng::Vec2& from, eng::Vec2& to) const {
 bool Driver::Drag(int column) {
   eng::Vec2 from, to;
   if (held_ || !DragPath(column, from, to)) return false;
-  Touch(from, to, game()->holdTime + 0.1f);
+  Touch(from, to, game()->play.holdTime + 0.1f);
   return true;
 }
 
@@ -288,7 +288,7 @@ bool Driver::Hold(int column) {
     return false;
   }
   if (!DragPath(column, from, to)) return false;
-  Carry(from, to, game()->holdTime + 0.1f, true);
+  Carry(from, to, game()->play.holdTime + 0.1f, true);
   held_ = {from, to};
   return true;
 }
@@ -323,7 +323,7 @@ bool Driver::TapDeckCard(std::size_t i) {
   Card* card = gm->deckCardSlot[0]->cards[i].get();
   if (!card) return false;
   eng::Vec2 at = ScreenOf(card->transform().position());
-  Touch(at, at, gm->holdTime * 0.5f);
+  Touch(at, at, gm->play.holdTime * 0.5f);
   return true;
 }
 

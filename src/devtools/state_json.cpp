@@ -388,7 +388,7 @@ nlohmann::json Describe(const DevPanel& dev, const eng::Engine& engine) {
   // The settings in force, wherever they live.
   nlohmann::json tuning;
   if (GameManager* gm = GameManager::instance.get()) {
-    tuning["EnablePowerUpPopups"] = gm->EnablePowerUpPopups;
+    tuning["EnablePowerUpPopups"] = gm->dealing.EnablePowerUpPopups;
     // Under the scene data's keys, for the types the level deals.
     if (LevelSystem* l = gm->lvlSys.get())
       for (std::size_t i = 0; i < kPowerUpTypes; ++i) {

@@ -66,7 +66,7 @@ void SettingsPanel::AnswerWipe(bool wipe) {
   if (WipeQuestion) WipeQuestion->SetActive(false);
   if (!wipe) return;
   eng::Log::Info("Settings: all data wiped at the player's request");
-  GameManager::WipeAllData(GameManager::kSaveFileVersion);
+  GameManager::WipeAllData(PlayTuning::kSaveFileVersion);
   Hide();
   if (AfterWipe) AfterWipe();
 }
