@@ -147,7 +147,12 @@ class GameManager : public GameSession {
   void RefreshCard();
   int DrawTableValue();
 
-  // Merging.
+  // Merging. A merge step reaches the board twice: as it starts (MergeStep:
+  // an Undo card's charge, the Diamonds paid, the bombed column or the chain
+  // that now runs) and as the receiving card grows (MergeGrew: the chain's
+  // label, the highest card, the points); the chain's end settles the column.
+  void MergeStep(const Card& moving, const Card& target, const MergeOutcome& outcome);
+  void MergeGrew(const Card& grown);
   void BombColumn(int columnID);
 
   // Score.
