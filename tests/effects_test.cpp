@@ -93,7 +93,7 @@ TEST_F(EffectsTest, The2048BurstFliesToTheScoreOrTheBadgeRaisesTheMultiplier) {
     for (int f = 0; f < 120 * 8; ++f) {
       d().Frames(1);
       if (!pull && (pull = FlyingBurst())) target = pull->Target;
-      bool shaking = gm().multiplierAnimating;
+      bool shaking = gm().IsMultiplierAnimating();
       if (shaking && !wasShaking) ++shakes;
       wasShaking = shaking;
       bool pulsing = hud->scoreAnimating2048;

@@ -107,14 +107,14 @@ TEST_F(FaultsTest, AColumnWhose2048WaitsForItsCelebrationTakesNoDrop) {
   for (int i = 0; i < 240 && !(has2048(1) && gm().slots[1]->IsColumnBase()); ++i) d().Frames(1);
   ASSERT_TRUE(has2048(0) && has2048(1));
   ASSERT_EQ(popups->PendingVisualization.size(), 2u);
-  EXPECT_TRUE(gm().lockCards[1]) << "busy from the moment its 2048 leaves it";
+  EXPECT_TRUE(gm().GetLockCards()[1]) << "busy from the moment its 2048 leaves it";
 
-  Card* front = gm().deckCardSlot[0]->cards.front().get();
+  Card* front = gm().GetDecks()[0]->cards.front().get();
   ASSERT_EQ(front->value, 3);
   ASSERT_FALSE(gm().BlockInput) << "the board must be taking touches";
   ASSERT_TRUE(d().Drag(1));
   ASSERT_EQ(popups->PendingVisualization.size(), 2u) << "the drop must land while the celebration still waits";
-  EXPECT_EQ(gm().deckCardSlot[0]->cards.front().get(), front) << "the refused card goes back to its deck";
+  EXPECT_EQ(gm().GetDecks()[0]->cards.front().get(), front) << "the refused card goes back to its deck";
   EXPECT_FALSE(front->activated);
 
   // Both clears run whole: nothing is left in either column, drawn or counted.

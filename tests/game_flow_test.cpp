@@ -191,11 +191,11 @@ TEST_F(GameFlowTest, UndoWaitsForAMergeChainToEnd) {
   ASSERT_TRUE(d.SetBoard({",4,3,2", "", "", ""}, {",-1,-1,-1", "", "", ""}, ",2,1", ",-1,-1"));
   GiveUndos(1);
   ASSERT_TRUE(d.Drag(0));
-  ASSERT_TRUE(gm().AnimationInProgress);
+  ASSERT_TRUE(gm().IsAnimationInProgress());
   EXPECT_FALSE(gm().Undo());
   EXPECT_EQ(gm().undoAvailable, 1);
   ASSERT_TRUE(d.Settle());
-  EXPECT_FALSE(gm().lockCards[0]);
+  EXPECT_FALSE(gm().GetLockCards()[0]);
   EXPECT_TRUE(gm().Undo());
   d.Settle();
   EXPECT_EQ(Columns(d.State())[0], (std::vector<int>{16, 8, 4}));
@@ -235,7 +235,7 @@ TEST_F(GameFlowTest, GameOverTestCases) {
   }
   // A deck whose front card is gone counts as a dead end.
   gm().endGame = gm().IsDeadEnd = false;
-  gm().deckCardSlot[0]->cards.resize(1);
+  gm().GetDecks()[0]->cards.resize(1);
   EXPECT_TRUE(gm().CheckGameOver());
 }
 
@@ -247,7 +247,7 @@ TEST_F(GameFlowTest, SecondChanceTakesThreeCardsFromEveryColumnOneByOne) {
   gm().UseSecondChanceToken();
   EXPECT_FALSE(gm().IsDeadEnd);
   EXPECT_TRUE(gm().endGame);  // until the cards are gone
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(gm().ColumnSize[c], 7);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(gm().GetColumnSize()[c], 7);
   d.Frames(3);
   int flying = 0;
   for (auto* go : d.engine().FindGameObjectsWithTag("Card")) flying += go->GetComponent<Card>()->column >= 0;

@@ -479,7 +479,7 @@ TEST_F(PopupQueue, PanelsAMoveRaisesWaitForItsChainAndItsCelebration) {
   lvl().Levels[0].XP = 10;
   ASSERT_TRUE(driver_->Drag(0));
   driver_->Frames(2);
-  EXPECT_TRUE(gm().AnimationInProgress);
+  EXPECT_TRUE(gm().IsAnimationInProgress());
   EXPECT_TRUE(Queue()["onScreen"].is_null()) << "the chain plays in sight";
   EXPECT_EQ(Queue()["pending"], (json{"LevelUp"}));
   ASSERT_TRUE(driver_->Settle());

@@ -48,16 +48,10 @@ class GameManager : public GameSession {
   eng::Ref<LevelManager> LvlMan;
   eng::PrefabRef cardTemplate;
   std::array<eng::Ref<Card>, kColumns> slots;
-  std::array<eng::Ref<Card>, kColumns> defaultSlots;
-  std::array<int, kColumns> ColumnSize{};
-  std::array<bool, kColumns> lockCards{};
   int MaxColumnSize = 10;
-  bool AnimationInProgress = false;
   bool endGame = false;
   bool IsDeadEnd = false;
   bool BlockInput = false;
-  std::vector<eng::Ref<Deck>> deckCardSlot;
-  eng::Ref<BoardDiscardPile> discardB;
   // The card the touch holds, from the touch that picked it to its release.
   struct DragState {
     bool isDragging = false;
@@ -95,17 +89,14 @@ class GameManager : public GameSession {
   int totalScore = 0;
   eng::Ref<BoardMultiplierBadge> cardMultiplierSlotAlt;
   eng::PrefabRef multiplierTemplate;
-  bool multiplierAnimating = false;
 
   // Game over.
-  std::vector<eng::Ref<eng::GameObject>> cardStore;
 
   // Undo and saving.
   eng::Ref<class UndoButton> UndoButton;
   int undoAvailable = 0;
   // firstUndoMove and secondUndoMove, with a challenge's dealing at each.
   UndoHistory undoMoves;
-  bool m_saving = false;
   bool IsSaving() const override { return m_saving; }
 
   void Awake() override;
@@ -129,8 +120,6 @@ class GameManager : public GameSession {
   // Something of the interface lies over the spawn deck, where a touch on
   // the front card would land: it has the keys.
   bool FrontCardCovered() const;
-  // The column the arrows (d-pad) have chosen; -1 while none shows.
-  int keyColumn = -1;
   void Advance();
   void CardSpawn();
 
@@ -224,6 +213,19 @@ class GameManager : public GameSession {
 
   // The board as a value, read from the live columns and decks.
   BoardState Board() const;
+  // The board's shared state, written by the controller alone (the cards
+  // report through the column operations below).
+  const std::array<int, kColumns>& GetColumnSize() const { return ColumnSize; }
+  const std::array<bool, kColumns>& GetLockCards() const { return lockCards; }
+  Card* GetDefaultSlot(int column) const { return column >= 0 && column < kColumns ? defaultSlots[column].get() : nullptr; }
+  // A merge chain runs.
+  bool IsAnimationInProgress() const { return AnimationInProgress; }
+  bool IsMultiplierAnimating() const { return multiplierAnimating; }
+  // The spawn decks; entry 0 deals the card the player plays.
+  const std::vector<eng::Ref<Deck>>& GetDecks() const { return deckCardSlot; }
+  BoardDiscardPile* GetDiscardPile() const { return discardB.get(); }
+  // The column the arrows (d-pad) have chosen; -1 while none shows.
+  int GetKeyColumn() const { return keyColumn; }
 
   // The columns, as the cards report on them; an index outside 0..3 is ignored.
   void SetColumnBusy(int column, bool busy);
@@ -235,7 +237,6 @@ class GameManager : public GameSession {
   void StartChain() { AnimationInProgress = true; }
 
   bool IsRegularGame() const;
-  bool recorded_ = false;  // this game told the recorder it began
   // No chain, lock, card removal or waiting celebration.
   bool BoardAtRest() const;
   // Nothing on the board moves at all: also no tween, glide or card animation,
@@ -254,6 +255,18 @@ class GameManager : public GameSession {
   void RemovalEnded() { --removalsRunning_; }
 
  private:
+  std::array<eng::Ref<Card>, kColumns> defaultSlots;
+  std::array<int, kColumns> ColumnSize{};
+  std::array<bool, kColumns> lockCards{};
+  bool AnimationInProgress = false;
+  std::vector<eng::Ref<Deck>> deckCardSlot;
+  eng::Ref<BoardDiscardPile> discardB;
+  bool multiplierAnimating = false;
+  std::vector<eng::Ref<eng::GameObject>> cardStore;
+  bool m_saving = false;
+  int keyColumn = -1;
+  bool recorded_ = false;  // this game told the recorder it began
+
   eng::Routine DestroyCardsByBomb(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot);
   // Flips the cards away one by one; then the slot's glow goes and endGame clears.
   eng::Routine DestroyCards(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot = nullptr, bool quiet = false);
