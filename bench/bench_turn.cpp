@@ -112,7 +112,7 @@ class FrameClock : public eng::HeadlessBackend {
 };
 
 // A dead board, the second chance declined, the cards flipping away to the
-// lose screen; then its restart button and the new game up to rest. The
+// lose screen; then its play-again button and the new game up to rest. The
 // longest frame of each, over the rounds.
 void BM_LongestFrameGameEndAndNewGame(benchmark::State& state) {
   eng::Log::SetConsole(false);
@@ -133,7 +133,8 @@ void BM_LongestFrameGameEndAndNewGame(benchmark::State& state) {
       d.Seconds(10);
       end = std::max(end, clock.longest);
       clock.Begin();
-      if (!d.TapObject("RestartButton")) return state.SkipWithError("no lose screen");
+      // The lose screen has one way on: its play-again button.
+      if (!d.TapObject("ResumeButton")) return state.SkipWithError("no lose screen");
       d.Frames(2);
       d.Settle();
       next = std::max(next, clock.longest);

@@ -195,6 +195,7 @@ const char* kUsage =
     "       cascade --autoplay N --challenge UID|all  play a challenge N times, or each one, and tell the wins\n"
     "       cascade --random-play N [--seed S] [--steps K] [--window] [--no-shrink]  N seeded sessions of\n"
     "                                     mixed input under invariants; a failure is shrunk to a script\n"
+    "       cascade --random-play 1 --seed S --script FILE  that script as session S, under the same checks\n"
     "       cascade --screenshot FILE [--size WxH] [--script FILE]\n"
     "       cascade [--headless] --exit-after-first-frame  start, draw the main menu once, print\n"
     "                                     \"first frame <epoch microseconds>\" on stderr, and quit\n"
@@ -409,6 +410,15 @@ int RunRandomPlay(const Options& o) {
   ro.seed = o.seeded ? o.seed : 1;
   ro.steps = o.steps;
   ro.shrink = o.shrink;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script);
+    if (!in) {
+      std::fprintf(stderr, "cascade: cannot read script %s\n", o.script.c_str());
+      return 1;
+    }
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) ro.script.push_back(line);
+  }
   std::optional<eng::sdl::SdlBackend> window;
   if (o.window) {
     std::string reason;

@@ -1,4 +1,4 @@
-// The command language: the README's table is the driver's own, and the
+// The command language: the documented table is the driver's own, and the
 // table's commands reach the game.
 #include <gtest/gtest.h>
 
@@ -18,28 +18,26 @@ using cascade::Driver;
 
 namespace {
 
-// usage -> does, from the rows of the README's "Headless commands" table.
-std::map<std::string, std::string> ReadmeCommands() {
-  std::ifstream in(std::string(CASCADE_SOURCE_ASSETS) + "/../README.md");
+// usage -> does, from the rows of the table in docs/driver.md.
+std::map<std::string, std::string> DocumentedCommands() {
+  std::ifstream in(std::string(CASCADE_SOURCE_ASSETS) + "/../docs/driver.md");
   std::map<std::string, std::string> rows;
-  bool inSection = false;
   const std::regex row(R"(^\| `([^`]+)` \| (.*) \|$)");
   for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("## ")) inSection = line == "## Headless commands";
     std::smatch m;
-    if (inSection && std::regex_match(line, m, row)) rows[m[1]] = m[2];
+    if (std::regex_match(line, m, row)) rows[m[1]] = m[2];
   }
   return rows;
 }
 
-TEST(DriverCommands, ReadmeTableMatchesTheDriversTable) {
-  auto readme = ReadmeCommands();
-  ASSERT_FALSE(readme.empty()) << "no command table found in the README";
+TEST(DriverCommands, DocumentedTableMatchesTheDriversTable) {
+  auto documented = DocumentedCommands();
+  ASSERT_FALSE(documented.empty()) << "no command table found in docs/driver.md";
   std::map<std::string, std::string> table;
   for (auto& c : Driver::Commands()) {
     EXPECT_TRUE(table.emplace(c.usage, c.does).second) << "listed twice: " << c.usage;
   }
-  EXPECT_EQ(readme, table);
+  EXPECT_EQ(documented, table);
 }
 
 TEST(DriverCommands, HelpListsEveryCommandAndUnknownOnesFail) {

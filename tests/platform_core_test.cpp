@@ -161,6 +161,41 @@ TEST_F(CoreTest, RefsToAnUnloadedSceneReadAbsent) {
   EXPECT_FALSE(ref);
 }
 
+// A scene's objects are told and dead in the frame that unloads it, while
+// their memory goes over the next few frames (each frame's share bounded);
+// an engine that ends first frees the rest.
+TEST_F(CoreTest, AnUnloadedSceneDiesAtOnceAndIsFreedOverTheNextFrames) {
+  struct Counted : Component {
+    explicit Counted(int& u, int& d, int& f) : updates(u), destroyed(d), freed(f) {}
+    ~Counted() override { ++freed; }
+    void Update() override { ++updates; }
+    void OnDestroy() override { ++destroyed; }
+    int &updates, &destroyed, &freed;
+  };
+  constexpr int kObjects = 600;
+  int updates = 0, destroyed = 0, freed = 0;
+  e.RegisterScene("big", [&](Scene&) {
+    for (int i = 0; i < kObjects; ++i) {
+      auto* root = e.CreateObject("root");
+      e.CreateObject("child", &root->transform())->AddComponent<Counted>(updates, destroyed, freed);
+    }
+  });
+  e.RegisterScene("small", [&](Scene&) { e.CreateObject("p")->AddComponent<Probe>("p"); });
+  e.LoadSceneNow("big");
+  Frames(1);
+  ASSERT_EQ(updates, kObjects);
+  e.LoadScene("small");
+  Frames(1);
+  EXPECT_EQ(destroyed, kObjects);
+  EXPECT_EQ(e.Find("child"), nullptr);
+  EXPECT_LT(freed, kObjects) << "not all in the frame that builds the next scene";
+  const int before = updates;
+  Frames(10);
+  EXPECT_EQ(updates, before);
+  EXPECT_EQ(freed, kObjects);
+  EXPECT_GE(IndexOf(trace, "p.Update"), 0);
+}
+
 TEST_F(CoreTest, FindByTagAndTypeInCreationOrder) {
   std::vector<GameObject*> made;
   for (int i = 0; i < 5; ++i) {

@@ -248,6 +248,27 @@ TEST_F(ResourcesTest, BadJsonLogsTheParserMessage) {
   EXPECT_NE(log.lines()[0].text.find("parse error"), std::string::npos);
 }
 
+// Kept parsed while the text is the same, read afresh once it changes, even
+// within the file system's clock tick and at the same size; a broken file
+// logs and gives nothing, and its mending is seen.
+TEST_F(ResourcesTest, SharedJsonIsParsedOnceWhileTheFileHoldsTheSameText) {
+  Put("assets/scenes/game.json", R"({"a": 1})");
+  auto first = resources::SharedJson("scenes/game.json");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(resources::SharedJson("scenes/game.json"), first);
+  Put("assets/scenes/game.json", R"({"a": 2})");
+  auto second = resources::SharedJson("scenes/game.json");
+  ASSERT_TRUE(second);
+  EXPECT_EQ((*second)["a"], 2);
+  EXPECT_EQ((*first)["a"], 1) << "a tree handed out stays as it was";
+  Put("assets/scenes/game.json", R"({"a": )");
+  EXPECT_EQ(resources::SharedJson("scenes/game.json"), nullptr);
+  EXPECT_EQ(log.Count("not valid JSON"), 1);
+  Put("assets/scenes/game.json", R"({"a": 2})");
+  ASSERT_TRUE(resources::SharedJson("scenes/game.json"));
+  EXPECT_EQ((*resources::SharedJson("scenes/game.json"))["a"], 2);
+}
+
 TEST_F(ResourcesTest, AssetsFolderFollowsOverrideThenEnvThenTheBuild) {
   files::MakeDirs(dir / "env/scenes");
   EnvVar env("CASCADE_ASSETS", (dir / "env").c_str());

@@ -93,6 +93,15 @@ TEST(ScreenCheck, NamesEachLabelThatDiffersFromTheModel) {
       {"discard", [](nlohmann::json& s) { s["discardPile"]["slots"][0]["state"] = "used"; },
        "discard: discard slot 0 shows free"},
       {"multiplier", [](nlohmann::json& s) { s["multiplier"] = 3; }, "multiplier: multiplier badge shows nothing"},
+      {"columns", [](nlohmann::json& s) { s["columns"][2]["ColumnSize"] = 1; }, "columns: column 2 counts 1 and holds"},
+      {"cards", [](nlohmann::json& s) { s["cardObjects"] = 40; }, "cards: 40 cards on the board"},
+      {"focus",
+       [](nlohmann::json& s) {
+         s["popups"]["onScreen"] = {{"name", "LevelUpPanel"}};
+         s["focus"]["shown"] = false;
+       },
+       "focus: popup LevelUpPanel is open with no focus shown"},
+      {"dead end", [](nlohmann::json& s) { s["noMove"] = true; }, "dead end: a full board with no move"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

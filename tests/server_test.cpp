@@ -139,6 +139,61 @@ TEST_P(Leaderboard, RanksADailyDealPlayedThroughTheDriverOncePerDay) {
   EXPECT_EQ(Get("/v1/boards/alltime").body["entries"].size(), 0u);
 }
 
+// A daily game quit midway and finished after the next launch ranks as one
+// game: each part goes out as it is left and the next goes on where it
+// stopped; the game's end closes it, and the practice game after it stays home.
+TEST_P(Leaderboard, RanksADailyGameResumedAfterARelaunch) {
+  QuietLog quiet;
+  TempDir data("cascade-daily-resumed");
+  auto& online = eng::ScoreServer::Get();
+  int final = 0;
+  std::string key;
+  {
+    Driver d(data.path(), 11);
+    ReplayRecorder recorder;
+    online.Configure(server->url());
+    ASSERT_TRUE(d.Daily());
+    PlayTurns(d, 12);
+    ASSERT_TRUE(d.Relaunch(12));
+    ASSERT_TRUE(d.Menu());
+    ASSERT_TRUE(d.Daily());
+    ASSERT_NE(d.game()->GetScore(), 0) << "the daily game did not resume";
+    PlayTurns(d, 400);
+    ASSERT_TRUE(d.game()->IsDeadEnd);
+    d.Settle();
+    final = d.game()->GetScore();
+    ASSERT_TRUE(d.TapObject("NoThanksButton"));
+    d.Settle();
+    ASSERT_TRUE(d.Menu());
+    ASSERT_TRUE(d.Daily());
+    PlayTurns(d, 30);
+    ASSERT_TRUE(d.Menu());
+    EXPECT_TRUE(online.Drain(120));
+    key = online.PlayerKey();
+    online.Configure("");
+  }
+  Reply board = Get("/v1/boards/daily/around?key=" + key);
+  EXPECT_EQ(board.body["rank"], 1) << board.body.dump();
+  ASSERT_EQ(board.body["entries"].size(), 1u);
+  EXPECT_EQ(board.body["entries"][0]["score"], final);
+
+  // Each part stands only where the one before it was left.
+  std::vector<std::string> daily;
+  for (const std::string& name : eng::files::List(data / "replays"))
+    if (auto text = eng::files::ReadAll(eng::files::Join(data / "replays", name));
+        text && text->find("\n# daily ") != std::string::npos)
+      daily.push_back(*text);
+  ASSERT_EQ(daily.size(), 3u);
+  Player other;
+  EXPECT_EQ(Submit(other, daily[1]).status, 422);
+  ASSERT_EQ(Submit(other, daily[0]).status, 200);
+  Reply resumed = Submit(other, daily[1]);
+  EXPECT_EQ(resumed.status, 200) << resumed.body.dump();
+  EXPECT_EQ(resumed.body["score"], final);
+  // Over, the game goes on nowhere.
+  EXPECT_EQ(Submit(other, daily[1]).status, 422);
+}
+
 TEST_P(Leaderboard, AllTimeGamesChainFromANewPlayer) {
   const Games& g = Played();
   Player p;

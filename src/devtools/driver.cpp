@@ -104,14 +104,14 @@ GameManager* Driver::game() const { return GameManager::instance.get(); }
 
 void Driver::Seed(std::uint64_t seed) { engine_->Seed(seed); }
 
-bool Driver::Start(bool keepFirstTutorial) {
+bool Driver::Start(bool keepFirstTutorial, bool settle) {
   Global::GameMode = eGameMode::regular;
   DailyDeal::day.clear();
   if (engine_->frameRunning()) return false;
   engine_->LoadSceneNow(kGameScene);
   Frames(1);
   if (!keepFirstTutorial) CloseFirstTutorial();
-  return Settle();
+  return !settle || Settle();
 }
 
 void Driver::CloseFirstTutorial() {

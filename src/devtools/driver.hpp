@@ -33,7 +33,7 @@ std::optional<long long> BoundedInt(const std::string& word, long long lo, long 
 // The longest wait one line may ask for: an hour of play.
 constexpr double kMaxWaitSeconds = 3600;
 
-// One line of the command language: the usage as the README shows it (its
+// One line of the command language: the usage as docs/driver.md shows it (its
 // first word is the command), what it does, and its handler, which reads the
 // rest of the line.
 struct DriverCommand {
@@ -57,8 +57,9 @@ class Driver {
   // Commands; each returns false (and logs why) when it cannot be done.
   void Seed(std::uint64_t seed);
   // A new install's first game opens with its tutorial: it is closed as a
-  // player would, unless keepFirstTutorial.
-  bool Start(bool keepFirstTutorial = false);
+  // player would, unless keepFirstTutorial. Without settle it returns once
+  // the game has its board, mid-deal (a replay times its first action from there).
+  bool Start(bool keepFirstTutorial = false, bool settle = true);
   bool Menu();
   // Today's daily deal from the main menu's Daily button, as a player starts it.
   bool Daily();

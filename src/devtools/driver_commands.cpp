@@ -1,5 +1,5 @@
 // The headless command language: one table, read by Exec, `help` and the
-// README check.
+// documentation check.
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -459,7 +459,8 @@ const std::vector<DriverCommand>& Driver::Commands() {
        }},
       {"check",
        "hold what the screen shows against the model: `check: ok`, or `check:` and each mismatch (the HUD's score, "
-       "best, level, undo count, discard slots and multiplier badge, the lose screen's score and best, a challenge's cards left and clock), joined by `; `",
+       "best, level, undo count, discard slots and multiplier badge, the lose screen's score and best, a challenge's cards left and clock; at rest, each column's count, no card "
+       "outside the columns, a popup's focus, a dead end's game-over offer), joined by `; `",
        [](Driver& d, std::istream&, std::ostream& out) {
          std::vector<std::string> found = CheckState(d.Snapshot());
          out << CheckLine(found) << "\n";

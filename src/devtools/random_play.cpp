@@ -16,6 +16,7 @@
 #include "devtools/screen_check.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/files/files.hpp"
+#include "platform/services/publisher.hpp"
 #include "platform/ui/controls.hpp"
 #include "platform/ui/event_system.hpp"
 
@@ -28,23 +29,6 @@ using nlohmann::json;
 struct Found {
   std::string check, detail;
 };
-
-// What the state shows open over the board; empty when nothing is.
-std::string OpenThing(const json& s) {
-  auto truthy = [&](const json& j) { return !j.is_null() && !(j.is_boolean() && !j.get<bool>()); };
-  if (s.contains("advert") && s["advert"].value("showing", false)) return "advert";
-  if (s.contains("popups") && truthy(s["popups"]["onScreen"])) return "popup " + s["popups"]["onScreen"].value("name", "");
-  if (s.contains("hud")) {
-    const json& h = s["hud"];
-    if (h.value("menu", "") == "pause") return "pause menu";
-    if (h.value("secondChance", false)) return "second chance";
-    if (h.value("help", false)) return "help";
-  }
-  if (s.contains("themeList") && (s["themeList"].value("open", false) || truthy(s["themeList"]["lockedPanel"])))
-    return "theme list";
-  if (s.contains("devPanel") && s["devPanel"].value("open", false)) return "developer panel";
-  return "";
-}
 
 bool InGame(const json& s) { return s.value("scene", "") == "2_Game_Phone" && s.contains("columns"); }
 
@@ -75,10 +59,15 @@ std::vector<std::string> ReachableControls(eng::Engine& e) {
   return names;
 }
 
+// A script's line for the soft-lock probe (random play's own, not the driver's).
+constexpr const char* kProbe = "probe";
+
 // One session: a driver on a scratch folder, the lines it ran, the checks.
 class Session {
  public:
   Session(std::uint64_t seed, eng::Backend* window) : folder_("cascade-random"), seed_(seed), rng_(seed * 7919 + 13) {
+    // A new player on a network with adverts, whatever the session before left.
+    if (eng::LocalPublisher* local = eng::LocalPublisher::Current()) local->SetMode(eng::AdsMode::available);
     driver_ = std::make_unique<Driver>(folder_.path(), seed);
     recorder_ = std::make_unique<ReplayRecorder>();
     window_ = window;
@@ -109,34 +98,12 @@ class Session {
     if (!driver_->AtRest()) return std::nullopt;
     json s = driver_->Snapshot();
     if (!InGame(s)) return std::nullopt;
-    // What the HUD shows against the model, as the check command holds it.
-    if (std::vector<std::string> off = CheckState(s); !off.empty()) return Found{"hud", CheckLine(off)};
     bool over = s.value("endGame", false);
     if (over) gameOverSeen = true;
     else if (gameOverSeen) newGameSeen = true;
-    if (over) return std::nullopt;
-    const json& cols = s["columns"];
-    std::size_t cards = 0;
-    for (std::size_t c = 0; c < cols.size(); ++c) {
-      int counted = cols[c].value("ColumnSize", -1);
-      std::size_t shown = cols[c]["cards"].size();
-      cards += shown;
-      if (counted != static_cast<int>(shown))
-        return Found{"column count", "column " + std::to_string(c) + " counts " + std::to_string(counted) +
-                                         " and holds " + std::to_string(shown)};
-    }
-    for (const json& d : s["decks"]) cards += d["cards"].size();
-    std::size_t objects = driver_->engine().FindGameObjectsWithTag("Card").size();
-    if (objects > cards + 1)  // the discard pile may hold the card it just took
-      return Found{"card outside a column", std::to_string(objects) + " cards on the board, " + std::to_string(cards) +
-                                                " in its columns and decks"};
-    std::string open = OpenThing(s);
-    if (open.rfind("popup", 0) == 0 && !s["focus"].value("shown", false))
-      return Found{"no focus", open + " is open with no focus shown"};
-    GameManager* gm = driver_->game();
-    if (!open.empty() || !gm) return std::nullopt;
-    if (gm->Board().DeadEnd(gm->MaxColumnSize) && !s.value("IsDeadEnd", false))
-      return Found{"dead end with no offer", "a full board with no move and no game-over offer"};
+    // The screen against the model and the board's own invariants: the check command's list.
+    if (std::vector<std::string> off = CheckState(s); !off.empty())
+      return Found{off.front().substr(0, off.front().find(':')), CheckLine(off)};
     return std::nullopt;
   }
 
@@ -147,7 +114,7 @@ class Session {
       if (!driver_->AtRest()) Run("settle");
       json s = driver_->Snapshot();
       GameManager* gm = driver_->game();
-      if (!InGame(s) || !gm || s.value("endGame", false) || s.value("IsDeadEnd", false) || !OpenThing(s).empty())
+      if (!InGame(s) || !gm || s.value("endGame", false) || s.value("IsDeadEnd", false) || !OpenOverBoard(s).empty())
         return std::nullopt;
       int column = LegalColumn(*gm, rng_);
       if (column < 0) return std::nullopt;
@@ -262,14 +229,19 @@ std::string NextInput(Driver& d, std::mt19937_64& rng, std::string& kind) {
 
 // Plays the lines in a fresh session; the first finding, if any.
 std::optional<Found> Replay(std::uint64_t seed, const std::vector<std::string>& lines, const std::string& check,
-                            eng::Backend* window) {
+                            eng::Backend* window, int* played = nullptr) {
   int replays = 0;
+  if (!played) played = &replays;
   Session s(seed, window);
   for (const std::string& line : lines)
-    if (auto f = s.Run(line)) return f;
+    if (line == kProbe) {
+      if (auto f = s.Probe()) return f;
+    } else if (auto f = s.Run(line)) {
+      return f;
+    }
   if (check == "soft-lock")
     if (auto f = s.Probe()) return f;
-  return s.Finish(replays);
+  return s.Finish(*played);
 }
 
 // Removes pieces of the script while the same check still fails, halving the
@@ -284,6 +256,14 @@ std::vector<std::string> Shrink(std::uint64_t seed, std::vector<std::string> lin
       std::vector<std::string> trial(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(at));
       trial.insert(trial.end(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), at + piece)),
                    lines.end());
+      // Nor does a shrunk script touch a backgrounded app.
+      bool touchesPaused = false;
+      for (std::size_t i = 0; i + 1 < trial.size(); ++i)
+        touchesPaused |= trial[i] == "pause" && trial[i + 1] != "resume" && trial[i + 1] != "relaunch";
+      if (touchesPaused) {
+        at += piece;
+        continue;
+      }
       ++runs;
       auto f = Replay(seed, trial, check, window);
       if (f && f->check == check)
@@ -305,19 +285,31 @@ RandomPlayReport RandomPlay(const RandomPlayOptions& options, std::ostream& out)
     const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(g);
     std::optional<Found> found;
     std::vector<std::string> lines;
-    {
+    if (!options.script.empty()) {
+      found = Replay(seed, options.script, "", options.window, &report.replays);
+      lines = options.script;
+      report.steps += static_cast<long>(lines.size());
+    } else {
       Session s(seed, options.window);
       std::mt19937_64 rng(seed);
       for (const std::string& line : Opening(rng))
         if (!found) found = s.Run(line);
       int sinceProbe = 0;
+      bool paused = false;
       for (int step = 0; step < options.steps && !found; ++step) {
         std::string kind;
         std::string line = NextInput(s.driver(), rng, kind);
+        // A backgrounded app hears no touches or keys: it comes back first, or
+        // the player's phone ends it.
+        if (paused) {
+          line = std::uniform_int_distribution<int>(0, 3)(rng) ? "resume" : "relaunch";
+          kind = line == "resume" ? "pause" : "relaunch";
+        }
+        paused = line == "pause";
         ++s.inputs()[kind];
         ++report.steps;
         found = s.Run(line);
-        if (!found && (++sinceProbe >= 8 || std::uniform_int_distribution<int>(0, 3)(rng) == 0)) {
+        if (!found && !paused && (++sinceProbe >= 8 || std::uniform_int_distribution<int>(0, 3)(rng) == 0)) {
           sinceProbe = 0;
           found = s.Probe();
         }
@@ -337,9 +329,10 @@ RandomPlayReport RandomPlay(const RandomPlayOptions& options, std::ostream& out)
     if (f.check == "soft-lock")
       while (!f.script.empty() && (f.script.back().rfind("drag", 0) == 0 || f.script.back() == "settle"))
         f.script.pop_back();
-    if (options.shrink) f.script = Shrink(seed, f.script, f.check, options.window);
+    if (options.shrink && options.script.empty()) f.script = Shrink(seed, f.script, f.check, options.window);
+    if (f.check == "soft-lock") f.script.push_back(kProbe);
     out << "finding: " << f.check << " (seed " << seed << "): " << f.detail << "\n  script (" << f.script.size()
-        << " lines, `cascade --headless --script F` after `seed " << seed << "`):\n";
+        << " lines, `cascade --random-play 1 --seed " << seed << " --script F`):\n";
     for (const std::string& l : f.script) out << "    " << l << "\n";
     out.flush();
     report.findings.push_back(std::move(f));

@@ -23,6 +23,10 @@ struct RandomPlayOptions {
   // Plays through this window too (its presenters and input paths); null: headless.
   eng::Backend* window = nullptr;
   bool shrink = true;
+  // Plays these lines as session `seed` instead of random ones, under the
+  // same checks: a shrunk script, run again. A line "probe" tries a legal
+  // drag three times there (a soft-lock's script ends on one).
+  std::vector<std::string> script;
 };
 
 struct RandomPlayFinding {

@@ -21,6 +21,7 @@
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 #include "platform/backends/headless/headless_backend.hpp"
+#include "platform/services/publisher.hpp"
 #include "platform/store/player_prefs.hpp"
 #include "platform/ui/graphic.hpp"
 #include "platform/ui/rect_transform.hpp"
@@ -188,12 +189,16 @@ ReplayRecorder::ReplayRecorder(int kept) : kept_(kept) {
   eng::EventSystem::onClicked = [this](eng::Selectable& control) {
     if (recording_ && control.gameObject()) Played("tap " + control.gameObject()->name);
   };
+  // Whether an advert can be had decides what a control does (undo with none
+  // left offers one): the replay meets the same network when it did.
+  eng::LocalPublisher::onModeSet = [this](eng::AdsMode mode) { Played(std::string("ads ") + eng::AdsModeName(mode)); };
 }
 
 ReplayRecorder::~ReplayRecorder() {
   if (recording_) GameEnded();
   if (BoardRecorder::registered == this) BoardRecorder::registered = nullptr;
   eng::EventSystem::onClicked = nullptr;
+  eng::LocalPublisher::onModeSet = nullptr;
 }
 
 void ReplayRecorder::GameBegun() {
@@ -217,11 +222,15 @@ void ReplayRecorder::GameBegun() {
   if (!DailyDeal::day.empty()) lines_.push_back("# daily " + DailyDeal::day);
   // The records the game is about to load, as they stand: a replay starts
   // from the same ones (none: a fresh deal).
-  std::istringstream records(StartRecords());
+  const std::string startRecords = StartRecords();
+  fromDailyStart_ = !DailyDeal::day.empty() && startRecords == StartRecordsOf(MainSave::GetDailyStart());
+  std::istringstream records(startRecords);
   for (std::string line; std::getline(records, line);) lines_.push_back(line);
   std::optional<MainSave> start = SaveGameSystem::LoadGame("MainSave");
   lines_.push_back("# prefs" + prefs);
   lines_.push_back("seed " + std::to_string(seed));
+  if (eng::LocalPublisher* local = eng::LocalPublisher::Current())
+    lines_.push_back(std::string("ads ") + eng::AdsModeName(local->mode()));
   lines_.push_back("start tutorial");
   // For reading the file as a plain script: the saved board it resumes.
   if (start) lines_.push_back("board " + RecordBoardWords(*start));
@@ -247,10 +256,12 @@ void ReplayRecorder::GameEnded() {
   std::optional<ReplayFigures> f = CurrentFigures();
   if (!f) return;
   f->moves = moves_;
+  GameManager* gm = GameManager::instance.get();
+  over_ = gm && gm->GameEnded();
   // Ended mid-move (the app quit while a chain ran): the figures are those of
   // that moment, so the replay stops as long after the last action instead
   // of letting the board come to rest.
-  if (GameManager* gm = GameManager::instance.get(); gm && !gm->AtRest()) {
+  if (gm && !gm->AtRest()) {
     char wait[32];
     std::snprintf(wait, sizeof wait, "seconds %.3f", eng::engine().time().unscaledTime - lastAction_);
     lines_.push_back(wait);
@@ -278,7 +289,7 @@ void ReplayRecorder::Write() {
     return;
   }
   lastFile_ = path;
-  if (SocialMan* social = Global::Social()) social->ReportReplay(text, DailyDeal::day);
+  if (SocialMan* social = Global::Social()) social->ReportReplay({text, DailyDeal::day, fromDailyStart_, over_});
   auto files = ReplayFiles();
   for (std::size_t i = 0; i + kept_ < files.size(); ++i) eng::files::Remove(files[i].string());
 }
@@ -309,7 +320,10 @@ class ReplayListener : public BoardRecorder {
   void GameBegun() override {
     eng::rng().Seed(seed_);
     begun_ = true;
+    begunAt_ = eng::engine().time().unscaledTime;
   }
+  // When the game had its board: the recording times its first action from there.
+  std::optional<double> begunAt() const { return begun_ ? std::optional<double>(begunAt_) : std::nullopt; }
   void Played(const std::string& action) override {
     if (IsDrag(action) && !ended_) ++moves_;
   }
@@ -318,6 +332,7 @@ class ReplayListener : public BoardRecorder {
     ended_ = true;
     end_ = CurrentFigures();
   }
+  bool over() const { return ended_; }
   std::optional<ReplayFigures> Figures() const {
     std::optional<ReplayFigures> f = ended_ ? end_ : CurrentFigures();
     if (f) f->moves = moves_;
@@ -328,6 +343,7 @@ class ReplayListener : public BoardRecorder {
   std::uint64_t seed_;
   BoardRecorder* previous_;
   bool begun_ = false, ended_ = false;
+  double begunAt_ = 0;
   int moves_ = 0;
   std::optional<ReplayFigures> end_;
 };
@@ -444,7 +460,7 @@ namespace {
 // Plays a read replay in a scratch data folder; false when there is none to
 // be had. `ended` hears how it ended; with a window, it then stays on the
 // last frame until the window is closed. `end` gets the records the player's
-// next game would start from.
+// next game would start from, `over` whether the game ended.
 // Frames from the start of an action's touch to the frame that takes it: a
 // drag lets go after its hold, a control clicks as the touch lifts, a board
 // object takes the touch as it lands.
@@ -484,10 +500,15 @@ bool ActNow(Driver& driver, const std::string& line) {
 }
 
 bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<void(std::optional<ReplayFigures>)>& ended,
-              std::string* end) {
+              std::string* end, bool* over) {
   ScratchFolder scratch("cascade-replay");
   if (scratch.path().empty()) return false;
   std::string previousFolder = eng::files::DataFolder();
+  // Adverts as the app starts with them unless the recording says otherwise
+  // (one from before it wrote its "ads" lines); the caller's mode comes back after.
+  eng::LocalPublisher* publisher = eng::LocalPublisher::Current();
+  const eng::AdsMode previousMode = publisher ? publisher->mode() : eng::AdsMode::available;
+  if (publisher) publisher->SetMode(eng::AdsMode::available);
   {
     Driver driver(scratch.path(), 1);
     // The game as it stood when the recording began: its saved record, its
@@ -503,6 +524,11 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
     ReplayListener listener(file.seed);
     bool open = true;
     double wait = 0;  // since the action before, as recorded
+    // When the action before was taken (the game's start for the first), as
+    // the recorder's clock read it: a wait runs from there, not from the end
+    // of whatever the line before played.
+    auto now = [&] { return static_cast<double>(driver.engine().time().unscaledTime); };
+    double mark = now();
     for (const std::string& line : file.commands) {
       std::istringstream words(line);
       std::string cmd;
@@ -517,7 +543,7 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
         // Each action lands as long after the one before as it did when
         // played, even mid-move (a card dropped while the last one still
         // merges): the touch that makes it starts that much earlier.
-        double s = std::max(0.0, wait - ActionFrames(driver, line) * static_cast<double>(Driver::kFrame));
+        double s = std::max(0.0, mark + wait - now() - ActionFrames(driver, line) * static_cast<double>(Driver::kFrame));
         // Headless the wait costs only frames: a timer the player waited out
         // (an advert's countdown) runs out in the replay too.
         if (!window) driver.Seconds(static_cast<float>(s));
@@ -525,18 +551,29 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
         wait = 0;
       }
       std::ostringstream ignored;
-      if (ActNow(driver, line)) continue;
-      if (cmd == "tap" && TapControl(driver, line)) continue;
-      if (!driver.Exec(line, ignored)) eng::Log::Warning("Replay: the line '" + line + "' did not play");
+      if (cmd == "start") {
+        // Not left to come to rest: the recording's first wait runs from the
+        // moment the game had its board, and the player may act mid-deal.
+        std::string arg;
+        words >> arg;
+        if (!driver.Start(arg == "tutorial", false)) eng::Log::Warning("Replay: the line '" + line + "' did not play");
+        mark = listener.begunAt().value_or(now());
+        continue;
+      }
+      if (!ActNow(driver, line) && !(cmd == "tap" && TapControl(driver, line)) && !driver.Exec(line, ignored))
+        eng::Log::Warning("Replay: the line '" + line + "' did not play");
+      mark = now();
     }
     // A recording that ends on a wait ended mid-move, and is held there.
     const bool endsOnWait = !file.commands.empty() && file.commands.back().rfind("seconds", 0) == 0;
     if (endsOnWait && open) {
-      if (!window) driver.Seconds(static_cast<float>(wait));
-      else open = WaitInWindow(driver, *window, wait);
+      const double s = std::max(0.0, mark + wait - now());
+      if (!window) driver.Seconds(static_cast<float>(s));
+      else open = WaitInWindow(driver, *window, s);
     }
     if (open && !endsOnWait) driver.Settle();
     ended(listener.Figures());
+    if (over) *over = listener.over();
     if (end) {
       // As the app going to the background would leave them.
       std::ostringstream ignored;
@@ -549,6 +586,7 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
       driver.engine().SetBackend(nullptr);
     }
   }
+  if (publisher) publisher->SetMode(previousMode);
   eng::files::SetDataFolder(previousFolder);
   return true;
 }
@@ -583,7 +621,7 @@ int PlayReplay(const ReplayOptions& options, std::ostream& out) {
     }
     out.flush();
   };
-  if (file && !PlayBack(*file, options.window, verdict, nullptr)) {
+  if (file && !PlayBack(*file, options.window, verdict, nullptr, nullptr)) {
     error = "no scratch folder for the replay";
     file.reset();
   }
@@ -603,7 +641,7 @@ ReplayVerdict VerifyReplay(const std::string& path) {
   v.start = RecordsText(*file);
   v.expect = file->expect;
   auto ended = [&](std::optional<ReplayFigures> got) { v.got = std::move(got); };
-  if (!PlayBack(*file, nullptr, ended, &v.end)) v.error = "no scratch folder for the replay";
+  if (!PlayBack(*file, nullptr, ended, &v.end, &v.over)) v.error = "no scratch folder for the replay";
   return v;
 }
 

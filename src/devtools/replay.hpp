@@ -60,6 +60,8 @@ class ReplayRecorder : public BoardRecorder {
   void Write();
   int kept_;
   bool recording_ = false;
+  bool fromDailyStart_ = false;
+  bool over_ = false;
   std::vector<std::string> lines_;
   int moves_ = 0;
   double lastAction_ = 0;
@@ -105,6 +107,7 @@ struct ReplayVerdict {
   std::string start;       // the records it started from, as `StartRecords` writes them
   std::optional<ReplayFigures> expect, got;
   std::string end;         // the records the player's next game starts from
+  bool over = false;       // the game ended in the replay (none left at its end goes on)
   bool Matches() const { return error.empty() && expect && got && *expect == *got; }
 };
 ReplayVerdict VerifyReplay(const std::string& file);

@@ -113,13 +113,73 @@ void CheckChallenge(const json& s, std::vector<std::string>& found) {
   Expect(found, "timer", Drawn(s, "TimerText"), c["challengeType"] == "time" ? ToDisplay(c["timer"].get<float>()) : "");
 }
 
+// What lies open over the board, by the state; empty when nothing does.
+std::string OpenOver(const json& s) {
+  auto truthy = [](const json& j) { return !j.is_null() && !(j.is_boolean() && !j.get<bool>()); };
+  if (s.contains("advert") && s["advert"].value("showing", false)) return "advert";
+  if (s.contains("popups") && truthy(s["popups"]["onScreen"])) return "popup " + s["popups"]["onScreen"].value("name", "");
+  if (s.contains("hud")) {
+    const json& h = s["hud"];
+    if (h.value("menu", "") == "pause") return "pause menu";
+    if (h.value("secondChance", false)) return "second chance";
+    if (h.value("help", false)) return "help";
+  }
+  if (s.contains("themeList") && (s["themeList"].value("open", false) || truthy(s["themeList"]["lockedPanel"])))
+    return "theme list";
+  if (s.contains("devPanel") && s["devPanel"].value("open", false)) return "developer panel";
+  return "";
+}
+
+// The board at rest: each column holds as many cards as it counts, and no
+// card object lies outside the columns and decks. Mid-move cards are in flight.
+bool AtRest(const json& s) { return s.contains("columns") && s.value("atRest", false); }
+
+void CheckColumns(const json& s, std::vector<std::string>& found) {
+  if (!AtRest(s) || s.value("endGame", false)) return;
+  const json& cols = s["columns"];
+  for (std::size_t c = 0; c < cols.size(); ++c) {
+    const int counted = cols[c].value("ColumnSize", -1), held = static_cast<int>(cols[c]["cards"].size());
+    if (counted != held)
+      found.push_back("column " + std::to_string(c) + " counts " + std::to_string(counted) + " and holds " +
+                      std::to_string(held));
+  }
+}
+
+void CheckCards(const json& s, std::vector<std::string>& found) {
+  if (!AtRest(s) || s.value("endGame", false) || !s.contains("cardObjects")) return;
+  std::size_t cards = 0;
+  for (const json& c : s["columns"]) cards += c["cards"].size();
+  for (const json& d : s["decks"]) cards += d["cards"].size();
+  const std::size_t objects = s["cardObjects"].get<std::size_t>();
+  if (objects > cards + 1)  // the discard pile may hold the card it just took
+    found.push_back(std::to_string(objects) + " cards on the board, " + std::to_string(cards) +
+                    " in its columns and decks");
+}
+
+// A popup open with no focus ring leaves a keyboard or pad player nowhere.
+void CheckFocus(const json& s, std::vector<std::string>& found) {
+  if (!AtRest(s)) return;
+  const std::string open = OpenOver(s);
+  if (open.starts_with("popup") && !s["focus"].value("shown", false)) found.push_back(open + " is open with no focus shown");
+}
+
+// A full board with no move, nothing over it, has the game-over offer.
+void CheckDeadEnd(const json& s, std::vector<std::string>& found) {
+  if (!AtRest(s) || s.value("endGame", false) || !OpenOver(s).empty()) return;
+  if (s.value("noMove", false) && !s.value("IsDeadEnd", false))
+    found.push_back("a full board with no move and no game-over offer");
+}
+
 }  // namespace
+
+std::string OpenOverBoard(const nlohmann::json& state) { return OpenOver(state); }
 
 const std::vector<StateCheck>& StateChecks() {
   static const std::vector<StateCheck> checks = {
       {"score", CheckScore},   {"best", CheckBest},         {"level", CheckLevel},
       {"undo", CheckUndo},     {"discard", CheckDiscard},   {"multiplier", CheckMultiplier},
-      {"lose", CheckLoseScreen}, {"challenge", CheckChallenge},
+      {"lose", CheckLoseScreen}, {"challenge", CheckChallenge}, {"columns", CheckColumns},
+      {"cards", CheckCards},   {"focus", CheckFocus},       {"dead end", CheckDeadEnd},
   };
   return checks;
 }

@@ -22,9 +22,13 @@ struct StateCheck {
 // and best), the lose screen's score and best, and a challenge's cards left
 // and clock. (The refresh button is left out: its look follows its stock at
 // its next once-a-second refresh, by design.) The score and best are not compared while the score rolls
-// towards its target.
+// towards its target. With the board at rest: each column holds the cards it
+// counts, no card lies outside the columns and decks, an open popup shows its
+// focus, and a full board with no move has the game-over offer.
 const std::vector<StateCheck>& StateChecks();
 std::vector<std::string> CheckState(const nlohmann::json& state);
+// What lies open over the board ("advert", "popup NAME", "pause menu", ...); empty when nothing does.
+std::string OpenOverBoard(const nlohmann::json& state);
 // "check: ok", or "check: " and the findings joined by "; ".
 std::string CheckLine(const std::vector<std::string>& found);
 

@@ -140,6 +140,9 @@ nlohmann::json Describe(const GameManager& gm) {
   j["AnimationInProgress"] = gm.IsAnimationInProgress();
   j["endGame"] = gm.endGame;
   j["IsDeadEnd"] = gm.IsDeadEnd;
+  j["atRest"] = gm.AtRest();
+  // The rules' own verdict on the board, beside the flag the game set from it.
+  j["noMove"] = gm.Board().DeadEnd(gm.MaxColumnSize);
   j["highestValue"] = GameManager::highestValue;
   j["score"] = gm.GetScore();
   j["highScore"] = gm.highScore;
@@ -476,6 +479,7 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
   j["gameMode"] = Global::IsGameModeChallenge() ? "challenge" : "regular";
   if (GameManager* gm = GameManager::instance.get()) {
     j.update(Describe(*gm));
+    j["cardObjects"] = engine.FindGameObjectsWithTag("Card").size();
     if (LevelSystem* lvl = gm->lvlSys.get()) j.update(Describe(*lvl));
     if (auto* popups = engine.FindObjectOfType<PopupManager>(true)) j["popups"] = Describe(*popups);
     j["effects"] = DescribeEffects(engine);

@@ -12,23 +12,39 @@ SceneData::LoadHook& Hook() {
   static SceneData::LoadHook hook;
   return hook;
 }
+
+// Shared by every absent section.
+const std::shared_ptr<const nlohmann::json>& EmptyTree() {
+  static const auto empty = std::make_shared<const nlohmann::json>(nlohmann::json::object());
+  return empty;
+}
 }  // namespace
+
+SceneData::SceneData() : SceneData(EmptyTree(), *EmptyTree()) {}
 
 void SceneData::SetLoadHook(LoadHook hook) { Hook() = std::move(hook); }
 
 SceneData SceneData::Load(const std::string& name) {
   if (Hook()) Hook()(name);
-  auto j = eng::resources::LoadJson("scenes/" + name + ".json");
-  if (!j || !j->is_object()) {
+  auto tree = eng::resources::SharedJson("scenes/" + name + ".json");
+  if (!tree || !tree->is_object()) {
     eng::Log::Error("Scene data " + name + " missing or unreadable: using built-in values");
-    return SceneData(nlohmann::json::object());
+    return SceneData();
   }
-  return SceneData(std::move(*j));
+  const nlohmann::json& whole = *tree;
+  return SceneData(std::move(tree), whole);
 }
 
 SceneData SceneData::operator[](const std::string& key) const {
-  if (Has(key)) return SceneData(j_.at(key));
-  return SceneData(nlohmann::json::object());
+  if (Has(key)) return SceneData(tree_, j_->at(key));
+  return SceneData();
+}
+
+std::vector<SceneData> SceneData::Items() const {
+  std::vector<SceneData> out;
+  if (j_->is_array())
+    for (const auto& item : *j_) out.push_back(SceneData(tree_, item));
+  return out;
 }
 
 }  // namespace cascade

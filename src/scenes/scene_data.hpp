@@ -1,6 +1,7 @@
 #pragma once
-// A scene's data ("scenes/<name>.json"), read once per scene build and handed
-// to every builder of that scene.
+// A scene's data ("scenes/<name>.json"), handed to every builder of that
+// scene. The file is parsed once and kept while it is unchanged; sections are
+// views into that tree, so a builder reading them copies nothing.
 //
 // Two ways to read it:
 //  - Get<T>(key): a builder's own struct (layout, sizes, durations) declared
@@ -10,6 +11,7 @@
 // A value of the wrong kind keeps the default and warns: no exception leaves.
 #include <array>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -49,8 +51,9 @@ void ReadSceneField(const nlohmann::json& j, const char* key, T& field) {
 
 class SceneData {
  public:
-  SceneData() = default;
-  explicit SceneData(nlohmann::json j) : j_(std::move(j)) {}
+  SceneData();  // empty
+  explicit SceneData(nlohmann::json j)
+      : tree_(std::make_shared<const nlohmann::json>(std::move(j))), j_(tree_.get()) {}
   // Loads "scenes/<name>.json"; an absent or broken file gives empty data.
   static SceneData Load(const std::string& name);
   // Called with the scene name on every Load (null: none); for tests and tools.
@@ -59,26 +62,28 @@ class SceneData {
 
   // The section under key; empty data when absent.
   SceneData operator[](const std::string& key) const;
-  bool Has(const std::string& key) const { return j_.is_object() && j_.contains(key); }
-  const nlohmann::json& json() const { return j_; }
+  // The sections of an array, in order (none when it is not an array).
+  std::vector<SceneData> Items() const;
+  bool Has(const std::string& key) const { return j_->is_object() && j_->contains(key); }
+  const nlohmann::json& json() const { return *j_; }
 
   template <class T>
   T Get(const std::string& key) const {
     T out{};
-    if (Has(key)) Read(j_.at(key), key, out);
+    if (Has(key)) Read(j_->at(key), key, out);
     return out;
   }
   // The whole section as T (T's defaults when it is not an object).
   template <class T>
   T As() const {
     T out{};
-    if (j_.is_object()) Read(j_, "section", out);
+    if (j_->is_object()) Read(*j_, "section", out);
     return out;
   }
   // Sets field from key when the data has it in the right kind; true if set.
   template <class T>
   bool Override(const std::string& key, T& field) const {
-    return Has(key) && Read(j_.at(key), key, field);
+    return Has(key) && Read(j_->at(key), key, field);
   }
   // A struct that names its keys (Fields(read)), each field overridden as above.
   template <class Tuning>
@@ -108,7 +113,11 @@ class SceneData {
       return false;
     }
   }
-  nlohmann::json j_;
+  // A part of tree's.
+  SceneData(std::shared_ptr<const nlohmann::json> tree, const nlohmann::json& part)
+      : tree_(std::move(tree)), j_(&part) {}
+  std::shared_ptr<const nlohmann::json> tree_;  // kept alive while a section is held
+  const nlohmann::json* j_;
 };
 
 // Overrides of a template's component, read once and applied to every copy

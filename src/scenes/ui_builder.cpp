@@ -566,8 +566,7 @@ eng::GameObject* BuildNode(eng::GameObject* parent, const SceneData& d, Nodes& o
 }
 
 void BuildNodes(eng::GameObject* parent, const SceneData& list, Nodes& out) {
-  if (!list.json().is_array()) return;
-  for (const auto& node : list.json()) BuildNode(parent, SceneData(node), out);
+  for (const auto& node : list.Items()) BuildNode(parent, node, out);
 }
 
 // ---------------------------------------------------------------- popups

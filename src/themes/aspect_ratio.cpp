@@ -129,7 +129,7 @@ AspectRatioSettings AspectRatioSettings::FromJson(const nlohmann::json& j) {
 }
 
 std::optional<AspectRatioSettings> AspectRatioSettings::Load() {
-  auto j = eng::resources::LoadJson("AspectRatioSettings.json");
+  auto j = eng::resources::SharedJson("AspectRatioSettings.json");
   if (!j) return std::nullopt;
   return FromJson(*j);
 }

@@ -118,7 +118,7 @@ ThemeSettings ThemeSettings::FromJson(const nlohmann::json& j) {
 }
 
 ThemeSettings ThemeSettings::Load() {
-  auto j = eng::resources::LoadJson("ThemeSettings.json");
+  auto j = eng::resources::SharedJson("ThemeSettings.json");
   ThemeSettings s;
   if (j && j->is_object()) {
     s = FromJson(*j);

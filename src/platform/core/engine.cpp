@@ -34,6 +34,7 @@ Engine::Engine() {
 Engine::~Engine() {
   if (active_) UnloadScene(*active_);
   if (persistent_) UnloadScene(*persistent_);
+  graveyard_.clear();  // their destructors still ask for the engine
   for (auto& r : routines_)
     if (r.handle) r.handle.destroy();
   routines_.clear();
@@ -72,13 +73,7 @@ void Engine::LoadSceneNow(const std::string& name) {
 
 void Engine::BuildScene(const std::string& name) {
   pendingScene_.clear();
-  if (active_) {
-    UnloadScene(*active_);
-    // The last scene's objects were freed in blocks of every size; the
-    // allocator keeps the pages they leave unless told, and a long session
-    // (a new game is a new scene) would hold more of them each time.
-    ReleaseFreeHeap();
-  }
+  if (active_) UnloadScene(*active_);
   active_ = std::make_unique<Scene>(name);
   BeginBuild();
   try {
@@ -93,8 +88,25 @@ void Engine::UnloadScene(Scene& scene) {
   std::vector<GameObject*> roots;
   for (auto& go : scene.objects_)
     if (!go->transform().parent() && go->alive()) roots.push_back(go.get());
-  for (auto* r : roots) DestroyNow(r);
+  // Each root is told and dies in turn, as one destroyed alone would be; the
+  // lists are swept once for all of them, and the memory goes over the next
+  // frames (FreeSome), not in the frame that builds the next scene.
+  for (auto* r : roots)
+    if (r->alive()) Dispose(r);
+  Sweep(true);
   ReapRoutines();
+}
+
+void Engine::FreeSome() {
+  if (graveyard_.empty()) return;
+  // A scene's worth of objects over a few frames, each well inside its budget.
+  constexpr std::size_t kPerFrame = 192;
+  const std::size_t n = std::min(kPerFrame, graveyard_.size());
+  graveyard_.erase(graveyard_.begin(), graveyard_.begin() + static_cast<std::ptrdiff_t>(n));
+  // The objects were freed in blocks of every size; the allocator keeps the
+  // pages they leave unless told, and a long session (a new game is a new
+  // scene) would hold more of them each time.
+  if (graveyard_.empty()) ReleaseFreeHeap();
 }
 
 // ---------------------------------------------------------------- objects
@@ -257,12 +269,14 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
 }
 
 void Engine::DestroyNow(GameObject* go) {
+  Dispose(go);
+  Sweep(false);
+}
+
+void Engine::Dispose(GameObject* go) {
   std::vector<GameObject*> subtree;
   CollectSubtree(go, subtree);
-  if (auto* p = go->transform().parent()) {
-    go->transform().SetParent(nullptr, false);
-    (void)p;
-  }
+  if (go->transform().parent()) go->transform().SetParent(nullptr, false);
   for (auto* g : subtree) {
     bool active = g->activeInHierarchy();
     for (auto& c : g->components_)
@@ -277,6 +291,9 @@ void Engine::DestroyNow(GameObject* go) {
     g->Kill();
     g->destroying_ = true;
   }
+}
+
+void Engine::Sweep(bool freeLater) {
   // Lists hold raw pointers: drop the dead before their memory goes.
   auto dead = [](Component* c) { return !c->alive(); };
   std::erase_if(components_, dead);
@@ -285,10 +302,13 @@ void Engine::DestroyNow(GameObject* go) {
   std::erase_if(pendingAwake_, dead);
   std::erase_if(pendingDestroyComponents_, dead);
   std::erase_if(pendingDestroy_, [](GameObject* g) { return !g->alive(); });
-  for (auto* g : subtree) g->transform().ForgetLinks();
   for (Scene* s : {active_.get(), persistent_.get()}) {
     if (!s) continue;
-    std::erase_if(s->objects_, [](const std::unique_ptr<GameObject>& g) { return !g->alive(); });
+    auto& list = s->objects_;
+    auto keep = std::stable_partition(list.begin(), list.end(), [](auto& g) { return g->alive(); });
+    for (auto it = keep; it != list.end(); ++it) (*it)->transform().ForgetLinks();
+    if (freeLater) graveyard_.insert(graveyard_.end(), std::make_move_iterator(keep), std::make_move_iterator(list.end()));
+    list.erase(keep, list.end());
   }
 }
 
@@ -501,6 +521,7 @@ void Engine::Frame(float dt) {
   phase_ = Phase::Other;
 
   RunDestruction();
+  FreeSome();
   if (!pendingScene_.empty()) BuildScene(std::string(pendingScene_));
   phase_ = Phase::Idle;
   inFrame_ = false;

@@ -248,6 +248,11 @@ class Engine {
   void RunInvokes();
   void RunDestruction();
   void DestroyNow(GameObject* go);
+  // DestroyNow in two halves: tells the subtree and kills it; then takes every
+  // dead one off the lists and out of the scenes, freed now or by FreeSome.
+  void Dispose(GameObject* go);
+  void Sweep(bool freeLater);
+  void FreeSome();  // part of the graveyard, each frame
   void KillRoutinesOf(const GameObject* go);
   void ReapRoutines();
   void CollectSubtree(GameObject* go, std::vector<GameObject*>& out);
@@ -270,6 +275,8 @@ class Engine {
   // cost a frame anything.
   AwakeOrdered ticking_;
   std::vector<GameObject*> pendingDestroy_;
+  // Dead objects of an unloaded scene, off every list, not yet freed.
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
   std::vector<Component*> pendingDestroyComponents_;
   std::vector<RoutineEntry> routines_;
   std::vector<InvokeEntry> invokes_;

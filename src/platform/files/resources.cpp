@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "platform/core/log.hpp"
@@ -15,6 +16,9 @@ namespace fs = std::filesystem;
 #endif
 #ifndef CASCADE_INSTALLED_ICONS
 #define CASCADE_INSTALLED_ICONS "../share/icons/hicolor"
+#endif
+#ifndef CASCADE_INSTALLED_MODULES
+#define CASCADE_INSTALLED_MODULES "../lib/cascade"
 #endif
 
 namespace eng::resources {
@@ -78,6 +82,12 @@ std::vector<std::string> IconFiles(int side) {
           (fs::path(exe) / CASCADE_INSTALLED_ICONS / name).lexically_normal().string()};
 }
 
+std::vector<std::string> ModuleFiles(const std::string& file) {
+  const std::string& exe = ExecutableFolder();
+  if (exe.empty()) return {};
+  return {(fs::path(exe) / file).string(), (fs::path(exe) / CASCADE_INSTALLED_MODULES / file).lexically_normal().string()};
+}
+
 std::vector<AssetsPlace> AssetsPlaces(const std::string& env, const std::string& exeDir,
                                       const std::string& sourceAssets, const std::string& installed) {
   std::vector<AssetsPlace> places;
@@ -137,15 +147,40 @@ std::optional<std::string> LoadText(std::string_view name) {
   return text;
 }
 
-std::optional<nlohmann::json> LoadJson(std::string_view name) {
-  auto text = LoadText(name);
-  if (!text) return std::nullopt;
+namespace {
+std::optional<nlohmann::json> Parse(std::string_view name, const std::string& text) {
   try {
-    return nlohmann::json::parse(*text);
+    return nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     Log::Error(Str("Resource ", name, " is not valid JSON: ", e.what()));
     return std::nullopt;
   }
+}
+}  // namespace
+
+std::optional<nlohmann::json> LoadJson(std::string_view name) {
+  auto text = LoadText(name);
+  if (!text) return std::nullopt;
+  return Parse(name, *text);
+}
+
+std::shared_ptr<const nlohmann::json> SharedJson(std::string_view name) {
+  // Reading the file again is cheap beside parsing it, and the same bytes
+  // mean the same tree however fast the file was rewritten.
+  struct Kept {
+    std::string text;
+    std::shared_ptr<const nlohmann::json> tree;
+  };
+  static std::map<std::string, Kept, std::less<>> kept;
+  auto text = LoadText(name);  // logs what went wrong
+  if (!text) return nullptr;
+  const std::string key = files::Join(AssetsFolder(), name);
+  if (auto it = kept.find(key); it != kept.end() && it->second.text == *text) return it->second.tree;
+  auto j = Parse(name, *text);
+  if (!j) return nullptr;
+  auto tree = std::make_shared<const nlohmann::json>(std::move(*j));
+  kept[key] = {std::move(*text), tree};
+  return tree;
 }
 
 }  // namespace eng::resources

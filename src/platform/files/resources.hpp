@@ -1,5 +1,6 @@
 #pragma once
 // Assets loaded by name from the assets folder.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ std::vector<AssetsPlace> AssetsPlaces(const std::string& env, const std::string&
 // executable (a build's icons/hicolor), then the installed tree's
 // share/icons/hicolor (the path from the configured bindir).
 std::vector<std::string> IconFiles(int side);
+// A module of the game's (a shared library it loads when it needs it), in the
+// order to try: beside the executable (a build folder), then the installed
+// tree's (the path from the configured bindir to the libdir's cascade/).
+std::vector<std::string> ModuleFiles(const std::string& file);
 // The configured path from the installed executable to its assets:
 // "../share/cascade", or "../share/games/cascade" in Debian's games layout.
 const char* InstalledAssets();
@@ -46,5 +51,9 @@ std::string AssetsMissing();
 std::optional<std::string> LoadText(std::string_view name);
 // As LoadText, parsed; a parse error logs the parser's message and gives nullopt.
 std::optional<nlohmann::json> LoadJson(std::string_view name);
+// As LoadJson, kept parsed: while the file holds the same text the next call
+// hands back the same tree without parsing it again (every scene load asks
+// for its data). Failures log as LoadJson's and give null.
+std::shared_ptr<const nlohmann::json> SharedJson(std::string_view name);
 
 }  // namespace eng::resources

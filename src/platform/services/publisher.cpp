@@ -132,6 +132,7 @@ std::string LocalPublisher::CohortName() {
 void LocalPublisher::SetMode(AdsMode mode) {
   mode_ = mode;
   Log::Info(Str("Adverts: ", AdsModeName(mode)));
+  if (onModeSet) onModeSet(mode);
 }
 
 bool LocalPublisher::IsRewardedVideoAvailable() {

@@ -117,6 +117,8 @@ class LocalPublisher : public PublisherSdk {
   AdsMode mode() const { return mode_; }
   // Logs the change; the game sees it at its next availability poll.
   void SetMode(AdsMode mode);
+  // Hears every change of mode (a recorder writing down the network the game met).
+  static inline std::function<void(AdsMode)> onModeSet;
 
   // The running advert. It holds the engine's scaled clock still, so nothing
   // under it moves on, and counts down on the unscaled one.

@@ -35,7 +35,11 @@ class ScoreServer {
   std::string PlayerKey();
 
   // Adds a game to the queue (kept in the data folder) and wakes the sender.
+  // An empty name is sent as DefaultName: in the browser the key may still be
+  // in the making when the game is queued.
   void Submit(const std::string& name, const std::string& replay);
+  // "Player" and the start of the key.
+  static std::string DefaultName(const std::string& key);
   std::size_t queued() const;
   // Reads a board ("daily" or "alltime", or "daily/around?key=..." and such).
   void Read(const std::string& path, BoardRead done);

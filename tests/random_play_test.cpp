@@ -1,0 +1,50 @@
+// Random play's findings, each shrunk to the script that showed it and run
+// again under the same checks (the screen against the model, every recorded
+// game replaying to its end, every save loading): what once failed holds.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "devtools/random_play.hpp"
+#include "test_support.hpp"
+
+using namespace cascade;
+
+namespace {
+
+TEST(RandomPlay, ScriptsThatOnceFailedHoldUnderItsChecks) {
+  struct Case {
+    const char* what;
+    std::uint64_t seed;
+    std::vector<std::string> script;
+  } cases[] = {
+      // An undo with none left offers an advert where the network has one:
+      // the replay must meet the network the player met, not the one the
+      // session left behind.
+      {"an undo right after a drop, then with none left", 304,
+       {"ads available", "relaunch", "drag 3", "tap UndoButton", "settle", "key u", "ads offline"}},
+      // A restart deals the new game over a few frames; the recording's first
+      // wait runs from the game's start, not from after the deal.
+      {"a game ended mid-deal, just after a restart", 1013, {"relaunch", "key p", "tap RestartButton", "pad up"}},
+      // An advert shown between drops, its countdown and the network changing under it.
+      {"an advert mid-game", 308,
+       {"menu", "tap PlayButton", "settle", "tap ThemesPlayButton", "settle", "close", "settle", "key up", "settle",
+        "seconds 5", "settle", "drag 0", "ads failing", "close", "drag 1", "settle", "drag 3", "pad b",
+        "tap UndoButton", "key d", "touch 0.492105 0.414347", "key space", "touch 0.263214 0.376107 0.877950 0.125622",
+        "settle", "resume", "drag discard", "drag 0", "drag 0", "pad back", "drag 3", "ads available",
+        "tap ThemesButton", "tap ThemeItem Sunset", "key right", "resume"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::QuietLog quiet;
+    RandomPlayOptions options;
+    options.seed = c.seed;
+    options.script = c.script;
+    std::ostringstream out;
+    RandomPlayReport report = RandomPlay(options, out);
+    EXPECT_TRUE(report.findings.empty()) << out.str();
+    EXPECT_GE(report.replays, 1);
+  }
+}
+
+}  // namespace
