@@ -89,7 +89,8 @@ class SceneData {
   template <class Tuning>
   Tuning Fields() const {
     Tuning t;
-    t.Fields([this](const char* key, auto& field) { Override(key, field); });
+    const SceneData& section = *this;
+    t.Fields([&section](const char* key, auto& field) { section.Override(key, field); });
     return t;
   }
 
