@@ -193,37 +193,39 @@ std::string NextInput(Driver& d, std::mt19937_64& rng, std::string& kind) {
                                 "right", "tab", "escape", "p", "ctrl+z"};
   static const char* kPad[] = {"a", "a", "b", "x", "y", "start", "up", "down", "left", "right", "back"};
   static const char* kAds[] = {"available", "unavailable", "offline", "failing"};
+  // A third of the inputs drop a card, so that a good share of sessions fill
+  // the board and meet the game-over offer between everything else.
   int roll = pick(100);
-  if (roll < 22) {
+  if (roll < 32) {
     kind = "drag";
     return "drag " + std::to_string(pick(4));
   }
-  if (roll < 25) return kind = "drag discard", "drag discard";
-  if (roll < 37) {
+  if (roll < 35) return kind = "drag discard", "drag discard";
+  if (roll < 47) {
     kind = "key";
     return std::string("key ") + kKeys[pick(static_cast<int>(std::size(kKeys)))];
   }
-  if (roll < 47) {
+  if (roll < 57) {
     kind = "pad";
     return std::string("pad ") + kPad[pick(static_cast<int>(std::size(kPad)))];
   }
-  if (roll < 57) {
+  if (roll < 67) {
     kind = "tap control";
     auto names = ReachableControls(d.engine());
     if (!names.empty()) return "tap " + names[pick(static_cast<int>(names.size()))];
     return "tap";
   }
-  if (roll < 63) return kind = "touch", "touch " + frac() + " " + frac();
-  if (roll < 67) return kind = "touch drag", "touch " + frac() + " " + frac() + " " + frac() + " " + frac();
-  if (roll < 69) return kind = "tap card", pick(2) ? "tap" : "tap next";
-  if (roll < 72) return kind = "ads", std::string("ads ") + kAds[pick(4)];
-  if (roll < 74) return kind = "pause", pick(2) ? "pause" : "resume";
-  if (roll < 75) return kind = "relaunch", "relaunch";
-  if (roll < 77) return kind = "close", "close";
-  if (roll < 80) return kind = "wait", "seconds " + std::to_string(1 + pick(6));
-  if (roll < 82) return kind = "frames", "frames " + std::to_string(1 + pick(20));
-  if (roll < 83) return kind = "theme list", "tap ThemesButton";
-  if (roll < 84) return kind = "challenges", "tap ChallengesButton";
+  if (roll < 73) return kind = "touch", "touch " + frac() + " " + frac();
+  if (roll < 77) return kind = "touch drag", "touch " + frac() + " " + frac() + " " + frac() + " " + frac();
+  if (roll < 79) return kind = "tap card", pick(2) ? "tap" : "tap next";
+  if (roll < 82) return kind = "ads", std::string("ads ") + kAds[pick(4)];
+  if (roll < 84) return kind = "pause", pick(2) ? "pause" : "resume";
+  if (roll < 85) return kind = "relaunch", "relaunch";
+  if (roll < 87) return kind = "close", "close";
+  if (roll < 90) return kind = "wait", "seconds " + std::to_string(1 + pick(6));
+  if (roll < 92) return kind = "frames", "frames " + std::to_string(1 + pick(20));
+  if (roll < 93) return kind = "theme list", "tap ThemesButton";
+  if (roll < 94) return kind = "challenges", "tap ChallengesButton";
   return kind = "settle", "settle";
 }
 
