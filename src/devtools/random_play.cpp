@@ -229,6 +229,19 @@ std::string NextInput(Driver& d, std::mt19937_64& rng, std::string& kind) {
   return kind = "settle", "settle";
 }
 
+// A keen player's input: a drop on a column with nothing open, else the
+// back key or the popup's close.
+std::string KeenInput(Driver& d, std::mt19937_64& rng, std::string& kind) {
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  if (OpenOverBoard(d.Snapshot()).empty()) {
+    kind = "drag";
+    return "drag " + std::to_string(pick(4));
+  }
+  static const char* kPutAway[] = {"key escape", "pad b", "close", "key enter", "pad a"};
+  kind = "put away";
+  return kPutAway[pick(static_cast<int>(std::size(kPutAway)))];
+}
+
 // Plays the lines in a fresh session; the first finding, if any.
 std::optional<Found> Replay(std::uint64_t seed, const std::vector<std::string>& lines, const std::string& check,
                             eng::Backend* window, int* played = nullptr) {
@@ -298,9 +311,14 @@ RandomPlayReport RandomPlay(const RandomPlayOptions& options, std::ostream& out)
         if (!found) found = s.Run(line);
       int sinceProbe = 0;
       bool paused = false;
+      // A third of the players came to play: most of their inputs drop a card,
+      // or put away what opened, so their games fill the board and end.
+      const bool keen = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
       for (int step = 0; step < options.steps && !found; ++step) {
         std::string kind;
-        std::string line = NextInput(s.driver(), rng, kind);
+        std::string line = keen && std::uniform_int_distribution<int>(0, 9)(rng) < 8
+                               ? KeenInput(s.driver(), rng, kind)
+                               : NextInput(s.driver(), rng, kind);
         // A backgrounded app hears no touches or keys: it comes back first, or
         // the player's phone ends it.
         if (paused) {

@@ -462,8 +462,10 @@ namespace {
 int ActionFrames(Driver& driver, const std::string& line) {
   if (line.rfind("drag", 0) == 0) return 1;  // played as its key, taken in the next frame
   if (line.rfind("tap ", 0) == 0) {
+    // A control not found yet is one still to show (a popup opening during
+    // the wait): recorded controls are pressed the moment they were.
     eng::GameObject* go = driver.engine().Find(line.substr(4));
-    return go && go->GetComponent<eng::RectTransform>() ? 0 : 1;
+    return go && !go->GetComponent<eng::RectTransform>() ? 1 : 0;
   }
   return 0;
 }
