@@ -26,6 +26,11 @@ TEST(RandomPlay, ScriptsThatOnceFailedHoldUnderItsChecks) {
       // A restart deals the new game over a few frames; the recording's first
       // wait runs from the game's start, not from after the deal.
       {"a game ended mid-deal, just after a restart", 1013, {"relaunch", "key p", "tap RestartButton", "pad up"}},
+      // A time challenge started from the pause menu's list and paused at once:
+      // its clock shows the time it holds, not the text it had before.
+      {"a time challenge paused before its clock's first tick", 11831,
+       {"start", "tap PauseButton", "tap ChallengesButton", "tap ChallengeItem 5", "tap ChallengesButton", "key p",
+        "settle"}},
       // An advert shown between drops, its countdown and the network changing under it.
       {"an advert mid-game", 308,
        {"menu", "tap PlayButton", "settle", "tap ThemesPlayButton", "settle", "close", "settle", "key up", "settle",

@@ -262,9 +262,9 @@ std::optional<Found> Replay(std::uint64_t seed, const std::vector<std::string>& 
 // Removes pieces of the script while the same check still fails, halving the
 // piece down to one line; bounded in runs and time.
 std::vector<std::string> Shrink(std::uint64_t seed, std::vector<std::string> lines, const std::string& check,
-                                eng::Backend* window) {
+                                eng::Backend* window, int seconds) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::seconds(90);
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
   int runs = 0;
   for (std::size_t piece = std::max<std::size_t>(1, lines.size() / 2); piece >= 1; piece /= 2) {
     for (std::size_t at = 0; at < lines.size() && runs < 400 && Clock::now() < deadline;) {
@@ -349,7 +349,8 @@ RandomPlayReport RandomPlay(const RandomPlayOptions& options, std::ostream& out)
     if (f.check == "soft-lock")
       while (!f.script.empty() && (f.script.back().rfind("drag", 0) == 0 || f.script.back() == "settle"))
         f.script.pop_back();
-    if (options.shrink && options.script.empty()) f.script = Shrink(seed, f.script, f.check, options.window);
+    // A script given to run again is shrunk further, with more time for it.
+    if (options.shrink) f.script = Shrink(seed, f.script, f.check, options.window, options.script.empty() ? 90 : 600);
     if (f.check == "soft-lock") f.script.push_back(kProbe);
     out << "finding: " << f.check << " (seed " << seed << "): " << f.detail << "\n  script (" << f.script.size()
         << " lines, `cascade --random-play 1 --seed " << seed << " --script F`):\n";
