@@ -129,9 +129,21 @@ Answer Service::Submit(const std::string& body, const std::string& address) {
   if (!v.day.empty()) {
     if (!IsDailyDay(v.day) || !CurrentDay(v.day)) return Refuse(409, "the daily deal of " + v.day + " is closed");
     if (v.seed != DailySeed(v.day)) return Refuse(422, "the replay is not dealt from the daily deal of " + v.day);
-    if (v.start != StartRecordsOf(MainSave::GetDailyStart()))
-      return Refuse(422, "the replay does not start from the daily deal's start");
-    if (!store_->AddDaily(v.day, e)) return Refuse(409, "this player's daily game of " + v.day + " is ranked already");
+    // Over, the game leaves nothing for a next part to go on from.
+    const std::optional<std::string> left = v.over ? std::nullopt : std::optional<std::string>(v.end);
+    if (v.start == StartRecordsOf(MainSave::GetDailyStart())) {
+      if (!store_->AddDaily(v.day, e, left))
+        return Refuse(409, "this player's daily game of " + v.day + " is ranked already");
+    } else {
+      // The next part of a game left before its end (the app quit, the menu
+      // opened): it goes on exactly where the part before was left.
+      std::optional<std::string> from = store_->DailyLeft(v.day, key);
+      if (!from || *from != v.start)
+        return Refuse(422, "the replay starts neither from the daily deal's start nor where this player's daily game "
+                           "was left");
+      if (!store_->ContinueDaily(v.day, e, *from, left))
+        return Refuse(409, "this player's daily game of " + v.day + " changed meanwhile");
+    }
     auto around = store_->Around(DailyBoard(v.day), key, 0);
     eng::Log::Info("Ranked a daily game of " + v.day + ": " + std::to_string(e.score));
     return {200, json{{"board", DailyBoard(v.day)},

@@ -39,7 +39,17 @@ class Store {
   // a player with no verified game.
   virtual std::optional<std::string> ChainEnd(const std::string& key) = 0;
   // Ranks the player's one daily game for the day; false when it has one.
-  virtual bool AddDaily(const std::string& day, const Entry& e) = 0;
+  // `left`: the records the game was left at, for its next part to start
+  // from; nothing when it is over.
+  virtual bool AddDaily(const std::string& day, const Entry& e, const std::optional<std::string>& left) = 0;
+  // Where the player's daily game of the day was left; nothing when it is
+  // over or was never ranked.
+  virtual std::optional<std::string> DailyLeft(const std::string& day, const std::string& key) = 0;
+  // The next part of a daily game left at `from`: its figures are the game's
+  // now (the moves add up), and it is left at `to` (nothing: it is over).
+  // False when it stood elsewhere, as when two parts from one place race.
+  virtual bool ContinueDaily(const std::string& day, const Entry& e, const std::string& from,
+                             const std::optional<std::string>& to) = 0;
   // Ranks an all-time game (the player's best counts) and moves the player's
   // chain from `from` (nothing: a new player) to `to`; false when the chain
   // stood elsewhere, as when two games from the same start race.
@@ -63,6 +73,11 @@ extern const char* const kInsertDaily;
 extern const char* const kUpsertBest;
 extern const char* const kAdvanceChain;
 extern const char* const kNewChain;
+extern const char* const kDailyLeft;       // board, key
+extern const char* const kLeaveDaily;      // board, key, records
+extern const char* const kMoveDaily;       // records, board, key, from
+extern const char* const kCloseDaily;      // board, key, from
+extern const char* const kContinueDaily;   // score, highest, moves, board, key
 extern const char* const kRanked;     // board, limit, offset
 extern const char* const kRankOf;     // board, key
 }  // namespace sql

@@ -42,11 +42,35 @@ class PostgresStore : public Store {
     return out;
   }
 
-  bool AddDaily(const std::string& day, const Entry& e) override {
+  bool AddDaily(const std::string& day, const Entry& e, const std::optional<std::string>& left) override {
     return Work([&](pqxx::work& w) {
       w.exec_params(sql::kUpsertPlayer, e.key, e.name);
       auto r = w.exec_params(sql::kInsertDaily, DailyBoard(day), e.key, e.score, e.highest, e.moves, Now());
-      return r.affected_rows() == 1;
+      if (r.affected_rows() != 1) return false;
+      if (left) w.exec_params(sql::kLeaveDaily, DailyBoard(day), e.key, *left);
+      return true;
+    });
+  }
+
+  std::optional<std::string> DailyLeft(const std::string& day, const std::string& key) override {
+    std::optional<std::string> out;
+    Work([&](pqxx::work& w) {
+      auto r = w.exec_params(sql::kDailyLeft, DailyBoard(day), key);
+      if (!r.empty()) out = r[0][0].as<std::string>();
+      return true;
+    });
+    return out;
+  }
+
+  bool ContinueDaily(const std::string& day, const Entry& e, const std::string& from,
+                     const std::optional<std::string>& to) override {
+    return Work([&](pqxx::work& w) {
+      auto moved = to ? w.exec_params(sql::kMoveDaily, *to, DailyBoard(day), e.key, from)
+                      : w.exec_params(sql::kCloseDaily, DailyBoard(day), e.key, from);
+      if (moved.affected_rows() != 1) return false;
+      w.exec_params(sql::kUpsertPlayer, e.key, e.name);
+      w.exec_params(sql::kContinueDaily, e.score, e.highest, e.moves, DailyBoard(day), e.key);
+      return true;
     });
   }
 

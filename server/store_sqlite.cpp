@@ -46,12 +46,34 @@ class SqliteStore : public Store {
     return out;
   }
 
-  bool AddDaily(const std::string& day, const Entry& e) override {
+  bool AddDaily(const std::string& day, const Entry& e, const std::optional<std::string>& left) override {
     std::lock_guard lock(mutex_);
     Transaction t(*this);
     Run(sql::kUpsertPlayer, {e.key, e.name});
     Run(sql::kInsertDaily, {DailyBoard(day), e.key, e.score, std::int64_t{e.highest}, std::int64_t{e.moves}, Now()});
     if (sqlite3_changes(db_) == 0) return false;
+    if (left) Run(sql::kLeaveDaily, {DailyBoard(day), e.key, *left});
+    return t.Commit();
+  }
+
+  std::optional<std::string> DailyLeft(const std::string& day, const std::string& key) override {
+    std::lock_guard lock(mutex_);
+    std::optional<std::string> out;
+    Query(sql::kDailyLeft, {DailyBoard(day), key}, [&](sqlite3_stmt* st) { out = Text(st, 0); });
+    return out;
+  }
+
+  bool ContinueDaily(const std::string& day, const Entry& e, const std::string& from,
+                     const std::optional<std::string>& to) override {
+    std::lock_guard lock(mutex_);
+    Transaction t(*this);
+    if (to)
+      Run(sql::kMoveDaily, {*to, DailyBoard(day), e.key, from});
+    else
+      Run(sql::kCloseDaily, {DailyBoard(day), e.key, from});
+    if (sqlite3_changes(db_) == 0) return false;
+    Run(sql::kUpsertPlayer, {e.key, e.name});
+    Run(sql::kContinueDaily, {e.score, std::int64_t{e.highest}, std::int64_t{e.moves}, DailyBoard(day), e.key});
     return t.Commit();
   }
 

@@ -51,7 +51,7 @@ int VerifyOne(const std::string& replayFile, const std::string& outFile) {
   ReplayVerdict v = VerifyReplay(replayFile);
   nlohmann::json j = {{"error", v.error}, {"seed", v.seed},  {"day", v.day},
                       {"start", v.start}, {"end", v.end},    {"expect", FiguresJson(v.expect)},
-                      {"got", FiguresJson(v.got)}};
+                      {"got", FiguresJson(v.got)}, {"over", v.over}};
   return eng::files::AtomicWrite(outFile, j.dump()) ? 0 : 3;
 }
 
@@ -117,6 +117,7 @@ Verified Verifier::Verify(const std::string& replay) const {
   v.end = j.value("end", "");
   v.expect = FiguresFrom(j["expect"]);
   v.got = FiguresFrom(j["got"]);
+  v.over = j.value("over", false);
   out.outcome = v.error.empty() ? Verified::Outcome::played : Verified::Outcome::unreadable;
   return out;
 }

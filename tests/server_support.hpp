@@ -75,8 +75,10 @@ class ServerProcess {
  public:
   ServerProcess(const std::string& db, std::vector<std::string> extra = {}) {
     std::string portFile = dir_ / "port";
+    // A loaded test machine under the sanitizers plays a long game back far
+    // slower than a server would: the deadline is not what these tests test.
     std::vector<std::string> args = {CASCADE_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db", db,
-                                     "--port-file", portFile};
+                                     "--port-file", portFile, "--verify-seconds", "300"};
     args.insert(args.end(), extra.begin(), extra.end());
     pid_ = fork();
     if (pid_ == 0) {

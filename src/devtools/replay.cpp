@@ -222,7 +222,9 @@ void ReplayRecorder::GameBegun() {
   if (!DailyDeal::day.empty()) lines_.push_back("# daily " + DailyDeal::day);
   // The records the game is about to load, as they stand: a replay starts
   // from the same ones (none: a fresh deal).
-  std::istringstream records(StartRecords());
+  const std::string startRecords = StartRecords();
+  fromDailyStart_ = !DailyDeal::day.empty() && startRecords == StartRecordsOf(MainSave::GetDailyStart());
+  std::istringstream records(startRecords);
   for (std::string line; std::getline(records, line);) lines_.push_back(line);
   std::optional<MainSave> start = SaveGameSystem::LoadGame("MainSave");
   lines_.push_back("# prefs" + prefs);
@@ -254,10 +256,12 @@ void ReplayRecorder::GameEnded() {
   std::optional<ReplayFigures> f = CurrentFigures();
   if (!f) return;
   f->moves = moves_;
+  GameManager* gm = GameManager::instance.get();
+  over_ = gm && gm->GameEnded();
   // Ended mid-move (the app quit while a chain ran): the figures are those of
   // that moment, so the replay stops as long after the last action instead
   // of letting the board come to rest.
-  if (GameManager* gm = GameManager::instance.get(); gm && !gm->AtRest()) {
+  if (gm && !gm->AtRest()) {
     char wait[32];
     std::snprintf(wait, sizeof wait, "seconds %.3f", eng::engine().time().unscaledTime - lastAction_);
     lines_.push_back(wait);
@@ -285,7 +289,7 @@ void ReplayRecorder::Write() {
     return;
   }
   lastFile_ = path;
-  if (SocialMan* social = Global::Social()) social->ReportReplay(text, DailyDeal::day);
+  if (SocialMan* social = Global::Social()) social->ReportReplay({text, DailyDeal::day, fromDailyStart_, over_});
   auto files = ReplayFiles();
   for (std::size_t i = 0; i + kept_ < files.size(); ++i) eng::files::Remove(files[i].string());
 }
@@ -328,6 +332,7 @@ class ReplayListener : public BoardRecorder {
     ended_ = true;
     end_ = CurrentFigures();
   }
+  bool over() const { return ended_; }
   std::optional<ReplayFigures> Figures() const {
     std::optional<ReplayFigures> f = ended_ ? end_ : CurrentFigures();
     if (f) f->moves = moves_;
@@ -353,7 +358,18 @@ struct ReplayFile {
   std::optional<ReplayFigures> expect;
 };
 
-std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error) {
+// What a recording holds past its head: the advert network the player met
+// (before the start and as it changed), the start once, then waits and the
+// player's actions. Any other driver command (a deal, experience, the
+// developer panel, a file read) would make the game a sender wants.
+bool Recordable(const std::string& cmd, bool started) {
+  if (cmd == "ads") return true;
+  if (!started) return cmd == "start";
+  return cmd == "seconds" || cmd == "drag" || cmd == "tap" || cmd == "board";
+}
+
+// `recordedOnly`: refuses what a recording never holds (a replay from outside).
+std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error, bool recordedOnly) {
   // Through the file helpers: one written a moment ago may not have landed.
   const std::optional<std::string> text = eng::files::ReadAll(path);
   if (!text) {
@@ -366,6 +382,7 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
     return line.rfind(head, 0) == 0 ? std::optional<std::string>(line.substr(head.size())) : std::nullopt;
   };
   int number = 0;
+  bool started = false;
   auto bad = [&](const std::string& line, const std::string& why) {
     error = eng::Str(path, ": line ", number, ": ", why, ": ", line);
     return std::nullopt;
@@ -397,6 +414,8 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
       if (cmd == "seconds" && !BoundedNumber(arg, 0, kMaxWaitSeconds, "seconds")) return bad(line, "not a wait");
       if (cmd == "frames" && !BoundedInt(arg, 0, static_cast<long long>(kMaxWaitSeconds / Driver::kFrame), "frames"))
         return bad(line, "not a number of frames");
+      if (recordedOnly && !Recordable(cmd, started)) return bad(line, "not a line a recording holds");
+      started = started || cmd == "start";
       r.commands.push_back(line);
     }
   }
@@ -455,7 +474,7 @@ namespace {
 // Plays a read replay in a scratch data folder; false when there is none to
 // be had. `ended` hears how it ended; with a window, it then stays on the
 // last frame until the window is closed. `end` gets the records the player's
-// next game would start from.
+// next game would start from, `over` whether the game ended.
 // Frames from playing an action to the frame that takes it: a drop is played
 // as its key and a control is pressed in the next frame's update, as the
 // touch or key that made them was taken within its frame.
@@ -493,7 +512,7 @@ bool ActNow(Driver& driver, const std::string& line) {
 }
 
 bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<void(std::optional<ReplayFigures>)>& ended,
-              std::string* end) {
+              std::string* end, bool* over) {
   ScratchFolder scratch("cascade-replay");
   if (scratch.path().empty()) return false;
   std::string previousFolder = eng::files::DataFolder();
@@ -566,6 +585,7 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
     }
     if (open && !endsOnWait) driver.Settle();
     ended(listener.Figures());
+    if (over) *over = listener.over();
     if (end) {
       // As the app going to the background would leave them.
       std::ostringstream ignored;
@@ -594,7 +614,7 @@ std::string RecordsText(const ReplayFile& file) {
 
 int PlayReplay(const ReplayOptions& options, std::ostream& out) {
   std::string error;
-  std::optional<ReplayFile> file = ReadReplay(options.file, error);
+  std::optional<ReplayFile> file = ReadReplay(options.file, error, false);
   int result = 0;
   auto verdict = [&](std::optional<ReplayFigures> got) {
     if (options.check) {
@@ -613,7 +633,7 @@ int PlayReplay(const ReplayOptions& options, std::ostream& out) {
     }
     out.flush();
   };
-  if (file && !PlayBack(*file, options.window, verdict, nullptr)) {
+  if (file && !PlayBack(*file, options.window, verdict, nullptr, nullptr)) {
     error = "no scratch folder for the replay";
     file.reset();
   }
@@ -626,14 +646,14 @@ int PlayReplay(const ReplayOptions& options, std::ostream& out) {
 
 ReplayVerdict VerifyReplay(const std::string& path) {
   ReplayVerdict v;
-  std::optional<ReplayFile> file = ReadReplay(path, v.error);
+  std::optional<ReplayFile> file = ReadReplay(path, v.error, true);
   if (!file) return v;
   v.seed = file->seed;
   v.day = file->day;
   v.start = RecordsText(*file);
   v.expect = file->expect;
   auto ended = [&](std::optional<ReplayFigures> got) { v.got = std::move(got); };
-  if (!PlayBack(*file, nullptr, ended, &v.end)) v.error = "no scratch folder for the replay";
+  if (!PlayBack(*file, nullptr, ended, &v.end, &v.over)) v.error = "no scratch folder for the replay";
   return v;
 }
 

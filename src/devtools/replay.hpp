@@ -60,6 +60,8 @@ class ReplayRecorder : public BoardRecorder {
   void Write();
   int kept_;
   bool recording_ = false;
+  bool fromDailyStart_ = false;
+  bool over_ = false;
   std::vector<std::string> lines_;
   int moves_ = 0;
   double lastAction_ = 0;
@@ -97,7 +99,8 @@ struct ReplayOptions {
 int PlayReplay(const ReplayOptions& options, std::ostream& out);
 
 // What a replay claims and how it played back, for a leaderboard that ranks
-// only what it has seen played.
+// only what it has seen played. Unlike PlayReplay it reads only what a
+// recording holds: a line of any other driver command is an error.
 struct ReplayVerdict {
   std::string error;       // set when the file cannot be read
   std::uint64_t seed = 0;
@@ -105,6 +108,7 @@ struct ReplayVerdict {
   std::string start;       // the records it started from, as `StartRecords` writes them
   std::optional<ReplayFigures> expect, got;
   std::string end;         // the records the player's next game starts from
+  bool over = false;       // the game ended in the replay (none left at its end goes on)
   bool Matches() const { return error.empty() && expect && got && *expect == *got; }
 };
 ReplayVerdict VerifyReplay(const std::string& file);

@@ -28,18 +28,27 @@ void SocialMan::Update() { eng::ScoreServer::Get().Pump(); }
 
 std::string SocialMan::DisplayName() {
   std::string name = eng::PlayerPrefs::GetString(kNameKey, "");
-  if (!name.empty()) return name;
-  return "Player " + eng::ScoreServer::Get().PlayerKey().substr(0, 4);
+  return name.empty() ? eng::ScoreServer::DefaultName(eng::ScoreServer::Get().PlayerKey()) : name;
 }
 
-void SocialMan::ReportReplay(const std::string& replay, const std::string& dailyDay) {
+void SocialMan::ReportReplay(const Replay& replay) {
   auto& online = eng::ScoreServer::Get();
   if (!enableLeaderBoard || !online.configured()) return;
-  if (!dailyDay.empty()) {
-    if (eng::PlayerPrefs::GetString(kDailyRankedKey, "") == dailyDay) return;
-    eng::PlayerPrefs::SetString(kDailyRankedKey, dailyDay);
+  if (const std::string& day = replay.dailyDay; !day.empty()) {
+    if (eng::PlayerPrefs::GetString(kDailyRankedKey, "") == day) return;
+    const bool begun = eng::PlayerPrefs::GetString(kDailyBegunKey, "") == day;
+    if (replay.fromDailyStart && begun) {
+      // Dealt again from the start: the ranked game was given up where it was left.
+      eng::PlayerPrefs::SetString(kDailyRankedKey, day);
+      return;
+    }
+    // A part of a game whose start never went out would not rank.
+    if (!replay.fromDailyStart && !begun) return;
+    eng::PlayerPrefs::SetString(kDailyBegunKey, day);
+    if (replay.over) eng::PlayerPrefs::SetString(kDailyRankedKey, day);
   }
-  online.Submit(DisplayName(), replay);
+  // The default name is the key's, filled in as it is sent.
+  online.Submit(eng::PlayerPrefs::GetString(kNameKey, ""), replay.text);
 }
 
 void SocialMan::SignIn() {

@@ -23,10 +23,18 @@ class SocialMan : public eng::Component {
   void ProcessAuthentication(bool success);
   // Reports a finished game's score; keeping the best is the service's business.
   void UploadHighScore(std::int64_t highScore);
-  // A game's replay for the online leaderboard: every regular game, in order
-  // (each starts where the one before ended), and a daily deal's first game
-  // of its day (the ranked attempt; the rest are practice).
-  void ReportReplay(const std::string& replay, const std::string& dailyDay);
+  // A game's replay for the online leaderboard, sent as the game ends or is
+  // left: every regular game, in order (each starts where the one before
+  // ended), and each part of a daily deal's first game of its day (the ranked
+  // attempt; a part after a relaunch goes on where the last was left; the
+  // games after it are practice).
+  struct Replay {
+    std::string text;
+    std::string dailyDay;       // the daily deal it was dealt for; empty for a regular game
+    bool fromDailyStart = false;  // begun at the day's fixed start, not resumed
+    bool over = false;            // the game ended, rather than was left
+  };
+  void ReportReplay(const Replay& replay);
   // The name the boards show: the "LeaderboardName" setting, else "Player"
   // and the start of the install's key.
   static std::string DisplayName();
@@ -34,7 +42,9 @@ class SocialMan : public eng::Component {
 
   static constexpr const char* kServerKey = "LeaderboardServer";
   static constexpr const char* kNameKey = "LeaderboardName";
+  // The day whose ranked attempt is over, and the day it began.
   static constexpr const char* kDailyRankedKey = "DailyRanked";
+  static constexpr const char* kDailyBegunKey = "DailyBegun";
 
  private:
   void SignIn();

@@ -75,6 +75,8 @@ void ScoreServer::Configure(const std::string& url) {
 
 std::string ScoreServer::PlayerKey() { return transport_->PublicKey(); }
 
+std::string ScoreServer::DefaultName(const std::string& key) { return "Player " + key.substr(0, 4); }
+
 void ScoreServer::Submit(const std::string& name, const std::string& replay) {
   if (!configured()) return;
   queue_.push_back({{"name", name}, {"replay", replay}});
@@ -104,6 +106,7 @@ void ScoreServer::Pump() {
   inFlight_ = true;
   json item = queue_.front();
   std::string name = item.value("name", ""), replay = item.value("replay", "");
+  if (name.empty()) name = DefaultName(key);
   std::string host = host_;
   int port = port_;
   transport_->Sign(signing::ScoreMessage(name, replay), [this, item, key, name, replay, host, port](const std::string& sig) {
@@ -127,6 +130,7 @@ void ScoreServer::Heard(const json& item, int status, const std::string& body) {
   // A refusal is for good, but not one for being slow or too fast, nor one that says nothing.
   else if (status >= 400 && status < 500 && status != 408 && status != 429 && said.contains("error"))
     outcome = Outcome::refused;
+  if (outcome == Outcome::ranked) ++ranked_;
   if (outcome == Outcome::retry) {
     nextTry_ = Clock::now() + Seconds(pause_);
     pause_ = std::min(pause_ * 2, kLastRetry);
