@@ -3,6 +3,8 @@
 // two ways on, and the HUD of a challenge game.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <map>
 
 #include <ostream>
@@ -143,9 +145,13 @@ TEST_F(ChallengeScreens, AWinGoesOnToTheNextChallengeAndTheListShowsItsStar) {
   EXPECT_EQ(Shown("ChallengeResultScore"), "12 / 12");
   EXPECT_EQ(Shown("Caption"), "NEXT");
   EXPECT_FALSE(CloseShown()) << "a win has only the way on";
+  // For the keys and the pad too: it opens focused, and the back key takes it.
+  EXPECT_EQ(d.State()["focus"]["control"], "ChallengeResultAction");
 
   // NEXT is the next challenge of the list, started.
-  ASSERT_TRUE(d.TapObject("ChallengeResultAction"));
+  std::ostringstream ignored;
+  ASSERT_TRUE(d.Exec("key escape", ignored));
+  EXPECT_FALSE(d.engine().quitRequested());
   d.Settle();
   EXPECT_EQ(d.engine().activeSceneName(), "2_Game_Phone");
   EXPECT_TRUE(Global::IsGameModeChallenge());
