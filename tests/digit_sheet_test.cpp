@@ -19,7 +19,7 @@ using cascade::testsupport::RenderTest;
 using cascade::testsupport::kYellow;
 
 TEST(DigitSheetCovers, OnlyNumbers) {
-  for (const char* s : {"0", "12,345", "1.234.567", "-40", "1 000", "9'999"}) EXPECT_TRUE(DigitSheet::Covers(s)) << s;
+  for (const char* s : {"0", "12,345", "1.234.567", "-40", "1 000", "9'999", "10.08K", "3.2M", "1.5B"}) EXPECT_TRUE(DigitSheet::Covers(s)) << s;
   for (const char* s : {"", "Score", "12a", "x2", "1\xE4\xB8\x87"}) EXPECT_FALSE(DigitSheet::Covers(s)) << s;
 }
 

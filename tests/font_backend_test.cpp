@@ -2,7 +2,6 @@
 // the game's own strings lay out to the same sizes, Chinese falls back alike,
 // rasterised strings carry their ink where the glyphs are, and the game drawn
 // with either looks the same.
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/sdl/png_file.hpp"
 #include "platform/render/font_face.hpp"
 #include "platform/render/text.hpp"
 #include "test_support.hpp"
@@ -217,7 +217,7 @@ TEST(FontChoice, TheMenuDrawnWithStbLooksLikeTheDefault) {
                             (dir / fonts) + " --screenshot " + png + " --size 540x960 --script " + (dir / "menu.txt") +
                             " 2>&1";
     ASSERT_EQ(RunCommand(cmd, out), 0) << out;
-    SDL_Surface* s = IMG_Load(png.c_str());
+    SDL_Surface* s = eng::sdl::LoadPng(png);
     ASSERT_NE(s, nullptr) << png;
     shots.push_back(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0));
     SDL_FreeSurface(s);

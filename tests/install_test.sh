@@ -15,6 +15,8 @@ for f in bin/cascade share/cascade/scenes share/cascade/i18n/en.json share/appli
          share/metainfo/io.github.cascade_game.Cascade.metainfo.xml; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
+# The leaderboard's HTTP module, where the installed game looks for it.
+compgen -G "$prefix/lib*/cascade/libcascade_http.so" >/dev/null || fail "missing the HTTP module under lib/cascade"
 # The system's copies serve (fonts-dejavu-core, fonts-droid-fallback).
 [ ! -e "$prefix/share/cascade/fonts" ] || fail "the bundled fonts were installed beside the system's"
 for s in 16 24 32 48 64 128 192 256 512; do

@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 
 #include "platform/backends/headless/headless_backend.hpp"
 #include "platform/backends/sdl/offscreen.hpp"
+#include "platform/backends/sdl/png_file.hpp"
 #include "platform/backends/sdl/sdl_backend.hpp"
 #include "platform/backends/sdl/sdl_renderer.hpp"
 #include "platform/core/engine.hpp"
@@ -263,6 +263,40 @@ TEST_F(RenderTest, TextMeshDrawsInsideItsBoxAndIsRasterisedOnce) {
   Render();
   EXPECT_EQ(CountNonBackground(0, 880, 530, 1040), 0);
   EXPECT_GT(CountNonBackground(540, 880, 900, 1040), 3000);
+}
+
+// A number growing in (a card's pop) is drawn from a few steady sizes scaled
+// to each frame's, not rasterised at every pixel size it passes; once at
+// rest it is drawn at its own size, pixel for pixel as if it had never moved.
+TEST_F(RenderTest, TextGrowingInIsRasterisedAtAFewSizesAndExactlyAtRest) {
+  constexpr float kDt = 1.0f / 120;
+  auto label = [&] {
+    auto& tm = e.CreateObject("label")->AddComponent<TextMesh>();
+    tm.text = "7351";  // drawn by no other test
+    tm.fontSize = 0.3f;  // 30 px at rest
+    return &tm;
+  };
+  TextMesh* tm = label();
+  const int before = FontCache::Instance().rasterised();
+  for (int i = 0; i <= 40; ++i) {
+    const float s = 0.5f + 0.5f * static_cast<float>(i) / 40;
+    tm->transform().localScale = {s, s, 1};
+    e.Frame(kDt);
+    Render();
+  }
+  e.Frame(kDt);
+  Render();
+  const std::vector<std::uint8_t> settled = px;
+  // From 15 to 30 px: the first frame's size, the steps 16, 20, 23, 27, 32, then 30 at rest.
+  EXPECT_LE(FontCache::Instance().rasterised() - before, 7);
+  EXPECT_GT(CountNonBackground(0, 0, W, H), 500);
+
+  e.Destroy(tm->gameObject());
+  e.Frame(kDt);
+  label();
+  e.Frame(kDt);
+  Render();
+  EXPECT_EQ(px, settled);
 }
 
 TEST_F(RenderTest, RichTextRunsTakeTheirOwnColours) {
@@ -561,7 +595,7 @@ TEST_F(RenderTest, RenderToPngWritesTheFrame) {
   Sprite({0, 0, 0}, kRed);
   std::string path = (std::filesystem::temp_directory_path() / ("cascade_shot_" + std::to_string(::getpid()) + ".png")).string();
   ASSERT_TRUE(sdl::RenderToPng(e, path, 540, 960));
-  SDL_Surface* s = IMG_Load(path.c_str());
+  SDL_Surface* s = eng::sdl::LoadPng(path);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->w, 540);
   EXPECT_EQ(s->h, 960);

@@ -4,14 +4,15 @@ set -euo pipefail
 # clang builds the sanitized preset; its ASan/UBSan runtimes come in libclang-rt
 # (it uses the system's libstdc++, so no libc++). desktop-file-utils checks
 # the installed desktop entry and appstream its metainfo. libstb-dev has
-# stb_truetype, the fonts without SDL; libunibreak-dev breaks lines by the
+# stb_truetype, the fonts without SDL; libpng-dev reads and writes the
+# screenshots and icons; libunibreak-dev breaks lines by the
 # Unicode rules. The game sets its text in Debian's own copies of its fonts;
 # dpkg-dev lets cpack find a package's dependencies. The leaderboard server:
 # cpp-httplib, libpqxx and libsodium (which the game signs its submissions with
 # too); postgresql gives the tests a throwaway cluster. python3 holds what a
 # kill soak's relaunch loads against what the game reported.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libsdl2-dev libsdl2-ttf-dev
-          libsdl2-image-dev libstb-dev nlohmann-json3-dev libsqlite3-dev libgtest-dev
+          libpng-dev libstb-dev nlohmann-json3-dev libsqlite3-dev libgtest-dev
           libgmock-dev libbenchmark-dev desktop-file-utils libunibreak-dev
           appstream fonts-dejavu-core fonts-droid-fallback dpkg-dev
           libsodium-dev libcpp-httplib-dev libpqxx-dev postgresql python3)

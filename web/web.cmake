@@ -40,7 +40,7 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 # No SDL, SQLite or SDL2_ttf here: the web back-end and the file store and stb fonts instead.
-list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/backends/sdl/|_sqlite\\.cpp$|/font_ttf\\.cpp$|/score_signing\\.cpp$|/score_transport_http\\.cpp$")
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/backends/sdl/|_sqlite\\.cpp$|/font_ttf\\.cpp$|/score_signing\\.cpp$|/score_transport_http\\.cpp$|/http_module\\.cpp$")
 add_library(cascade_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(cascade_platform PUBLIC src ${WEB_INCLUDE})
 target_compile_definitions(cascade_platform PUBLIC CASCADE_SOURCE_ASSETS="/assets")

@@ -208,15 +208,18 @@ void GUIMan::UpdateScore(int newScore, int newHighScore) {
     currentScore = targetScore;
     highScore = std::max(highScore, targetScore);
   }
-  // The score rolls through every value on its way: drawn from the digit
-  // sheet, not a new string texture per step.
+  // The score rolls through every value on its way (and the best with it,
+  // once passed): drawn from the digit sheet, not a new string texture per step.
   for (auto& t : scoreText)
     if (t) {
       t->digitSheet = true;
       t->text = ToDisplay(currentScore);
     }
   for (auto& t : highScoreText)
-    if (t) t->text = ToDisplay(std::max(currentScore, highScore));
+    if (t) {
+      t->digitSheet = true;
+      t->text = ToDisplay(std::max(currentScore, highScore));
+    }
 }
 
 void GUIMan::ScoreAnimation2048() {

@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 #ifndef CASCADE_INSTALLED_ICONS
 #define CASCADE_INSTALLED_ICONS "../share/icons/hicolor"
 #endif
+#ifndef CASCADE_INSTALLED_MODULES
+#define CASCADE_INSTALLED_MODULES "../lib/cascade"
+#endif
 
 namespace eng::resources {
 
@@ -77,6 +80,12 @@ std::vector<std::string> IconFiles(int side) {
   const std::string name = Str(side, "x", side, "/apps/cascade.png");
   return {(fs::path(exe) / "icons/hicolor" / name).string(),
           (fs::path(exe) / CASCADE_INSTALLED_ICONS / name).lexically_normal().string()};
+}
+
+std::vector<std::string> ModuleFiles(const std::string& file) {
+  const std::string& exe = ExecutableFolder();
+  if (exe.empty()) return {};
+  return {(fs::path(exe) / file).string(), (fs::path(exe) / CASCADE_INSTALLED_MODULES / file).lexically_normal().string()};
 }
 
 std::vector<AssetsPlace> AssetsPlaces(const std::string& env, const std::string& exeDir,

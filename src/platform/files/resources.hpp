@@ -27,6 +27,10 @@ std::vector<AssetsPlace> AssetsPlaces(const std::string& env, const std::string&
 // executable (a build's icons/hicolor), then the installed tree's
 // share/icons/hicolor (the path from the configured bindir).
 std::vector<std::string> IconFiles(int side);
+// A module of the game's (a shared library it loads when it needs it), in the
+// order to try: beside the executable (a build folder), then the installed
+// tree's (the path from the configured bindir to the libdir's cascade/).
+std::vector<std::string> ModuleFiles(const std::string& file);
 // The configured path from the installed executable to its assets:
 // "../share/cascade", or "../share/games/cascade" in Debian's games layout.
 const char* InstalledAssets();

@@ -10,7 +10,8 @@ DigitSheet& DigitSheet::Instance() {
 bool DigitSheet::Covers(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)
-    if (!((c >= '0' && c <= '9') || c == ',' || c == '.' || c == ' ' || c == '-' || c == '+' || c == '\''))
+    if (!((c >= '0' && c <= '9') || c == ',' || c == '.' || c == ' ' || c == '-' || c == '+' || c == '\'' ||
+          c == 'K' || c == 'M' || c == 'B'))
       return false;
   return true;
 }

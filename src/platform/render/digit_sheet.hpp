@@ -15,7 +15,8 @@ namespace eng {
 class DigitSheet {
  public:
   static DigitSheet& Instance();
-  // Only digits, signs and the separators numbers are shown with.
+  // Only digits, signs, the separators numbers are shown with and the
+  // letters of the short forms (12.5K, 3.2M, 1.5B).
   static bool Covers(std::string_view text);
   // The piece cut into one piece per character, each at its advance from the
   // piece's left; the piece itself when a glyph cannot be measured.

@@ -3,7 +3,10 @@
 #include <SDL_ttf.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
 
+#include "platform/files/files.hpp"
 #include "platform/render/font_face.hpp"
 
 namespace eng {
@@ -12,9 +15,12 @@ namespace {
 
 static_assert(kFontBold == TTF_STYLE_BOLD && kFontItalic == TTF_STYLE_ITALIC);
 
+using FontBytes = std::shared_ptr<const std::string>;
+
 class TtfFace : public FontFace {
  public:
-  explicit TtfFace(TTF_Font* f) : f_(f) {}
+  // f reads from bytes, which it keeps for as long as it lives.
+  TtfFace(TTF_Font* f, FontBytes bytes) : f_(f), bytes_(std::move(bytes)) {}
   // Static teardown: SDL_ttf may already be gone with the process.
   ~TtfFace() override {
     if (TTF_WasInit()) TTF_CloseFont(f_);
@@ -46,6 +52,7 @@ class TtfFace : public FontFace {
 
  private:
   TTF_Font* f_;
+  FontBytes bytes_;
 };
 
 class TtfFonts : public FontBackend {
@@ -61,18 +68,31 @@ class TtfFonts : public FontBackend {
       if (error) *error = error_;
       return nullptr;
     }
-    TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+    // Each size is a face of its own: the file is read once and every size
+    // opened from memory, not from the disk again.
+    FontBytes& bytes = files_[file];
+    if (!bytes) {
+      auto text = files::ReadAll(file);
+      if (!text) {
+        if (error) *error = "cannot read " + file;
+        files_.erase(file);
+        return nullptr;
+      }
+      bytes = std::make_shared<const std::string>(std::move(*text));
+    }
+    TTF_Font* f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, px);
     if (!f) {
       if (error) *error = TTF_GetError();
       return nullptr;
     }
     TTF_SetFontStyle(f, style);
-    return std::make_unique<TtfFace>(f);
+    return std::make_unique<TtfFace>(f, bytes);
   }
 
  private:
   bool ok_;
   std::string error_;
+  std::map<std::string, FontBytes> files_;
 };
 
 }  // namespace

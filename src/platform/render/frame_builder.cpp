@@ -136,10 +136,11 @@ class Builder {
   void WorldText(const TextMesh& t, const Camera& cam, float ppu, int order) {
     const Transform& tr = t.transform();
     const float sy = std::abs(tr.VisualScale().y);
-    const float unitPx = ppu * sy;  // screen pixels per world unit of this text
+    float unitPx = ppu * sy;  // layout pixels per world unit of this text
     TextRequest req;
     req.runs = RunsOf(t.text, t.richText);
     if (req.runs.empty() || unitPx <= 0) return;
+    unitPx *= Steady(t, t.fontSize * unitPx);
     for (auto& r : req.runs)
       if (r.size) r.size = *r.size * unitPx;
     req.font = t.font;
@@ -255,14 +256,25 @@ class Builder {
     const float rw = rect.max.x - rect.min.x, rh = rect.max.y - rect.min.y;
     if (txt.wrap) req.wrapWidth = rw;
     if (txt.bestFit) req.px = fonts_.FitSize(req, {rw, rh}, txt.minFontSize * unitPx, req.px);
+    const float k = Steady(txt, req.px);
+    req.px *= k;
+    req.wrapWidth *= k;
+    for (auto& run : req.runs)
+      if (run.size) run.size = *run.size * k;
     const TextLayout& l = fonts_.Layout(req);
     if (l.pieces.empty()) return;
-    const float s = l.scale;
+    const float s = l.scale / k;  // screen pixels per layout pixel
     // Placement in layout pixels: the rect shrinks by the same scale.
     const Vec2 f = AnchorFactor(txt.alignment);
     const float bw = rw / s, bh = rh / s, bx = rect.min.x / s, by = rect.min.y / s;
     const float top = by + f.y * bh + (1 - f.y) * l.height;
     Pieces(txt, req, l, a.Scaled(s), bx, bw, f.x, top, base, DrawLayer::Canvas, order, &g, txt.digitSheet);
+  }
+
+  // How much larger than px owner's text is laid out this frame: 1 at rest,
+  // a steady step's share while its size moves (FontCache::SteadySize).
+  float Steady(const Component& owner, float px) {
+    return px > 0 ? fonts_.SteadySize(owner.instanceId(), px, e_.time().frameCount) / px : 1;
   }
 
   // Keyboard and controller focus: a white band between two dark ones, so it

@@ -368,7 +368,26 @@ float FontCache::FitSize(TextRequest req, Vec2 box, float minPx, float maxPx) {
   return static_cast<float>(lo);
 }
 
+float FontCache::MovingStep(float px) {
+  if (!(px > 1)) return px;
+  const double k = std::ceil(4 * std::log2(px / 16.0) - 1e-4);
+  return std::min(512.0f, static_cast<float>(std::ceil(16.0 * std::exp2(k / 4) - 1e-3)));
+}
+
+float FontCache::SteadySize(std::uint64_t owner, float px, std::uint64_t frame) {
+  heldFrame_ = std::max(heldFrame_, frame);
+  Held& h = held_[owner];
+  if (h.frame == frame && h.px == px) return h.drawn;  // the same frame built again
+  // Moving only when it changed since the frame just before: a screen built
+  // now and then (headless) always draws exact sizes.
+  const bool moving = h.frame + 1 == frame && h.px != px;
+  h = {px, frame, moving ? std::max(px, MovingStep(px)) : px};
+  return h.drawn;
+}
+
 void FontCache::EndFrame() {
+  // Entries older than the last frame can no longer read as moving.
+  std::erase_if(held_, [&](const auto& e) { return e.second.frame + 1 < heldFrame_; });
   ++frame_;
   Evict(bitmaps_, bitmapBytes_, kMaxBitmapBytes, frame_);
   Evict(layouts_, layoutBytes_, kMaxLayoutBytes, frame_);

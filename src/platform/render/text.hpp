@@ -72,6 +72,18 @@ class FontCache {
   // White coverage on transparent; null for empty text or a failing font.
   const TextBitmap* Bitmap(const TextPiece& piece);
 
+  // The size to lay owner's text out at this engine frame, when px is the
+  // size it wants: px itself at rest, but while the size changes from one
+  // frame to the next (a card growing in, a number popping) the next of a few
+  // steps above it, drawn scaled down to px. So a size on the move is
+  // rasterised at a handful of sizes, reused by every text that moves the
+  // same way, not at each pixel size it passes; once it stops, it is drawn
+  // at its own size again.
+  float SteadySize(std::uint64_t owner, float px, std::uint64_t frame);
+  // The step a moving size is drawn at: the first of 16 px x 2^(k/4)
+  // (rounded up to whole pixels) at or above px.
+  static float MovingStep(float px);
+
   // Size in screen pixels of a text laid out as asked.
   Vec2 Measure(const TextRequest& req) { const TextLayout& l = Layout(req); return {l.width * l.scale, l.height * l.scale}; }
   // Largest integer size in [minPx, maxPx] whose layout fits box (pixels).
@@ -116,6 +128,13 @@ class FontCache {
   };
   std::map<std::string, ResolvedFont> files_;
   std::set<std::string> warned_;
+  struct Held {
+    float px = 0;             // the size wanted at frame
+    std::uint64_t frame = 0;  // the engine frame it was drawn at
+    float drawn = 0;          // the size it was laid out at then
+  };
+  std::map<std::uint64_t, Held> held_;  // by owner, for SteadySize
+  std::uint64_t heldFrame_ = 0;          // the newest frame asked about
   std::uint64_t frame_ = 1;
   std::size_t bitmapBytes_ = 0, layoutBytes_ = 0;
   int rasterised_ = 0;

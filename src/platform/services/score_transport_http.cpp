@@ -1,7 +1,7 @@
-// The desktop's leaderboard requests: cpp-httplib on a thread of its own (a
-// slow server never holds up a frame), signed with libsodium by a key kept in
-// the data folder.
-#include <httplib.h>
+// The desktop's leaderboard requests: on a thread of its own (a slow server
+// never holds up a frame), through the HTTP module that thread loads at its
+// first request, signed with libsodium by a key kept in the data folder.
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <condition_variable>
@@ -13,6 +13,8 @@
 
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
+#include "platform/files/resources.hpp"
+#include "platform/services/http_module.hpp"
 #include "platform/services/score_server.hpp"
 #include "platform/services/score_signing.hpp"
 #include "platform/services/score_transport.hpp"
@@ -22,6 +24,26 @@ namespace eng {
 namespace {
 
 using json = nlohmann::json;
+
+// The module's entry point, loaded once, on the request thread; null with
+// the reason in *why when no copy of the module loads.
+decltype(&cascade_http_request) HttpEntry(std::string* why) {
+  static std::string failure;
+  static const auto entry = []() -> decltype(&cascade_http_request) {
+    for (const std::string& file : resources::ModuleFiles(CASCADE_HTTP_MODULE)) {
+      void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!module) {
+        failure += Str(failure.empty() ? "" : "; ", dlerror());
+        continue;
+      }
+      if (auto* f = reinterpret_cast<decltype(&cascade_http_request)>(dlsym(module, CASCADE_HTTP_ENTRY))) return f;
+      failure += Str(failure.empty() ? "" : "; ", file, " has no " CASCADE_HTTP_ENTRY);
+    }
+    return nullptr;
+  }();
+  if (!entry) *why = failure;
+  return entry;
+}
 
 class HttpTransport : public ScoreTransport {
  public:
@@ -39,15 +61,26 @@ class HttpTransport : public ScoreTransport {
     std::optional<std::string> sent = body ? std::optional<std::string>(*body) : std::nullopt;
     std::lock_guard lock(mutex_);
     jobs_.push_back([host, port, path, sent, done, this] {
-      httplib::Client c(host, port);
-      c.set_connection_timeout(3);
-      c.set_read_timeout(30);
-      c.set_write_timeout(10);
-      auto r = sent ? c.Post(path.c_str(), *sent, "application/json") : c.Get(path.c_str());
-      int status = r ? r->status : 0;
-      std::string text = r ? r->body : "";
+      struct Answer {
+        int status = 0;
+        std::string text;
+      } got;
+      std::string why;
+      if (auto* request = HttpEntry(&why))
+        request(host.c_str(), port, path.c_str(), sent ? sent->data() : nullptr, sent ? sent->size() : 0,
+                [](void* context, int status, const char* body, std::size_t length) {
+                  *static_cast<Answer*>(context) = {status, std::string(body, length)};
+                },
+                &got);
       std::lock_guard inner(mutex_);
-      answers_.push_back([done, status, text] { done(status, text); });
+      answers_.push_back([done, got, why, this] {
+        // Said once; the submissions stay queued as for a server that is down.
+        if (!why.empty() && !saidNoModule_) {
+          saidNoModule_ = true;
+          Log::Error("Leaderboard: cannot load " CASCADE_HTTP_MODULE " (" + why + "); nothing can be sent");
+        }
+        done(got.status, got.text);
+      });
     });
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     wake_.notify_all();
@@ -111,6 +144,7 @@ class HttpTransport : public ScoreTransport {
   std::condition_variable wake_;
   std::thread thread_;
   bool stop_ = false;
+  bool saidNoModule_ = false;  // main thread only
   std::deque<std::function<void()>> jobs_, answers_;
 };
 

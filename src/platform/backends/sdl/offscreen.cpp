@@ -1,10 +1,10 @@
 #include "platform/backends/sdl/offscreen.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstring>
 
+#include "platform/backends/sdl/png_file.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 
@@ -57,11 +57,9 @@ std::vector<std::uint8_t> OffscreenTarget::Pixels() const {
 
 bool OffscreenTarget::SavePng(const std::string& path, bool alpha) const {
   if (!ok()) return false;
-  SDL_Surface* opaque = alpha ? nullptr : SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGB24, 0);
-  int rc = IMG_SavePNG(opaque ? opaque : surface_, path.c_str());
-  if (opaque) SDL_FreeSurface(opaque);
-  if (rc != 0) {
-    Log::Error(Str("Screenshot: cannot write ", path, ": ", IMG_GetError()));
+  std::string why;
+  if (!sdl::SavePng(surface_, path, alpha, &why)) {
+    Log::Error(Str("Screenshot: cannot write ", path, ": ", why));
     return false;
   }
   return true;

@@ -1,7 +1,6 @@
 #include "platform/backends/sdl/sdl_backend.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -13,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/backends/sdl/png_file.hpp"
 #include "platform/core/heap.hpp"
 #include "platform/core/log.hpp"
 #include "platform/render/sprites.hpp"
@@ -267,7 +267,7 @@ bool SdlBackend::SetFullscreen(bool on) {
 bool SdlBackend::SetIcon(const std::vector<std::string>& pngFiles) {
   if (!window_) return false;
   for (const std::string& file : pngFiles) {
-    SDL_Surface* icon = IMG_Load(file.c_str());
+    SDL_Surface* icon = LoadPng(file);
     if (!icon) continue;
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
