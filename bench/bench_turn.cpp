@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,23 +93,37 @@ void BM_FrameFullBoardAtRest(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameFullBoardAtRest)->Unit(benchmark::kMicrosecond);
 
+// The game thread's own CPU time, ms: on a shared machine a frame's wall time
+// also counts the time others' processes held its core.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // Times each frame from one draw to the next, so a frame's whole cycle
-// counts, the scene load at its end included.
+// counts, the scene load at its end included: by the wall clock and by the
+// game thread's CPU time.
 class FrameClock : public eng::HeadlessBackend {
  public:
   void Draw(eng::Engine& e) override {
     eng::HeadlessBackend::Draw(e);
     const auto now = std::chrono::steady_clock::now();
+    const double cpu = ThreadCpuMs();
     longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+    longestCpu = std::max(longestCpu, cpu - lastCpu);
     last = now;
+    lastCpu = cpu;
   }
   // Starts a phase: the next frame is timed from now.
   void Begin() {
-    longest = 0;
+    longest = longestCpu = 0;
     last = std::chrono::steady_clock::now();
+    lastCpu = ThreadCpuMs();
   }
-  double longest = 0;  // ms, since Begin
+  double longest = 0, longestCpu = 0;  // ms, since Begin
   std::chrono::steady_clock::time_point last;
+  double lastCpu = 0;
 };
 
 // A dead board, the second chance declined, the cards flipping away to the
@@ -123,7 +138,7 @@ void BM_LongestFrameGameEndAndNewGame(benchmark::State& state) {
     FrameClock clock;
     d.engine().SetBackend(&clock);
     const std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
-    double end = 0, next = 0;
+    double end = 0, next = 0, endCpu = 0, nextCpu = 0;
     for (auto _ : state) {
       for (int i = 0; i < 5 && d.PopupOnScreen(); ++i) d.ClosePopup();
       if (!d.SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"))
@@ -132,15 +147,19 @@ void BM_LongestFrameGameEndAndNewGame(benchmark::State& state) {
       if (!d.TapObject("NoThanksButton")) return state.SkipWithError("no second chance offered");
       d.Seconds(10);
       end = std::max(end, clock.longest);
+      endCpu = std::max(endCpu, clock.longestCpu);
       clock.Begin();
       // The lose screen has one way on: its play-again button.
       if (!d.TapObject("ResumeButton")) return state.SkipWithError("no lose screen");
       d.Frames(2);
       d.Settle();
       next = std::max(next, clock.longest);
+      nextCpu = std::max(nextCpu, clock.longestCpu);
     }
     state.counters["end_max_ms"] = end;
     state.counters["new_game_max_ms"] = next;
+    state.counters["end_max_cpu_ms"] = endCpu;
+    state.counters["new_game_max_cpu_ms"] = nextCpu;
   }
   eng::Log::SetConsole(true);
 }

@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
   server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server.set_read_timeout(10);
   server.set_write_timeout(10);
+  // An idle connection kept open holds its thread: under load those starved
+  // the connections queued behind them past any client's patience.
+  server.set_keep_alive_timeout(1);
   service.Mount(server);
 
   int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);

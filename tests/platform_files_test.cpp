@@ -104,6 +104,21 @@ TEST_F(FilesTest, WritesBehindReadAsLandedAndLandInOrder) {
   EXPECT_EQ(log.lines().size(), 0u);
 }
 
+// The writer makes the temporary itself, so a write behind that cannot be
+// made (its folder is a file) fails there: the old state stays, the next
+// call logs why, and what is queued after it still lands.
+TEST_F(FilesTest, AWriteBehindThatFailsOnTheWriterIsLoggedAndTheNextLands) {
+  ASSERT_TRUE(files::AtomicWrite(dir / "blocker", "a file, not a folder"));
+  const std::string bad = dir / "blocker/x.sav", good = dir / "good.sav";
+  EXPECT_TRUE(files::AtomicWriteBehind(bad, "lost"));
+  EXPECT_TRUE(files::AtomicWriteBehind(good, "kept"));
+  files::Flush();
+  EXPECT_EQ(files::ReadAll(bad), std::nullopt);
+  EXPECT_EQ(files::ReadAll(good), "kept");
+  EXPECT_TRUE(log.Contains("Could not write " + bad + ": create temporary"));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"blocker", "good.sav"}));
+}
+
 TEST_F(FilesTest, AtomicWriteThatCannotFinishKeepsTheOldFile) {
   std::string path = dir / "MainSave.sav";
   ASSERT_TRUE(files::AtomicWrite(path, "the old save"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 
 #include "board/game_manager.hpp"
 #include "devtools/driver.hpp"
@@ -223,6 +224,18 @@ TEST_P(Leaderboard, RefusesWhatItCannotPlayToTheClaimedEnd) {
   std::string forged = Player().Body(g.daily);
   forged.replace(forged.find(R"("key":")") + 7, 64, signer.key.publicKey);
   std::string badName = [&] { Player p; p.name = "<script>"; return p.Body(g.daily); }();
+  // The driver's own deal written in, and the end it then plays to claimed:
+  // only what a recording holds may play.
+  std::string dealt = Replace(g.daily, R"(\nstart tutorial\n)", "\nstart tutorial\ndeal 10 10 10 10\n");
+  {
+    std::ostringstream out;
+    dir.Write("dealt.txt", dealt);
+    ReplayOptions options;
+    options.file = dir / "dealt.txt";
+    PlayReplay(options, out);
+    const std::string ended = out.str().substr(out.str().find("ended at ") + 9);
+    dealt = Replace(dealt, R"(# expect [^\n]*)", "# expect " + ended.substr(0, ended.find('\n')));
+  }
   const Case cases[] = {
       {"a changed move", forger.Body(Replace(g.daily, R"(\ndrag 0\n)", "\ndrag 3\n")), 422},
       {"a changed claimed score", forger.Body(Replace(g.daily, R"(# expect score=(\d+))", "# expect score=9$1")), 422},
@@ -232,6 +245,7 @@ TEST_P(Leaderboard, RefusesWhatItCannotPlayToTheClaimedEnd) {
       {"a name of markup", badName, 400},
       {"no JSON", "not json", 400},
       {"a body over the limit", std::string(300 * 1024, ' '), 413},
+      {"a deal the driver made", Player().Body(dealt), 422},
   };
   for (const Case& c : cases) {
     Reply r = Call(server->port(), "POST", "/v1/scores", c.body);
@@ -256,23 +270,37 @@ INSTANTIATE_TEST_SUITE_P(Stores, Leaderboard, ::testing::Values("sqlite", "postg
 
 namespace {
 
+// On a free port of 127.0.0.1, answering every submission with a page of HTML.
+struct GarbageServer {
+  GarbageServer() {
+    http.Post("/v1/scores", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html>oops</html>", "text/html");
+    });
+    port = http.bind_to_any_port("127.0.0.1");
+    serving = std::thread([this] { http.listen_after_bind(); });
+  }
+  ~GarbageServer() {
+    http.stop();
+    serving.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port); }
+  httplib::Server http;
+  int port = 0;
+  std::thread serving;
+};
+
 // What the game sends lives in the data folder until a server has taken it:
 // one answering garbage leaves the queue as it was and the game playing; the
 // real one, once configured, ranks every game in the order played.
 TEST(LeaderboardClient, QueuesWhileTheServerAnswersGarbageAndSendsOnceItIsUp) {
   QuietLog quiet;
   TempDir dir("cascade-client");
-  httplib::Server garbage;
-  garbage.Post("/v1/scores", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("<html>oops</html>", "text/html");
-  });
-  int garbagePort = garbage.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { garbage.listen_after_bind(); });
+  auto garbage = std::make_unique<GarbageServer>();
   auto& online = eng::ScoreServer::Get();
   {
     Driver d(dir.path(), 9);
     ReplayRecorder recorder;
-    online.Configure("http://127.0.0.1:" + std::to_string(garbagePort));
+    online.Configure(garbage->url());
     ASSERT_TRUE(d.Daily());
     PlayTurns(d, 8);
     d.Pause(true);
@@ -288,8 +316,7 @@ TEST(LeaderboardClient, QueuesWhileTheServerAnswersGarbageAndSendsOnceItIsUp) {
     ASSERT_TRUE(d.Start());
     EXPECT_TRUE(d.Drag(0));
   }
-  garbage.stop();
-  serving.join();
+  garbage.reset();
   auto queue = nlohmann::json::parse(eng::files::ReadAll(dir / "leaderboard_queue.json").value_or(""), nullptr, false);
   ASSERT_TRUE(queue.is_array());
   EXPECT_EQ(queue.size(), 3u);
@@ -321,7 +348,8 @@ std::string ShownText(Driver& d, const std::string& node) {
 }
 
 // The menu's leaderboard as a player opens it: with no server it says so;
-// with one, today's board with the player's daily game and its share line.
+// with one, today's board with the player's daily game and its share line,
+// even when opened before that game has ranked.
 TEST(LeaderboardClient, TheMenuPanelShowsTheBoardsAndThePlayersDailyGame) {
   QuietLog quiet;
   TempDir dir("cascade-panel"), boardDir("cascade-board");
@@ -334,28 +362,37 @@ TEST(LeaderboardClient, TheMenuPanelShowsTheBoardsAndThePlayersDailyGame) {
   EXPECT_EQ(ShownText(d, "LeaderboardDailyText"), "No online leaderboard is set up.");
   d.TapObject("LeaderboardClose");
 
+  // A regular game and then the daily wait in the queue for a server.
+  {
+    GarbageServer garbage;
+    online.Configure(garbage.url());
+    ASSERT_TRUE(d.Start());
+    PlayTurns(d, 6);
+    ASSERT_TRUE(d.Daily());
+    PlayTurns(d, 10);
+    ASSERT_TRUE(d.Menu());
+    ASSERT_EQ(online.queued(), 2u);
+  }
   ServerProcess server(boardDir / "board.db");
   ASSERT_NE(server.port(), 0);
   online.Configure(server.url());
-  ASSERT_TRUE(d.Daily());
-  PlayTurns(d, 10);
-  d.Menu();
-  ASSERT_TRUE(online.Drain(60));
+  // Opened as the server takes the first: its boards are read before the daily
+  // game has ranked, and read again once it has. Each board comes on its own
+  // request: wait for both (bounded).
   ASSERT_TRUE(d.TapObject("MenuLeaderboardButton"));
-  // Each board comes on its own request: wait for both (bounded).
-  for (int i = 0; i < 1000 && (ShownText(d, "LeaderboardShareText").empty() ||
-                               ShownText(d, "LeaderboardAllTimeText") == "...");
+  const std::string key = online.PlayerKey(), row = "1. Player " + key.substr(0, 4) + "  ";
+  auto ranked = [&](const char* board) { return ShownText(d, board).rfind(row, 0) == 0; };
+  for (int i = 0; i < 3000 && !(ranked("LeaderboardDailyText") && ranked("LeaderboardAllTimeText") &&
+                                !ShownText(d, "LeaderboardShareText").empty());
        ++i) {
     d.Frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  const std::string key = online.PlayerKey();
   online.Configure("");
-  EXPECT_EQ(ShownText(d, "LeaderboardDailyText").rfind("1. Player " + key.substr(0, 4) + "  ", 0), 0u)
-      << ShownText(d, "LeaderboardDailyText");
+  EXPECT_TRUE(ranked("LeaderboardDailyText")) << ShownText(d, "LeaderboardDailyText");
   EXPECT_EQ(ShownText(d, "LeaderboardShareText").rfind("Cascade daily " + DailyToday() + ": ", 0), 0u)
       << ShownText(d, "LeaderboardShareText");
-  EXPECT_EQ(ShownText(d, "LeaderboardAllTimeText"), "No scores yet.");
+  EXPECT_TRUE(ranked("LeaderboardAllTimeText")) << ShownText(d, "LeaderboardAllTimeText");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Memory over a long autoplay: runs `cascade --autoplay GAMES` and reads the
-# process's resident size as each game's report line comes out, printing it at
-# game 10, every EVERY games, and at the last; then the growth from game 10.
+# process's resident size (and its peak so far) as each game's report line
+# comes out, printing it at game 10, every EVERY games, and at the last; then
+# the growth from game 10.
 #   tools/rss_soak.sh [BUILD_DIR] [GAMES] [EVERY]   (defaults build/release 1000 100)
 #   CPUS=0,1 tools/rss_soak.sh ...                   pinned with taskset
 set -euo pipefail
@@ -17,12 +18,14 @@ python3 - "$games" "$every" "${pin[@]}" stdbuf -oL "$build/cascade" --data "$dat
 import subprocess, sys, time
 games, every = int(sys.argv[1]), int(sys.argv[2])
 p = subprocess.Popen(sys.argv[3:], stdout=subprocess.PIPE, text=True)
-def rss_kb():
+def status_kb(key):
     with open(f"/proc/{p.pid}/status") as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(key):
                 return int(line.split()[1])
     return 0
+def rss_kb():
+    return status_kb("VmRSS:")
 first = last = None
 t0 = time.time()
 for line in p.stdout:
@@ -36,7 +39,8 @@ for line in p.stdout:
             break
         if n == 10: first = kb
         last = (n, kb)
-        print(f"game {n:5d}: RSS {kb / 1024:7.1f} MB   ({time.time() - t0:6.1f} s)", flush=True)
+        peak = status_kb("VmHWM:")
+        print(f"game {n:5d}: RSS {kb / 1024:7.1f} MB   peak {peak / 1024:7.1f} MB   ({time.time() - t0:6.1f} s)", flush=True)
 p.wait()
 if first and last:
     print(f"from game 10 to game {last[0]}: {(last[1] - first) / 1024:+.2f} MB")

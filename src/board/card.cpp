@@ -131,6 +131,17 @@ CardArt ArtFor(const BoardLook* look, CardFace face) {
   return a;
 }
 
+eng::Color WaitingNumberColor(const CardArt& art, const std::vector<eng::Color>& grounds, float alpha) {
+  auto worst = [&](eng::Color ink) {
+    float low = 21;
+    for (eng::Color g : grounds) low = std::min(low, eng::Contrast(ink, eng::Color::Lerp(g, art.bodyColor, alpha)));
+    return low;
+  };
+  if (worst(art.numberColor) >= 3) return art.numberColor;
+  const eng::Color white = eng::Color::White(), dark{0.1f, 0.12f, 0.18f, 1};
+  return worst(white) >= worst(dark) ? white : dark;
+}
+
 void Card::UpdateValue() {
   if (value < 1) return;  // column bases are not drawn
   const BoardLook* look = CurrentLook();
@@ -152,6 +163,7 @@ void Card::UpdateValue() {
     if (text) {
       if (look && look->UseCustomFont && PerValue(look->cardFontColor.size())) text->color = art.numberColor;
       text->text = std::to_string(TrueValue());
+      if (waiting_) InkNumber(faceAlpha_);
     }
   }
   if (PowerUpIcon) {
@@ -185,6 +197,7 @@ void Card::UpdateTheme(const BoardLook& look) {
       text->color = look.cardFontColor[value - 1];
     else if (!look.cardFontColor.empty())
       text->color = look.cardFontColor[0];
+    if (waiting_) InkNumber(faceAlpha_);
   }
   if (cardDropGlow) {
     cardDropGlow->color = look.SecondaryColor;
@@ -344,9 +357,23 @@ void Card::ApplyDeckLook(float scale, float alpha) {
   transform().localScale = {scale, scale, 1};
   faceAlpha_ = alpha;
   // The parts carry no animator of their own, so their pose alpha is free for the fade.
-  eng::Component* parts[] = {body.get(), border.get(), text.get(), PowerUpIcon.get()};
+  eng::Component* parts[] = {body.get(), border.get(), PowerUpIcon.get()};
   for (eng::Component* part : parts)
     if (part) part->transform().visual.alpha = alpha;
+  InkNumber(alpha);
+}
+
+// The numeral stays whole on a faded card, in an ink that reads on its body.
+void Card::InkNumber(float alpha) {
+  if (!text) return;
+  const BoardLook* look = CurrentLook();
+  if (!look || value < 1 || Type == CardType::Wild || look->cardFontColor.empty()) {
+    text->transform().visual.alpha = alpha;
+    return;
+  }
+  const CardArt art = ArtFor(look, Face());
+  text->transform().visual.alpha = 1;
+  text->color = alpha < 1 ? WaitingNumberColor(art, look->BackgroundColors, alpha) : art.numberColor;
 }
 
 void Card::Nudge() {

@@ -358,7 +358,18 @@ struct ReplayFile {
   std::optional<ReplayFigures> expect;
 };
 
-std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error) {
+// What a recording holds past its head: the advert network the player met
+// (before the start and as it changed), the start once, then waits and the
+// player's actions. Any other driver command (a deal, experience, the
+// developer panel, a file read) would make the game a sender wants.
+bool Recordable(const std::string& cmd, bool started) {
+  if (cmd == "ads") return true;
+  if (!started) return cmd == "start";
+  return cmd == "seconds" || cmd == "drag" || cmd == "tap" || cmd == "board";
+}
+
+// `recordedOnly`: refuses what a recording never holds (a replay from outside).
+std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error, bool recordedOnly) {
   // Through the file helpers: one written a moment ago may not have landed.
   const std::optional<std::string> text = eng::files::ReadAll(path);
   if (!text) {
@@ -371,6 +382,7 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
     return line.rfind(head, 0) == 0 ? std::optional<std::string>(line.substr(head.size())) : std::nullopt;
   };
   int number = 0;
+  bool started = false;
   auto bad = [&](const std::string& line, const std::string& why) {
     error = eng::Str(path, ": line ", number, ": ", why, ": ", line);
     return std::nullopt;
@@ -402,6 +414,8 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
       if (cmd == "seconds" && !BoundedNumber(arg, 0, kMaxWaitSeconds, "seconds")) return bad(line, "not a wait");
       if (cmd == "frames" && !BoundedInt(arg, 0, static_cast<long long>(kMaxWaitSeconds / Driver::kFrame), "frames"))
         return bad(line, "not a number of frames");
+      if (recordedOnly && !Recordable(cmd, started)) return bad(line, "not a line a recording holds");
+      started = started || cmd == "start";
       r.commands.push_back(line);
     }
   }
@@ -602,7 +616,7 @@ std::string RecordsText(const ReplayFile& file) {
 
 int PlayReplay(const ReplayOptions& options, std::ostream& out) {
   std::string error;
-  std::optional<ReplayFile> file = ReadReplay(options.file, error);
+  std::optional<ReplayFile> file = ReadReplay(options.file, error, false);
   int result = 0;
   auto verdict = [&](std::optional<ReplayFigures> got) {
     if (options.check) {
@@ -634,7 +648,7 @@ int PlayReplay(const ReplayOptions& options, std::ostream& out) {
 
 ReplayVerdict VerifyReplay(const std::string& path) {
   ReplayVerdict v;
-  std::optional<ReplayFile> file = ReadReplay(path, v.error);
+  std::optional<ReplayFile> file = ReadReplay(path, v.error, true);
   if (!file) return v;
   v.seed = file->seed;
   v.day = file->day;

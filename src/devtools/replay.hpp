@@ -99,7 +99,8 @@ struct ReplayOptions {
 int PlayReplay(const ReplayOptions& options, std::ostream& out);
 
 // What a replay claims and how it played back, for a leaderboard that ranks
-// only what it has seen played.
+// only what it has seen played. Unlike PlayReplay it reads only what a
+// recording holds: a line of any other driver command is an error.
 struct ReplayVerdict {
   std::string error;       // set when the file cannot be read
   std::uint64_t seed = 0;

@@ -285,6 +285,7 @@ void BuildHud(GameManager& gm, LevelManager& sceneLoader, const SceneData& data)
   controls.OnClick("ResumeButton", [h] { h->DisplayPauseMenu(false); });
   controls.OnClick("RestartButton", [g] { g->RestartGame(); });
   hud.restartButton = &controls.Object("RestartButton");
+  hud.resumeButton = &controls.Get<eng::RectTransform>("ResumeButton");
   if (auto* caption = controls.Object("ResumeButton").transform().Find("Caption"))
     hud.resumeCaption = caption->gameObject()->GetComponent<eng::LocalizedText>();
   controls.OnClick("SettingsButton", [h] { h->ToggleDisplayMenu(); });

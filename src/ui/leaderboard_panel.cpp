@@ -45,6 +45,17 @@ void LeaderboardPanel::Show() {
   }
   for (auto* t : {DailyText.get(), AllTimeText.get()})
     if (t) t->text = "...";
+  ReadBoards();
+}
+
+void LeaderboardPanel::Update() {
+  auto& online = eng::ScoreServer::Get();
+  // What it shows stays until the new answers come.
+  if (Container && Container->activeSelf() && online.configured() && online.ranked() != rankedSeen_) ReadBoards();
+}
+
+void LeaderboardPanel::ReadBoards() {
+  rankedSeen_ = eng::ScoreServer::Get().ranked();
   Read("daily", DailyText);
   Read("alltime", AllTimeText);
 }

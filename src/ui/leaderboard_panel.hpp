@@ -19,6 +19,9 @@ class LeaderboardPanel : public MenuPanel {
 
   void Show();
   void Hide() { SetShown(false); }
+  // Shown, it reads the boards again once one of the player's games has
+  // ranked: one finished just before the panel opened lands after it.
+  void Update() override;
 
   // A board's lines as the panel shows them: "1. Ann  1,234" a row, and the
   // player's own rank below when it is not among them.
@@ -26,7 +29,9 @@ class LeaderboardPanel : public MenuPanel {
 
  private:
   void Read(const std::string& board, eng::Ref<eng::Text> into);
+  void ReadBoards();
   nlohmann::json top_[2], around_[2];
+  std::size_t rankedSeen_ = 0;
 };
 
 }  // namespace cascade

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -65,7 +66,43 @@ std::string& Swept() {
 // Another program's ".x.tmp123-4" in the same folder is not ours to remove.
 constexpr std::string_view kTempTag = ".cascade-tmp";
 
-// Syncs a written temporary and renames it over its target, off the main
+bool WriteFully(int fd, std::string_view bytes);
+
+// A temporary beside path holding bytes, open for the sync: its name in *tmp
+// and its descriptor in *fd; else the step that failed and errno, with no
+// temporary left.
+struct TempFailure {
+  const char* step;
+  int err;
+};
+std::optional<TempFailure> MakeTemporary(const std::string& path, std::string_view bytes, std::string* tmp, int* fd) {
+  fs::path target(path);
+  const std::string name = target.filename().string();
+  if (name.empty()) return TempFailure{"no file name", EINVAL};
+  const std::string dir = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+  // Same folder as the target so the rename stays on one file system.
+  static std::atomic<unsigned> counter{0};
+  *fd = -1;
+  for (int attempt = 0; attempt < 100 && *fd < 0; ++attempt) {
+    std::string candidate = Join(dir, Str(".", name, kTempTag, ::getpid(), "-", counter++));
+    *fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (*fd >= 0)
+      *tmp = std::move(candidate);
+    else if (errno != EEXIST)
+      return TempFailure{"create temporary", errno};
+  }
+  if (*fd < 0) return TempFailure{"create temporary", EEXIST};
+  if (!WriteFully(*fd, bytes)) {
+    const int err = errno;
+    ::close(*fd);
+    ::unlink(tmp->c_str());
+    tmp->clear();
+    return TempFailure{"write", err};
+  }
+  return std::nullopt;
+}
+
+// Writes a temporary, syncs it and renames it over its target, off the main
 // thread, one write after another in the order they came. What it has not
 // landed yet is kept here, so reads see it. Removals can queue behind the
 // writes too, so the folder sees them in the order they were asked for.
@@ -82,12 +119,14 @@ class Writer {
     for (const auto& n : notes_) std::fprintf(stderr, "%s\n", n.text.c_str());
   }
 
-  // A write (tmp holds the bytes, fd open on it), or with no tmp a removal.
-  void Queue(std::string path, std::string tmp, int fd, std::optional<std::string> bytes) {
+  // A write of bytes, or with none a removal.
+  void Queue(std::string path, std::optional<std::string> bytes) {
     std::lock_guard lock(mutex_);
     const std::uint64_t id = nextId_++;
+    const bool removal = !bytes;
+    std::string written = bytes ? *bytes : std::string();
     inFlight_[path] = {id, std::move(bytes)};
-    jobs_.push_back({std::move(path), std::move(tmp), fd, id, false});
+    jobs_.push_back({std::move(path), std::move(written), removal, id, false});
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     wake_.notify_one();
   }
@@ -128,8 +167,8 @@ class Writer {
 
  private:
   struct Job {
-    std::string path, tmp;
-    int fd;
+    std::string path, bytes;
+    bool removal;
     std::uint64_t id;
     bool cancelled;
   };
@@ -144,30 +183,50 @@ class Writer {
       wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
       if (jobs_.empty()) return;  // stopped, and all landed
       const Job job = jobs_.front();
-      if (job.tmp.empty()) {  // a removal
+      if (job.removal) {
         if (!job.cancelled && ::unlink(job.path.c_str()) != 0 && errno != ENOENT)
           notes_.push_back({true, Str("Could not remove ", job.path, ": ", std::strerror(errno))});
         Landed(job);
         continue;
       }
+      // Every write lands, in order (a kill finds the files one step apart at
+      // most), unless a removal or a write of its own cancelled it.
+      if (job.cancelled) {
+        Landed(job);
+        continue;
+      }
       lock.unlock();
-      const bool synced = ::fdatasync(job.fd) == 0;
+      // The temporary is made here, so the frame that asked pays no file
+      // creation either (on a busy file system a millisecond or more).
+      std::string tmp;
+      int fd = -1;
+      const auto failed = MakeTemporary(job.path, job.bytes, &tmp, &fd);
+      const bool synced = !failed && ::fdatasync(fd) == 0;
       const int syncErr = errno;
-      const bool closed = ::close(job.fd) == 0;
+      const bool closed = !failed && ::close(fd) == 0;
       const int closeErr = errno;
       lock.lock();
+      if (failed) {
+        // As for a rename below: a folder removed first took its write with it.
+        std::error_code ec;
+        if (!jobs_.front().cancelled &&
+            (failed->err != ENOENT || fs::is_directory(fs::path(job.path).parent_path(), ec)))
+          notes_.push_back({true, Str("Could not write ", job.path, ": ", failed->step, ": ", std::strerror(failed->err))});
+        Landed(job);
+        continue;
+      }
       // Renamed under the lock, so a Remove either comes after the file
       // landed or cancels it first.
       bool landed = false;
       if (jobs_.front().cancelled) {
-        ::unlink(job.tmp.c_str());
+        ::unlink(tmp.c_str());
       } else if (!synced || !closed) {
-        ::unlink(job.tmp.c_str());
+        ::unlink(tmp.c_str());
         notes_.push_back({true, Str("Could not write ", job.path, ": ", synced ? "close" : "sync", ": ",
                                     std::strerror(synced ? closeErr : syncErr))});
-      } else if (::rename(job.tmp.c_str(), job.path.c_str()) != 0) {
+      } else if (::rename(tmp.c_str(), job.path.c_str()) != 0) {
         const int err = errno;
-        ::unlink(job.tmp.c_str());
+        ::unlink(tmp.c_str());
         // A folder removed with its writes on the way took them with it.
         std::error_code ec;
         if (err != ENOENT || fs::is_directory(fs::path(job.path).parent_path(), ec))
@@ -397,34 +456,15 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, bool behin
   };
 
   fs::path target(path);
-  std::string name = target.filename().string();
-  if (name.empty()) return fail("no file name", EINVAL);
+  if (target.filename().empty()) return fail("no file name", EINVAL);
   const std::string dir = target.has_parent_path() ? target.parent_path().string() : std::string(".");
-
-  // Same folder as the target so the rename stays on one file system.
-  static unsigned counter = 0;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    std::string candidate = Join(dir, Str(".", name, kTempTag, ::getpid(), "-", counter++));
-    fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      tmp = candidate;
-    } else if (errno != EEXIST) {
-      return fail("create temporary", errno);
-    }
-  }
-  if (fd < 0) return fail("create temporary", EEXIST);
-
-  if (!WriteFully(fd, bytes)) {
-    int err = errno;
-    ::close(fd);
-    return fail("write", err);
-  }
   // The browser's files land with the persist hook, and there are no threads there.
   if (behind && ThreadsAllowed() && !PersistHook()) {
-    TheWriter().Queue(path, std::move(tmp), fd, std::string(bytes));
+    TheWriter().Queue(path, std::string(bytes));
     return true;
   }
+  int fd = -1;
+  if (auto failed = MakeTemporary(path, bytes, &tmp, &fd)) return fail(failed->step, failed->err);
   // The data and the size that reads it back; the rename's folder sync below
   // covers the name.
   const bool synced = durability == Durability::Synced;
@@ -490,7 +530,7 @@ bool Remove(const std::string& path) {
 bool RemoveBehind(const std::string& path) {
   TheWriter().Report();
   if (!ThreadsAllowed() || PersistHook()) return Remove(path);
-  TheWriter().Queue(path, "", -1, std::nullopt);
+  TheWriter().Queue(path, std::nullopt);
   return true;
 }
 

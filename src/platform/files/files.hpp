@@ -45,12 +45,13 @@ bool AtomicWrite(const std::string& path, std::string_view bytes, Durability dur
                  Persist persist = Persist::Hook);
 // Syncs the file's data and its folder; false (logged) when it cannot.
 bool SyncFile(const std::string& path);
-// The same, with the sync and the rename on a writer thread where threads
-// run and no persist hook is set, in the order written: the caller's frame
-// pays the write into the page cache, not the disk's flush (5 to 10 ms).
+// The same, with the whole write (the temporary, the sync and the rename) on
+// a writer thread where threads run and no persist hook is set, in the order
+// written: the caller's frame pays a copy of the bytes, not a file's creation
+// (a millisecond on a busy disk) nor the disk's flush (5 to 10 ms).
 // For files read back only through ReadAll, Exists, Remove, RemoveBehind and List: until
-// the write lands they answer with it (Remove drops it). False only for what
-// fails at once; a sync or rename that fails later leaves the old file whole
+// the write lands they answer with it (Remove drops it). False only for a
+// path with no file name; a write that fails later leaves the old file whole
 // and is logged at the next call here. The writer finishes its queue when
 // the program exits; a kill leaves the old file or the new one.
 bool AtomicWriteBehind(const std::string& path, std::string_view bytes);

@@ -130,6 +130,7 @@ void ScoreServer::Heard(const json& item, int status, const std::string& body) {
   // A refusal is for good, but not one for being slow or too fast, nor one that says nothing.
   else if (status >= 400 && status < 500 && status != 408 && status != 429 && said.contains("error"))
     outcome = Outcome::refused;
+  if (outcome == Outcome::ranked) ++ranked_;
   if (outcome == Outcome::retry) {
     nextTry_ = Clock::now() + Seconds(pause_);
     pause_ = std::min(pause_ * 2, kLastRetry);

@@ -41,6 +41,9 @@ class ScoreServer {
   // "Player" and the start of the key.
   static std::string DefaultName(const std::string& key);
   std::size_t queued() const;
+  // Games the server has ranked since the app started: a board on screen can
+  // tell it is behind.
+  std::size_t ranked() const { return ranked_; }
   // Reads a board ("daily" or "alltime", or "daily/around?key=..." and such).
   void Read(const std::string& path, BoardRead done);
   // Sends what is due and delivers what was heard; call once a frame on the main thread.
@@ -63,6 +66,7 @@ class ScoreServer {
   Answered answered_;
   nlohmann::json queue_ = nlohmann::json::array();
   bool inFlight_ = false;
+  std::size_t ranked_ = 0;
   double pause_ = kFirstRetry;
   std::chrono::steady_clock::time_point nextTry_{};
   std::unique_ptr<class ScoreTransport> transport_;
