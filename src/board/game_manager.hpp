@@ -90,8 +90,6 @@ class GameManager : public GameSession {
   eng::Ref<BoardMultiplierBadge> cardMultiplierSlotAlt;
   eng::PrefabRef multiplierTemplate;
 
-  // Game over.
-
   // Undo and saving.
   eng::Ref<class UndoButton> UndoButton;
   int undoAvailable = 0;
@@ -234,7 +232,6 @@ class GameManager : public GameSession {
   void SettleColumn(int column);
   void SetColumnLast(int column, Card* card);
   void SetColumnSize(int column, int size);
-  void StartChain() { AnimationInProgress = true; }
 
   bool IsRegularGame() const;
   // No chain, lock, card removal or waiting celebration.
@@ -255,6 +252,7 @@ class GameManager : public GameSession {
   void RemovalEnded() { --removalsRunning_; }
 
  private:
+  void StartChain() { AnimationInProgress = true; }
   std::array<eng::Ref<Card>, kColumns> defaultSlots;
   std::array<int, kColumns> ColumnSize{};
   std::array<bool, kColumns> lockCards{};
