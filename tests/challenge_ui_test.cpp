@@ -169,11 +169,8 @@ TEST_F(ChallengeScreens, AWinGoesOnToTheNextChallengeAndTheListShowsItsStar) {
 
 TEST_F(ChallengeScreens, ALossRetriesWithAFreshBudgetAndClockOrLeavesForTheMenu) {
   Driver& d = Launch();
-  Challenge shape = Score(1 << 30, 30);
-  shape.challengeType = Challenge::ChallengeType::time;
-  shape.challengeTime = 3;
-  Challenge& c = Shape(shape);
-  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(Start(Timed(3, 30)));
+  const Challenge& c = Shaped();
   ASSERT_TRUE(d.Drag(0));
   ASSERT_TRUE(d.Drag(1));
   d.Settle();

@@ -15,6 +15,7 @@
 #include "devtools/driver.hpp"
 #include "platform/render/draw_list.hpp"
 #include "platform/render/frame_builder.hpp"
+#include "platform/render/sprites.hpp"
 
 using namespace cascade;
 using nlohmann::json;
@@ -117,6 +118,40 @@ TEST_F(KeyboardTest, KeysAndButtonsDiscardUndoAndPauseAsTheirControlsDo) {
       EXPECT_EQ(after["hud"]["menu"], "pause") << c.press;
       EXPECT_EQ(after["columns"], before["columns"]) << c.press;
     }
+  }
+}
+
+// The focus ring takes the focused control's shape: round about a popup's round
+// close control, rounded (never square, never a circle) about a wide button.
+TEST_F(KeyboardTest, TheFocusRingFollowsTheShapeOfTheFocusedControl) {
+  struct Case {
+    const char* script;
+    const char* control;
+    bool round;
+  } cases[] = {{"key p\nframes 60", "ResumeButton", false}, {"introduce bomby\nseconds 2", "PowerUpClose", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    Launch();
+    ASSERT_EQ(Run(c.script)["focus"]["control"], c.control);
+    eng::FrameRecord frame;
+    eng::BuildFrame(driver_->engine(), frame);
+    auto ring = std::find_if(frame.items.begin(), frame.items.end(), [](auto& i) { return i.object == "FocusRing"; });
+    ASSERT_NE(ring, frame.items.end());
+    const eng::SpriteImage* img = eng::SpriteLibrary::Instance().Get(ring->sprite);
+    ASSERT_TRUE(img && img->slice.any() && ring->sliced);
+    const float w = ring->screen.max.x - ring->screen.min.x, h = ring->screen.max.y - ring->screen.min.y;
+    const float corner = static_cast<float>(img->slice.left) * ring->sliceScale.x;
+    if (c.round) {
+      EXPECT_NEAR(w, h, 1.0f);
+      EXPECT_NEAR(corner, w / 2, 1.5f) << "a circle";
+    } else {
+      EXPECT_GT(corner, 0.25f * h) << "its corners as round as the button's, and more";
+      EXPECT_LT(corner, 0.5f * h) << "not a pill";
+    }
+    // Clear at its corners and inside, drawn on its band.
+    EXPECT_EQ(img->AlphaAt(0, 0), 0.0f);
+    EXPECT_EQ(img->AlphaAt(img->w / 2, img->h / 2), 0.0f);
+    EXPECT_GT(img->AlphaAt(img->w / 2, 1), 0.5f);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "devtools/driver.hpp"
 #include "platform/backends/headless/headless_backend.hpp"
 #include "platform/i18n/localization.hpp"
+#include "services/language_manager.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/draw_list.hpp"
 #include "platform/store/player_prefs.hpp"
@@ -104,7 +106,7 @@ TEST_F(MenuLayout, EveryScreenShapeKeepsTheHudOnScreenAndClearOfAFullBoard) {
     std::vector<Rect2> columns;
     Rect2 board{{1e9f, 1e9f}, {-1e9f, -1e9f}};
     for (int c = 0; c < GameManager::kColumns; ++c) {
-      ASSERT_EQ(gm->ColumnSize[c], 10);
+      ASSERT_EQ(gm->GetColumnSize()[c], 10);
       Rect2 col = CardRect(*gm->slots[c]);
       for (Card* card = gm->slots[c].get(); card; card = card->cardAbove.get()) {
         Rect2 r = CardRect(*card);
@@ -227,6 +229,12 @@ TEST_F(MenuLayout, PauseAndLoseShowTheirOwnTitlesAndTheLoseScreenMarksANewBest) 
                              "LoseScore", "LoseBest"})
       EXPECT_TRUE(Inside(panel, RectOf(d, name))) << name;
     EXPECT_EQ(d.engine().Find("RestartButton"), nullptr) << "no restart beside play again";
+    // No hole where restart stood: the room between the scores and the
+    // divider is spread evenly over the controls.
+    const float gaps[] = {RectOf(d, "ScorePlate").min.y - RectOf(d, "ResumeButton").max.y,
+                          RectOf(d, "ResumeButton").min.y - RectOf(d, "ThemesButton").max.y,
+                          RectOf(d, "ChallengesButton").min.y - RectOf(d, "MenuDivider").max.y};
+    for (float g : gaps) EXPECT_NEAR(g, gaps[0], 0.1f * gaps[0]) << gaps[0] << " " << gaps[1] << " " << gaps[2];
     const eng::TextOnScreen* first = nullptr;
     for (const auto& t : frame.texts)
       if (t.object == "Caption" && t.text == "PLAY AGAIN") first = &t;
@@ -278,5 +286,95 @@ TEST_F(MenuLayout, TheMenuAndChallengeListLayOutWithoutOverlapAtEveryAspect) {
               << Show(shown[j].second);
         }
       }
+    }
+}
+
+// Every button's caption, in every language, on every screen that has
+// buttons: on one line (a long translation shrinks, it never wraps), inside
+// its button, and at one size with the others of its row.
+TEST_F(MenuLayout, ButtonCaptionsFitTheirButtonsOnOneLineInEveryLanguage) {
+  struct Step {
+    const char* name;
+    const char* script;
+    std::vector<std::string> row;  // buttons whose captions share a size
+  } steps[] = {
+      {"menu", "menu", {"DailyButton", "ChallengesButton"}},
+      {"consent", "menu\ntap MenuSettingsButton\ntap SettingsPrivacy\nseconds 1", {}},
+      {"delete data", "menu\ntap MenuSettingsButton\ntap SettingsWipe\nseconds 1", {}},
+      {"challenge info", "menu\ntap ChallengesButton\nseconds 1\ntap ChallengeItem 3\nseconds 1", {}},
+      {"pause", "start\ntap PauseButton\nseconds 1", {"RestartButton", "ThemesButton", "ChallengesButton"}},
+      {"second chance", "start\nboard ,9,10,9,10,9,10,9,10,9,10 ,9,10,9,10,9,10,9,10,9,10 ,9,10,9,10,9,10,9,10,9,10 "
+                        ",9,10,9,10,9,10,9,10,9,10 ,6,5\nsettle\nseconds 2",
+       {}},
+      {"lose", "tap NoThanksButton\nseconds 10", {"ThemesButton", "ChallengesButton"}},
+  };
+  Driver& d = Launch();
+  std::ostringstream out;
+  for (const std::string& code : eng::Localization::Get().GetAllLanguagesCode()) {
+    cascade::LanguageManager::SetPreferred(code);
+    for (const Step& s : steps) {
+      SCOPED_TRACE(code + " " + s.name);
+      std::istringstream script(s.script);
+      ASSERT_EQ(d.RunScript(script, out), 0);
+      std::map<std::string, std::vector<const eng::DrawItem*>> pieces;  // by button
+      for (const auto& item : Screen(d).items)
+        if (item.kind == eng::DrawKind::Text && item.layer == eng::DrawLayer::Canvas && item.object == "Caption" &&
+            item.color.a > 0.05f)
+          pieces[item.parent].push_back(&item);
+      ASSERT_FALSE(pieces.empty());
+      std::map<std::string, int> px;
+      for (const auto& [button, parts] : pieces) {
+        const Rect2 face = RectOf(d, button);
+        for (const eng::DrawItem* p : parts) {
+          EXPECT_NEAR(p->screen.min.y, parts.front()->screen.min.y, 0.5f) << button << " wraps: " << p->text;
+          EXPECT_TRUE(Inside(face, p->screen)) << button << " " << p->text << " " << Show(p->screen) << " in "
+                                               << Show(face);
+        }
+        px[button] = parts.front()->px;
+      }
+      for (const std::string& b : s.row)
+        EXPECT_EQ(px[b], px[s.row.front()]) << b << " beside " << s.row.front();
+    }
+  }
+}
+
+// The theme shop's locked panel and the power-up introduction (below its
+// title's tab) at the phone, tablet and wide sizes: each part inside its
+// window and clear of the others.
+TEST_F(MenuLayout, PanelPartsStayInsideTheirWindowAndClearOfEachOther) {
+  struct Panel {
+    const char* name;
+    const char* script;
+    const char* window;
+    std::vector<std::string> parts;
+  } panels[] = {
+      {"theme shop",
+       "start\ntap PauseButton\nseconds 0.5\ntap ThemesButton\nseconds 1\ntouch 0.5 0.3 0.5 0.9\nseconds 2\n"
+       "tap ThemeItem Neon\nseconds 1",
+       "ThemeLockedWindow",
+       {"ThemeLockedIcon", "ThemeLockedRequirement", "ThemeLockedProgress", "ThemeLockedProgressText",
+        "ThemeLockedBuy", "ThemeLockedClose"}},
+      {"power-up", "start\nintroduce bomby\nseconds 2", "PowerUpWindow",
+       {"PowerUpCard", "PowerUpBodyText"}},
+  };
+  for (auto [w, h] : {std::pair{1080, 1920}, {1536, 2048}, {1920, 1080}})
+    for (const Panel& p : panels) {
+      SCOPED_TRACE(std::string(p.name) + " " + std::to_string(w) + "x" + std::to_string(h));
+      Driver& d = Launch(w, h);
+      std::istringstream script(p.script);
+      std::ostringstream out;
+      ASSERT_EQ(d.RunScript(script, out), 0);
+      const Rect2 window = RectOf(d, p.window);
+      std::vector<Rect2> rects;
+      for (const std::string& part : p.parts) {
+        // A text by the ink it draws, a control or an image by its rect.
+        const eng::TextOnScreen* t = Screen(d).TextOf(part);
+        rects.push_back(t ? t->screen : RectOf(d, part));
+        EXPECT_TRUE(Inside(window, rects.back())) << part << " " << Show(rects.back()) << " in " << Show(window);
+      }
+      for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j)
+          EXPECT_EQ(Rect2::OverlapArea(rects[i], rects[j]), 0)
+              << p.parts[i] << " " << Show(rects[i]) << " over " << p.parts[j] << " " << Show(rects[j]);
     }
 }

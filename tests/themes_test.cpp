@@ -408,7 +408,9 @@ TEST(ThemeMerge, UnsetValuesFallBackAsTheGameShowsThem) {
   // Discard colours are derived from the theme's own two colours.
   EXPECT_EQ(m.DiscardFillColor, bare.PrimaryColor);
   EXPECT_EQ(m.DiscardUIColor, bare.SecondaryColor);
-  EXPECT_EQ(m.DiscardBorderColor, bare.SecondaryColor);
+  // The base, translucent: the pile's icon in the same colour shows on it.
+  const eng::Color c = bare.SecondaryColor;
+  EXPECT_EQ(m.DiscardBorderColor, (eng::Color{c.r, c.g, c.b, 0.25f}));
   EXPECT_EQ(m.DiscardGlowColor, bare.SecondaryColor);
   EXPECT_EQ(m.DiscardGlowSprite, "DropGlow");
   // Card colours, fonts and number colours are the default's; card parts fall back one by one.
@@ -451,14 +453,15 @@ TEST_F(ThemeTest, ThemeMergeReachesTheBoardAndTheDiscardPile) {
   const Theme& bare = *themes().GetTheme("t500");
   auto* pile = d.engine().FindObjectOfType<DiscardButton>();
   ASSERT_TRUE(pile && pile->border);
-  EXPECT_EQ(pile->border->color, bare.SecondaryColor);  // derived: no discard colours of its own
+  const eng::Color fg = bare.SecondaryColor;  // derived: no discard colours of its own
+  EXPECT_EQ(pile->border->color, (eng::Color{fg.r, fg.g, fg.b, 0.25f}));
   Card* card = gm().slots[0].get();  // the last card of column 0
   ASSERT_TRUE(card && card->body && card->value == 3);
   EXPECT_EQ(card->body->color, Hex("#030303"));  // the default's colour for an 8
   EXPECT_EQ(card->border->color, bare.PrimaryColor);
   EXPECT_EQ(card->text->font, "DejaVuSans-Bold");
   // The spawn deck's body takes the derived card back colour.
-  EXPECT_EQ(gm().deckCardSlot[0]->body->color, bare.SecondaryColor);
+  EXPECT_EQ(gm().GetDecks()[0]->body->color, bare.SecondaryColor);
 }
 
 // ---------------------------------------------------------------- applying

@@ -17,6 +17,8 @@ inline bool IsClear(const eng::Color& c) { return c.r == 0 && c.g == 0 && c.b ==
 struct BoardLook {
   std::string ThemeName;
   eng::Color SecondaryColor = eng::Color::Clear();
+  // What the board stands on (the ground colour and its gradient's): a faded card shows it.
+  std::vector<eng::Color> BackgroundColors;
 
   // Card faces; per-value lists are indexed by exponent - 1.
   std::string CardBody;

@@ -131,6 +131,17 @@ CardArt ArtFor(const BoardLook* look, CardFace face) {
   return a;
 }
 
+eng::Color WaitingNumberColor(const CardArt& art, const std::vector<eng::Color>& grounds, float alpha) {
+  auto worst = [&](eng::Color ink) {
+    float low = 21;
+    for (eng::Color g : grounds) low = std::min(low, eng::Contrast(ink, eng::Color::Lerp(g, art.bodyColor, alpha)));
+    return low;
+  };
+  if (worst(art.numberColor) >= 3) return art.numberColor;
+  const eng::Color white = eng::Color::White(), dark{0.1f, 0.12f, 0.18f, 1};
+  return worst(white) >= worst(dark) ? white : dark;
+}
+
 void Card::UpdateValue() {
   if (value < 1) return;  // column bases are not drawn
   const BoardLook* look = CurrentLook();
@@ -152,6 +163,7 @@ void Card::UpdateValue() {
     if (text) {
       if (look && look->UseCustomFont && PerValue(look->cardFontColor.size())) text->color = art.numberColor;
       text->text = std::to_string(TrueValue());
+      if (waiting_) InkNumber(faceAlpha_);
     }
   }
   if (PowerUpIcon) {
@@ -185,6 +197,7 @@ void Card::UpdateTheme(const BoardLook& look) {
       text->color = look.cardFontColor[value - 1];
     else if (!look.cardFontColor.empty())
       text->color = look.cardFontColor[0];
+    if (waiting_) InkNumber(faceAlpha_);
   }
   if (cardDropGlow) {
     cardDropGlow->color = look.SecondaryColor;
@@ -344,9 +357,23 @@ void Card::ApplyDeckLook(float scale, float alpha) {
   transform().localScale = {scale, scale, 1};
   faceAlpha_ = alpha;
   // The parts carry no animator of their own, so their pose alpha is free for the fade.
-  eng::Component* parts[] = {body.get(), border.get(), text.get(), PowerUpIcon.get()};
+  eng::Component* parts[] = {body.get(), border.get(), PowerUpIcon.get()};
   for (eng::Component* part : parts)
     if (part) part->transform().visual.alpha = alpha;
+  InkNumber(alpha);
+}
+
+// The numeral stays whole on a faded card, in an ink that reads on its body.
+void Card::InkNumber(float alpha) {
+  if (!text) return;
+  const BoardLook* look = CurrentLook();
+  if (!look || value < 1 || Type == CardType::Wild || look->cardFontColor.empty()) {
+    text->transform().visual.alpha = alpha;
+    return;
+  }
+  const CardArt art = ArtFor(look, Face());
+  text->transform().visual.alpha = 1;
+  text->color = alpha < 1 ? WaitingNumberColor(art, look->BackgroundColors, alpha) : art.numberColor;
 }
 
 void Card::Nudge() {
@@ -421,10 +448,6 @@ void Card::Merge(Card* t) {
       eng::Log::Info("Played Card");
     }
   }
-  if (outcome.addsUndo) {
-    if (auto* lvl = Singleton<BoardLevels>::instance()) lvl->SetUndoSpawned(false);
-    if (gm) gm->AddUndo();
-  }
   if (t->Type == CardType::Wild) t->value = value;
   if (outcome.wild)
     if (auto* s = Sound()) s->MergeWildCard();
@@ -432,9 +455,9 @@ void Card::Merge(Card* t) {
     // A card made before the scene's currency manager started took no reference.
     if (!m_currencyManager) m_currencyManager = BoardCurrency::registered;
     if (m_currencyManager) m_currencyManager->PayDiamondCard(transform().position());
-    if (gm) gm->DiamondCardsPaid(*this, *t);
   }
   const BoardLook* look = CurrentLook();
+  const PlayTuning* tuning = gm ? &gm->play : nullptr;
   eng::Color fxColor = eng::Color::White();
   if (look && value >= 1 && static_cast<std::size_t>(value - 1) < look->CardColors.size())
     fxColor = look->CardColors[value - 1];
@@ -444,25 +467,26 @@ void Card::Merge(Card* t) {
     transform().SetPosition(t->transform().position());
     eng::Vec3 bombAt = (Type == CardType::Bomby ? transform().position() : t->transform().position()) +
                        eng::Vec3(0, 0, -40);
-    if (gm && gm->PowerUpExplosions && look) MakeEffect(look->BombExplosion, bombAt, fxColor);
+    if (tuning && tuning->PowerUpExplosions && look) MakeEffect(look->BombExplosion, bombAt, fxColor);
     if (auto* s = Sound()) s->BombSound();
-    if (gm) gm->BombColumn(t->column);
   } else {
     passCard = t;
     ReactivateAboveBox();
     transform().SetPosition(t->transform().position());
     t->MergingCardType = Type;
-    if (gm && gm->PowerUpExplosions && outcome.wild && look)
+    if (tuning && tuning->PowerUpExplosions && outcome.wild && look)
       MakeEffect(look->WildCardExplosion, transform().position(), fxColor);
-    if (gm && gm->MergeExplosions && outcome.mergeBurst && look)
+    if (tuning && tuning->MergeExplosions && outcome.mergeBurst && look)
       MakeEffect(look->CardExplosion, transform().position(), fxColor);
-    StartMerge();
   }
+  // The board's part of the step, in one call: an undo charge, the paid
+  // Diamonds, the bombed column or the chain that now runs.
+  if (gm) gm->MergeStep(*this, *t, outcome);
+  if (!outcome.bomb) StartMerge();
   defaultPosition = t->defaultPosition;
 }
 
 void Card::StartMerge() {
-  if (auto* gm = GM()) gm->StartChain();
   if (anim && anim->HasState("Card Move Up"))
     anim->Play("Card Move Up");
   else
@@ -490,12 +514,10 @@ void Card::FinishMerge() {
 }
 
 void Card::IncrementValue() {
-  auto* gm = GM();
-  if (multiplier >= 2 && gm) gm->SpawnMultiplier(multiplier, transform().position());
   value += 1;
+  // The chain's label, the highest card and the points, in one call.
+  if (auto* gm = GM()) gm->MergeGrew(*this);
   if (value > kTopValue) return;
-  GameManager::CheckHighestValue(value);
-  if (gm) gm->ChangeScore(TrueValue() * multiplier);
   Type = MergedType(Type, MergingCardType);
   UpdateValue();
   ReactivateBox();

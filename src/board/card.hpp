@@ -37,6 +37,10 @@ struct CardArt {
   std::string icon;  // empty: no icon
 };
 CardArt ArtFor(const BoardLook* look, CardFace face);
+// The numeral's ink on the deck's waiting card, whose body is faded to alpha
+// over any of grounds: the card's own where it reads at 3:1 on all of them,
+// else white or dark, whichever reads better on the worst.
+eng::Color WaitingNumberColor(const CardArt& art, const std::vector<eng::Color>& grounds, float alpha);
 
 class Card : public eng::Component {
  public:
@@ -165,6 +169,7 @@ class Card : public eng::Component {
   eng::RoutineId glide_ = 0;
   eng::Vec3 numberHome_;
   bool waiting_ = false;
+  void InkNumber(float alpha);
   float faceAlpha_ = 1;
   eng::TweenHandle lookTween_;
   eng::TweenHandle nudge_;

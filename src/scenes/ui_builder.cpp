@@ -83,17 +83,23 @@ eng::Button& MakeButton(eng::GameObject* parent, const std::string& name, eng::C
   auto& button = go->AddComponent<eng::Button>();
   if (onClick) button.onClick.Subscribe(std::move(onClick), &button);
   float side = std::min(place.size.x, place.size.y);
+  // White on a face it reads on (3:1, large text), else the dark ink; a
+  // themed button's role paints both again.
+  const eng::Color ink = background.a < 1 || eng::Contrast(eng::Color::White(), background) >= 3
+                             ? eng::Color::White()
+                             : eng::Color{0.1f, 0.12f, 0.18f, 1};
   if (!icon.empty()) {
     float x = caption.empty() ? 0 : -place.size.x / 2 + side * 0.55f;
-    MakeImage(go, "Icon", icon, eng::Color::White(), {{0.5f, 0.5f}, {x, 0}, {side * 0.56f, side * 0.56f}}).raycastTarget =
-        false;
+    MakeImage(go, "Icon", icon, ink, {{0.5f, 0.5f}, {x, 0}, {side * 0.56f, side * 0.56f}}).raycastTarget = false;
   }
   if (!caption.empty()) {
-    // Beside an icon the caption keeps clear of it: a long translation shrinks rather than run into it.
+    // Beside an icon the caption keeps clear of it: a long translation shrinks
+    // on its one line rather than run into it or wrap.
     float shift = icon.empty() ? 0 : side * 0.3f, clear = icon.empty() ? 0 : side * 1.16f;
-    auto& text = MakeText(go, "Caption", caption, side * 0.38f, eng::Color::White(),
+    auto& text = MakeText(go, "Caption", caption, side * 0.38f, ink,
                           {{0.5f, 0.5f}, {shift, 0}, {place.size.x - clear, place.size.y}});
     text.bestFit = true;
+    text.wrap = false;
     text.minFontSize = side * 0.2f;
   }
   return button;

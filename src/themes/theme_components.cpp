@@ -96,8 +96,16 @@ void GameLogo::Start() {
   if (!s) return;
   const Theme& t = s->GetCurrentTheme();
   if (Title) Title->color = t.LogoTitleColor;
-  for (std::size_t i = 0; i < Cards.size() && i < t.LogoCardColors.size(); ++i)
-    if (Cards[i]) Cards[i]->color = t.LogoCardColors[i];
+  for (std::size_t i = 0; i < Cards.size() && i < t.LogoCardColors.size(); ++i) {
+    if (!Cards[i]) continue;
+    Cards[i]->color = t.LogoCardColors[i];
+    // The face in the theme's ground colour, as the board's cards, where that reads on the card.
+    if (eng::Transform* face = Cards[i]->transform().Find("Face"))
+      if (auto* text = face->gameObject()->GetComponent<eng::Text>()) {
+        const eng::Color ink = eng::InkOn(t.LogoCardColors[i], t.PrimaryColor, 3);
+        text->color = ink.r + ink.g + ink.b == 0 ? eng::Color{0.1f, 0.12f, 0.18f, 1} : ink;
+      }
+  }
   if (Image48) Image48->color = t.Logo48Color;
 }
 

@@ -332,7 +332,9 @@ Theme ThemeSelector::Merge(const Theme& newTheme, const Theme& d) {
   if (!n.UseCustomDiscard) {
     n.DiscardFillColor = n.PrimaryColor;
     n.DiscardUIColor = n.SecondaryColor;
-    n.DiscardBorderColor = n.SecondaryColor;
+    // The base is drawn under the pile's icon: translucent, as the default
+    // theme's, so the icon in the same colour shows on it.
+    n.DiscardBorderColor = {n.SecondaryColor.r, n.SecondaryColor.g, n.SecondaryColor.b, 0.25f};
     n.DiscardGlowColor = n.SecondaryColor;
     n.DiscardGlowSprite = d.DiscardGlowSprite;
   }
@@ -342,7 +344,9 @@ Theme ThemeSelector::Merge(const Theme& newTheme, const Theme& d) {
     n.tmpFont = d.tmpFont;
     n.cardFontColor = d.cardFontColor;
   }
-  fill(n.LevelSliderBG, n.SecondaryColor);
+  // The level badges' numbers are drawn in the bar's colour on its track: a
+  // track a shade off the ground, so they show.
+  fill(n.LevelSliderBG, eng::Color::Lerp(n.PrimaryColor, n.SecondaryColor, 0.15f));
   fill(n.LevelSliderUI, n.SecondaryColor);
   absent(n.CardBody, d.CardBody);
   absent(n.WildIcon, d.WildIcon);
@@ -361,6 +365,9 @@ BoardLook ThemeSelector::LookOf(const Theme& t) {
   BoardLook l;
   l.ThemeName = t.ThemeName;
   l.SecondaryColor = t.SecondaryColor;
+  l.BackgroundColors = {t.PrimaryColor};
+  if (t.UseGradientBackground)
+    for (const auto& key : t.Gradient.colorKeys) l.BackgroundColors.push_back(key.color);
   l.CardBody = t.CardBody;
   l.CardColors = t.CardColors;
   l.UseCustomColors = t.UseCustomColors;

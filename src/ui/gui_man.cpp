@@ -271,6 +271,11 @@ eng::Color ReadableOn(eng::Color c) {
 void GUIMan::MenuFor(bool gameOver) {
   if (resumeCaption) resumeCaption->SetTerm(gameOver ? "PlayAgain" : "Resume");
   Show(restartButton, !gameOver);
+  if (gameOver == menuSpread_) return;
+  const float way = gameOver ? 1.0f : -1.0f;
+  if (resumeButton) resumeButton->anchoredPosition.y -= way * kLoseResumeDrop;
+  if (pauseBottomButtons) pauseBottomButtons->anchoredPosition.y += way * kLoseBottomLift;
+  menuSpread_ = gameOver;
 }
 
 void GUIMan::DisplayLoseMenu() {

@@ -58,6 +58,9 @@ class GUIMan : public BoardHud {
   // restart control's job too, so that one steps aside.
   eng::Ref<eng::LocalizedText> resumeCaption;
   eng::Ref<eng::GameObject> restartButton;
+  // With restart aside the controls spread evenly over the room it leaves.
+  eng::Ref<eng::RectTransform> resumeButton;
+  static constexpr float kLoseResumeDrop = 25, kLoseBottomLift = 65;
   // Texts drawn on levelBG: dark or light, whichever reads on the level's colour.
   std::vector<eng::Ref<eng::Text>> levelBGTexts;
   // The lose menu's mark for a game that reached the best score.
@@ -136,6 +139,7 @@ class GUIMan : public BoardHud {
   void ModifyCanvasAspect();
 
  private:
+  bool menuSpread_ = false;  // the lose menu's spacing is applied
   static void Show(eng::Ref<eng::GameObject>& go, bool on);
   // Start-step share of the themes: selector, theme list, the theme UI on request.
   void StartThemes();

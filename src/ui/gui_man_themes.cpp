@@ -18,6 +18,8 @@ void GUIMan::ModifyCanvasAspect() {
   if (!settings) return;
   settings->UpdateUI(eng::Camera::main(), mainCanvas.get(), gamePanel.get(), pauseBottomButtons.get(),
                      multiplierAlt ? &multiplierAlt->transform() : nullptr);
+  // The aspect places the pause menu's bottom buttons; a lose menu on screen keeps its spread.
+  if (menuSpread_ && pauseBottomButtons) pauseBottomButtons->anchoredPosition.y += kLoseBottomLift;
 }
 
 void GUIMan::StartThemes() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/engine.hpp"
@@ -11,9 +12,12 @@
 #include "platform/render/camera.hpp"
 #include "platform/render/draw_list.hpp"
 #include "platform/render/renderers.hpp"
+#include "platform/render/sprite_paint.hpp"
+#include "platform/render/sprites.hpp"
 #include "platform/render/digit_sheet.hpp"
 #include "platform/render/text.hpp"
 #include "platform/ui/canvas_walk.hpp"
+#include "platform/ui/controls.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/gradient_background.hpp"
 #include "platform/ui/graphic.hpp"
@@ -203,11 +207,15 @@ class Builder {
   }
 
   void Canvases() {
+    EventSystem* events = EventSystem::current();
+    Selectable* focused = events ? events->focused() : nullptr;
+    focusGraphic_ = focused ? focused->targetGraphic.get() : nullptr;
     ForEachGraphicDraw([&](const GraphicDraw& g) {
       const int order = g.canvas ? g.canvas->sortingOrder : 0;
       const Affine a = Affine::Turn(g.rotation, g.pivot);
       const Rect2 rect{g.rect.min - g.pivot, g.rect.max - g.pivot};  // local to the pivot
       if (auto* img = dynamic_cast<const Image*>(g.graphic)) {
+        if (g.graphic == focusGraphic_) NoteFocusShape(*img, g);
         Color c = img->DrawColor(g.alpha);
         if (c.a <= 0) return;
         if (img->fillMethod == FillMethod::Radial360 && img->fillAmount <= 0) return;
@@ -269,33 +277,71 @@ class Builder {
     return px > 0 ? fonts_.SteadySize(owner.instanceId(), px, e_.time().frameCount) / px : 1;
   }
 
-  // Keyboard and controller focus: a white band inside a dark one, so it reads
-  // on light and dark themes alike; drawn over everything.
+  // Keyboard and controller focus: a white band between two dark ones, so it
+  // reads on light and dark themes and on a dim overlay alike; drawn over
+  // everything. It follows the control's shape: round about a round control,
+  // rounded as much as the control's own corners about a rounded one.
   void FocusRing() {
     EventSystem* events = EventSystem::current();
     std::optional<Rect2> r = events ? events->FocusRect() : std::nullopt;
     if (!r) return;
     const float unit = out_.screenSize.y / 1920.0f;
-    const float gap = 10 * unit, white = 8 * unit, dark = 4 * unit;
-    auto band = [&](float out, float width, Color c) {
-      Rect2 o{{r->min.x - out, r->min.y - out}, {r->max.x + out, r->max.y + out}};
-      const Rect2 sides[] = {{o.min, {o.max.x, o.min.y + width}},
-                             {{o.min.x, o.max.y - width}, o.max},
-                             {{o.min.x, o.min.y + width}, {o.min.x + width, o.max.y - width}},
-                             {{o.max.x - width, o.min.y + width}, {o.max.x, o.max.y - width}}};
-      for (const Rect2& s : sides) {
-        DrawItem& d = Add(DrawKind::Rect, DrawLayer::Canvas, kFocusOrder, *events);
-        d.object = "FocusRing";
-        d.sprite = "white";
-        d.color = c;
-        Place(d, Affine{}, s);
-      }
-    };
-    band(gap + white + dark, dark, Color{0.05f, 0.05f, 0.1f, 0.8f});
-    band(gap + white, white, Color::White());
-    band(gap, dark, Color{0.05f, 0.05f, 0.1f, 0.8f});
+    const int dark = std::max(1, static_cast<int>(std::lround(4 * unit)));
+    const int white = std::max(2, static_cast<int>(std::lround(8 * unit)));
+    const float reach = 10 * unit + static_cast<float>(white + 2 * dark);
+    const Rect2 o{{r->min.x - reach, r->min.y - reach}, {r->max.x + reach, r->max.y + reach}};
+    const float half = std::min(o.max.x - o.min.x, o.max.y - o.min.y) / 2;
+    const int radius = static_cast<int>(std::floor(std::clamp(focusCorner_ + reach, reach, half)));
+    DrawItem& d = Add(DrawKind::Sprite, DrawLayer::Canvas, kFocusOrder, *events);
+    d.object = "FocusRing";
+    d.sprite = FocusRingSprite(radius, dark, white);
+    d.color = Color::White();
+    Place(d, Affine{}, o);
+    d.sliced = true;
+  }
+  // The corner radius, screen pixels, of the focused control's own shape:
+  // a nine-sliced sprite's corner, round for a sprite clear at its corner
+  // (a disc, an icon), square for a plain fill.
+  void NoteFocusShape(const Image& img, const GraphicDraw& g) {
+    const float w = g.rect.max.x - g.rect.min.x, h = g.rect.max.y - g.rect.min.y;
+    const SpriteImage* s = img.sprite.empty() ? nullptr : SpriteLibrary::Instance().Get(img.sprite);
+    if (!s || s->empty())
+      focusCorner_ = 0;
+    else if (s->slice.any())
+      focusCorner_ = static_cast<float>(s->slice.left) * g.scale.x;
+    else
+      focusCorner_ = s->AlphaAt(0, 0) < 0.5f ? std::min(w, h) / 2 : 0;
+  }
+  static std::string FocusRingSprite(int radius, int dark, int white) {
+    std::string name = "FocusRing " + std::to_string(radius) + " " + std::to_string(dark) + " " + std::to_string(white);
+    SpriteLibrary& lib = SpriteLibrary::Instance();
+    if (!lib.Has(name))
+      lib.Register(name, [=] {
+        // Concentric rounded squares in pixels: the middle row and column stretch.
+        const int size = 2 * radius + 2;
+        sdf::Paint p(size, size, 1);
+        const float half = static_cast<float>(radius);
+        auto band = [&](float from, float width) {
+          return [=](sdf::V q) {
+            const float outer = sdf::Box(q, {}, {half - from, half - from}, std::max(0.0f, half - from));
+            const float inner = sdf::Box(q, {}, {half - from - width, half - from - width},
+                                         std::max(0.0f, half - from - width));
+            return std::max(outer, -inner);
+          };
+        };
+        const Color shade{0.05f, 0.05f, 0.1f, 0.8f};
+        p.Fill(band(0, static_cast<float>(dark)), shade);
+        p.Fill(band(static_cast<float>(dark), static_cast<float>(white)), Color::White());
+        p.Fill(band(static_cast<float>(dark + white), static_cast<float>(dark)), shade);
+        SpriteImage img = p.Done();
+        img.slice = {radius, radius, radius, radius};
+        return img;
+      });
+    return name;
   }
   static constexpr int kFocusOrder = 1 << 20;
+  const Graphic* focusGraphic_ = nullptr;
+  float focusCorner_ = 0;
 
   Engine& e_;
   FrameRecord& out_;

@@ -375,7 +375,8 @@ float FontCache::MovingStep(float px) {
 }
 
 float FontCache::SteadySize(std::uint64_t owner, float px, std::uint64_t frame) {
-  heldFrame_ = std::max(heldFrame_, frame);
+  if (frame < heldFrame_) held_.clear();  // a new engine's clock: what was held is the old one's
+  heldFrame_ = frame;
   Held& h = held_[owner];
   if (h.frame == frame && h.px == px) return h.drawn;  // the same frame built again
   // Moving only when it changed since the frame just before: a screen built
