@@ -375,7 +375,9 @@ float FontCache::MovingStep(float px) {
 }
 
 float FontCache::SteadySize(std::uint64_t owner, float px, std::uint64_t frame) {
-  heldFrame_ = std::max(heldFrame_, frame);
+  // A new engine counts its frames from the start again: what the last one held is stale.
+  if (frame < heldFrame_) held_.clear();
+  heldFrame_ = frame;
   Held& h = held_[owner];
   if (h.frame == frame && h.px == px) return h.drawn;  // the same frame built again
   // Moving only when it changed since the frame just before: a screen built
