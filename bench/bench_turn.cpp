@@ -84,7 +84,7 @@ void BM_FrameFullBoardAtRest(benchmark::State& state) {
       return;
     }
     int cards = 0;
-    for (int c : d.game()->ColumnSize) cards += c;
+    for (int c : d.game()->GetColumnSize()) cards += c;
     for (auto _ : state) d.engine().Frame(cascade::Driver::kFrame);
     state.SetItemsProcessed(state.iterations());
     state.counters["cards"] = cards;

@@ -202,7 +202,7 @@ TEST_F(BoardLookTest, TheDiscardSlotsShowFreeUsedRefillAndFull) {
     gm().lvlSys->CurrentLevel = c.level;
     d().SetDeals({1, 2, 1, 2, 1, 2}, {});
     Exec("board - - - - ,2,3");
-    gm().discardB->FullReplenish();
+    gm().GetDiscardPile()->FullReplenish();
     for (int i = 0; i < c.discards; ++i) {
       ASSERT_TRUE(d().Drag(-1));
       d().Seconds(1.1f);  // past the cooldown and one icon refresh

@@ -100,7 +100,7 @@ class BoardTest : public ::testing::Test {
   }
 
   GameManager& gm() { return *d->game(); }
-  cascade::Deck& deck() { return *gm().deckCardSlot[0]; }
+  cascade::Deck& deck() { return *gm().GetDecks()[0]; }
 
   // Every card object still in column c (flipping ones included).
   std::vector<Card*> ColumnObjects(int c) {
@@ -154,12 +154,12 @@ TEST_P(BoardChain, ThreeMergesScoreWithChainMultipliersAndShowFloatingLabels) {
   std::vector<float> fastest(3, 0);
 
   ASSERT_TRUE(d->Drag(0));
-  ASSERT_TRUE(gm().AnimationInProgress);
+  ASSERT_TRUE(gm().IsAnimationInProgress());
   std::set<std::string> labels;
   bool lockedThroughout = true;
   int frames = 0;
-  while (gm().AnimationInProgress && frames < 600) {
-    lockedThroughout = lockedThroughout && gm().lockCards[0];
+  while (gm().IsAnimationInProgress() && frames < 600) {
+    lockedThroughout = lockedThroughout && gm().GetLockCards()[0];
     for (auto& l : Labels()) labels.insert(l);
     for (std::size_t i = 0; i < receivers.size(); ++i)
       if (receivers[i] && receivers[i]->anim) fastest[i] = std::max(fastest[i], receivers[i]->anim->speed);
@@ -168,7 +168,7 @@ TEST_P(BoardChain, ThreeMergesScoreWithChainMultipliersAndShowFloatingLabels) {
   }
   EXPECT_GT(frames, 30) << "the chain advances through its animations, not at once";
   EXPECT_TRUE(lockedThroughout);
-  EXPECT_FALSE(gm().lockCards[0]);
+  EXPECT_FALSE(gm().GetLockCards()[0]);
   for (auto& l : Labels()) labels.insert(l);
   EXPECT_EQ(labels, (std::set<std::string>{"2 x", "3 x"}));
   // Each step further up the chain animates faster.
@@ -249,8 +249,8 @@ TEST_F(BoardBomb, EmptiesTheColumnAtOnceAndItsCardsFlipAwayOverTime) {
   ASSERT_TRUE(Board({{5, 4, 2}}, {{kNormal, kNormal, kBomby}}, {2, 3}, {}));
   ASSERT_TRUE(d->Drag(0));
   // The column is open again at once; its old cards are still on their way out.
-  EXPECT_EQ(gm().ColumnSize[0], 0);
-  EXPECT_FALSE(gm().lockCards[0]);
+  EXPECT_EQ(gm().GetColumnSize()[0], 0);
+  EXPECT_FALSE(gm().GetLockCards()[0]);
   EXPECT_TRUE(d->State()["columns"][0]["cards"].empty());
   EXPECT_EQ(ColumnObjects(0).size(), 4u);
   EXPECT_EQ(d->State()["score"], 32 + 16 + 4 + 4);
@@ -341,13 +341,13 @@ TEST_F(BoardBusyColumn, RefusesADropWhileItsChainRuns) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Board({{6, 5, 4, 3, 2}}, {}, {2, 1}, {}));
   ASSERT_TRUE(d->Drag(0));
-  ASSERT_TRUE(gm().lockCards[0]);
+  ASSERT_TRUE(gm().GetLockCards()[0]);
   Card* second = deck().cards.front().get();
   ASSERT_NE(second, nullptr);
   ASSERT_EQ(second->value, 1);
 
   ASSERT_TRUE(d->Drag(0));
-  ASSERT_TRUE(gm().lockCards[0]) << "the drop must land while the chain still runs";
+  ASSERT_TRUE(gm().GetLockCards()[0]) << "the drop must land while the chain still runs";
   ASSERT_TRUE(d->Settle());
   json s = d->State();
   EXPECT_EQ(Values(s["columns"][0]), std::vector<int>{7});
@@ -396,9 +396,9 @@ TEST_F(Board2048, LeavesItsColumnWhichClearsCardByCardAndReopens) {
     }
     for (int v : present)
       if (!now.count(v) && !gone.count(v)) gone[v] = t;
-    if (reopened < 0 && gm().ColumnSize[0] == 0) reopened = t;
-    if (unlocked < 0 && !gm().lockCards[0]) unlocked = t;
-    if (t > 0.1f && t < 1.5f) lockedDuringCelebration = lockedDuringCelebration && gm().lockCards[0];
+    if (reopened < 0 && gm().GetColumnSize()[0] == 0) reopened = t;
+    if (unlocked < 0 && !gm().GetLockCards()[0]) unlocked = t;
+    if (t > 0.1f && t < 1.5f) lockedDuringCelebration = lockedDuringCelebration && gm().GetLockCards()[0];
     if (gone.size() == 3 && reopened >= 0 && unlocked >= 0) break;
   }
   ASSERT_EQ(gone.size(), 3u);
@@ -445,7 +445,7 @@ TEST_F(Board2048, CelebrationsRunOneAtATimeInTheOrderReached) {
       for (Card* k : ColumnObjects(c)) has = has || k->value == 11;
       if (has) seen[c] = true;
       if (seen[c] && !has && !gone.count(c)) gone[c] = t;
-      if (seen[c] && gm().ColumnSize[c] == 0 && !reopened.count(c)) reopened[c] = t;
+      if (seen[c] && gm().GetColumnSize()[c] == 0 && !reopened.count(c)) reopened[c] = t;
     }
   }
   ASSERT_EQ(gone.size(), 2u);
@@ -456,8 +456,8 @@ TEST_F(Board2048, CelebrationsRunOneAtATimeInTheOrderReached) {
   EXPECT_GT(reopened[1], gone[0]);
   ASSERT_TRUE(d->Settle());
   for (int c = 0; c < 2; ++c) {
-    EXPECT_EQ(gm().ColumnSize[c], 0);
-    EXPECT_FALSE(gm().lockCards[c]);
+    EXPECT_EQ(gm().GetColumnSize()[c], 0);
+    EXPECT_FALSE(gm().GetLockCards()[c]);
   }
 }
 
@@ -474,7 +474,7 @@ class BoardValueDraw : public BoardTest, public ::testing::WithParamInterface<Dr
 TEST_P(BoardValueDraw, StaysWithinTheThresholdsTheHighestValueReaches) {
   ASSERT_TRUE(Start());
   // 99 sits exactly on the top roll of a fresh game, so it is never passed.
-  gm().spawnChances = {-1, 40, 70, 99, 150, 250, 400, 600, 800, 1000, 1050};
+  gm().dealing.spawnChances = {-1, 40, 70, 99, 150, 250, 400, 600, 800, 1000, 1050};
   GameManager::highestValue = GetParam().highestValue;
   d->Seed(11);
   std::map<int, int> seen;
@@ -491,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(, BoardValueDraw,
 
 TEST_F(BoardDealing, AllZeroTableGivesTheTopValueForEveryRollAboveZero) {
   ASSERT_TRUE(Start());
-  gm().spawnChances.fill(0);
+  gm().dealing.spawnChances.fill(0);
   GameManager::highestValue = 1;
   d->Seed(3);
   std::map<int, int> seen;
@@ -515,12 +515,12 @@ TEST_P(BoardHighCard, EveryFourthReplacementIsAHighCardWithinItsBounds) {
   const HighCase& c = GetParam();
   ASSERT_TRUE(Start());
   // The table alone always deals a 2, so any other value is the high card.
-  gm().spawnChances.fill(99999);
-  gm().spawnChances[0] = -1;
+  gm().dealing.spawnChances.fill(99999);
+  gm().dealing.spawnChances[0] = -1;
   // The rule, not the scene's switch (the authored deal leaves high cards off).
-  gm().spawnHighCards = true;
-  ASSERT_EQ(gm().highCardsTrigger, 4);
-  ASSERT_EQ(gm().highCardsRange, (std::array<int, 2>{7, 10}));
+  gm().dealing.spawnHighCards = true;
+  ASSERT_EQ(gm().dealing.highCardsTrigger, 4);
+  ASSERT_EQ(gm().dealing.highCardsRange, (std::array<int, 2>{7, 10}));
   GameManager::highestValue = c.highestValue;
   std::set<int> high;
   for (int move = 1; move <= 80; ++move) {
@@ -634,7 +634,7 @@ TEST_F(BoardInput, TapShorterThanHoldTimeMovesNothing) {
 TEST_F(BoardInput, DiscardUsesOneSlotPerCardAndAFullPileRefuses) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Board({}, {}, {2, 3}, {}));
-  auto* pile = dynamic_cast<cascade::DiscardButton*>(gm().discardB.get());
+  auto* pile = dynamic_cast<cascade::DiscardButton*>(gm().GetDiscardPile());
   ASSERT_NE(pile, nullptr);
   const int slots = pile->limit;
   ASSERT_GT(slots, 0);

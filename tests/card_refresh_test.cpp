@@ -294,7 +294,7 @@ TEST_F(CardRefreshTest, ARefreshAfterATapOnThePilePassesOverTheDiscardedCard) {
   ASSERT_TRUE(d->Start());
   ASSERT_TRUE(d->SetBoard({"", "", "", ""}, {}, ",6,6", ""));
   pile = d->engine().FindObjectOfType<DiscardButton>();
-  Deck& deck = *d->game()->deckCardSlot[0];
+  Deck& deck = *d->game()->GetDecks()[0];
   Card* front = deck.cards.front().get();
   Card* behind = deck.cards.back().get();
   ASSERT_TRUE(pile->Discard(front->transform()));

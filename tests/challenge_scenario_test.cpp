@@ -26,16 +26,31 @@ std::vector<int> Deck(const json& state) {
   return out;
 }
 
+// The front card dropped on COLUMN, and the score once the board is at rest.
+int ScoreAfterPlay(Driver& d, int column) {
+  EXPECT_TRUE(d.Drag(column));
+  d.Settle();
+  return d.State()["score"].get<int>();
+}
+
+// The front card of each of N plays, one a column in turn.
+std::vector<int> FrontsOfPlays(Driver& d, int n) {
+  std::vector<int> fronts;
+  for (int i = 0; i < n; ++i) {
+    fronts.push_back(Deck(d.State()).at(0));
+    EXPECT_TRUE(d.Drag(i % 4));
+    d.Settle();
+  }
+  return fronts;
+}
+
 class ChallengeGame : public testsupport::ChallengeFixture {};
 
 TEST_F(ChallengeGame, FixedSequenceCyclesAndTheBudgetEndsIt) {
   Driver& d = Launch();
-  Challenge shape = Score(1 << 30, 6);
-  shape.randomSpawn = false;
-  shape.spawnCardList = {3, 5, 7, 9};
+  Challenge shape = Sequence({3, 5, 7, 9}, 6);
   shape.undoAvailable = 2;
-  const Challenge& c = Shape(shape);
-  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(Start(shape));
   json s = d.State();
   EXPECT_EQ(s["gameMode"], "challenge");
   EXPECT_EQ(Deck(s), (std::vector<int>{3, 5}));
@@ -46,13 +61,7 @@ TEST_F(ChallengeGame, FixedSequenceCyclesAndTheBudgetEndsIt) {
   ASSERT_NE(undos, nullptr);
   EXPECT_EQ(undos->text, "2") << "the undo control shows the challenge's undos";
   // Each play deals the next of the sequence, round again after its end.
-  std::vector<int> fronts;
-  for (int i = 0; i < 6; ++i) {
-    fronts.push_back(Deck(d.State()).at(0));
-    ASSERT_TRUE(d.Drag(i % 4));
-    d.Settle();
-  }
-  EXPECT_EQ(fronts, (std::vector<int>{3, 5, 7, 9, 3, 5}));
+  EXPECT_EQ(FrontsOfPlays(d, 6), (std::vector<int>{3, 5, 7, 9, 3, 5}));
   // The budget of 6 is spent: the deal after the last card was refused, and
   // the one after that asked for the result.
   s = d.State();
@@ -63,18 +72,14 @@ TEST_F(ChallengeGame, FixedSequenceCyclesAndTheBudgetEndsIt) {
 
 TEST_F(ChallengeGame, ReachingTheTargetRecordsTheChallengeOnceAndStoresIt) {
   Driver& d = Launch();
-  const Challenge& c = Shape(Score(12, 40));
-  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(Start(Score(12, 40)));
+  const Challenge& c = Shaped();
   // 2 on 2 makes 4, then 4 on 4 makes 8: 4 + 8 = 12, exactly the target.
   ASSERT_TRUE(d.SetBoard({",1", ",2", "", ""}, {",-1", ",-1", "", ""}, ",1,2", ",-1,-1"));
-  ASSERT_TRUE(d.Drag(0));
-  d.Settle();
-  EXPECT_EQ(d.State()["score"], 4);
+  EXPECT_EQ(ScoreAfterPlay(d, 0), 4);
   EXPECT_TRUE(Global::Challenges()->completedChallenges.empty());
-  ASSERT_TRUE(d.Drag(1));
-  d.Settle();
+  EXPECT_EQ(ScoreAfterPlay(d, 1), 12);
   json s = d.State();
-  EXPECT_EQ(s["score"], 12);
   EXPECT_EQ(s["challenges"]["completed"], json::array({c.UID}));
   EXPECT_EQ(eng::PlayerPrefs::GetInt("CompletedChallenges", 0), 1);
   // Playing on and replaying adds nothing.
@@ -94,18 +99,15 @@ TEST_F(ChallengeGame, NeverTouchesTheRegularGameTheBestScoreOrTheThemes) {
   d.Settle();
   const json regular = d.State();
   // Starting a challenge from a regular game keeps the move just made.
-  Challenge shape = Score(1 << 30, 200);
+  Challenge shape = Score(kOutOfReach, 200);
   shape.enableMultiplier = true;
-  const Challenge& c = Shape(shape);
-  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(Start(shape));
   const int best = eng::PlayerPrefs::GetInt("HighScore", 0), total = eng::PlayerPrefs::GetInt("TotalScore", 0);
   const int level = eng::PlayerPrefs::GetInt("Level", 1);
   const auto themes = regular["unlockedThemes"];
   EXPECT_EQ(total, 16);
   ASSERT_TRUE(d.SetBoard({",10", ",10", ",9", ",9"}, {",-1", ",-1", ",-1", ",-1"}, ",10,9", ",-1,-1"));
-  ASSERT_TRUE(d.Drag(0));
-  d.Settle();
-  EXPECT_GE(d.State()["score"].get<int>(), 2048);
+  EXPECT_GE(ScoreAfterPlay(d, 0), 2048);
   d.Pause(true);
   d.Pause(false);
   EXPECT_EQ(eng::PlayerPrefs::GetInt("HighScore", 0), best);
@@ -121,11 +123,7 @@ TEST_F(ChallengeGame, NeverTouchesTheRegularGameTheBestScoreOrTheThemes) {
 
 TEST_F(ChallengeGame, TimeChallengeRunsOutAndHoldsWhilePaused) {
   Driver& d = Launch();
-  Challenge shape = Score(1 << 30, 100);
-  shape.challengeType = Challenge::ChallengeType::time;
-  shape.challengeTime = 3;
-  const Challenge& c = Shape(shape);
-  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(Start(Timed(3, 100)));
   float start = d.State()["challenges"]["current"]["timer"];
   EXPECT_LT(start, 3.0f);
   EXPECT_GT(start, 2.0f);
@@ -150,8 +148,7 @@ TEST_F(ChallengeGame, EndingAChallengeLeavesTheRegularSaveAndLevelAlone) {
   ASSERT_TRUE(before.has_value());
   const int level = eng::PlayerPrefs::GetInt("Level", 1);
 
-  const Challenge& c = Shape(Score(1 << 30, 200));
-  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(Start(Score(kOutOfReach, 200)));
   std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
   ASSERT_TRUE(d.SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));
   ASSERT_TRUE(GameManager::instance->IsDeadEnd);
@@ -168,12 +165,9 @@ TEST_F(ChallengeGame, AMultiplierNeverStoredCountsAsOne) {
   ASSERT_FALSE(eng::PlayerPrefs::HasKey("Multiplier"));
   Challenge shape = Score(4, 40);
   shape.enableMultiplier = true;
-  const Challenge& c = Shape(shape);
-  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(Start(shape));
   ASSERT_TRUE(d.SetBoard({",1", "", "", ""}, {",-1", "", "", ""}, ",1,2", ",-1,-1"));
-  ASSERT_TRUE(d.Drag(0));
-  d.Settle();
-  EXPECT_EQ(d.State()["score"], 4);
+  EXPECT_EQ(ScoreAfterPlay(d, 0), 4);
   EXPECT_EQ(Global::Challenges()->completedChallenges.size(), 1u);
   EXPECT_FALSE(eng::PlayerPrefs::HasKey("Multiplier")) << "a challenge stores no multiplier";
 }
@@ -182,12 +176,9 @@ json OnScreen(Driver& d) { return d.State()["popups"]["onScreen"]; }
 
 TEST_F(ChallengeGame, AnUndoGivesBackTheCardsItsMoveDealt) {
   Driver& d = Launch();
-  Challenge shape = Score(1 << 30, 6);
-  shape.randomSpawn = false;
-  shape.spawnCardList = {3, 5, 7, 9};
+  Challenge shape = Sequence({3, 5, 7, 9}, 6);
   shape.undoAvailable = 2;
-  const Challenge& c = Shape(shape);
-  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(Start(shape));
   ASSERT_TRUE(d.Drag(0));
   d.Settle();
   ASSERT_TRUE(d.Drag(1));
@@ -201,22 +192,12 @@ TEST_F(ChallengeGame, AnUndoGivesBackTheCardsItsMoveDealt) {
   EXPECT_EQ(Deck(s), (std::vector<int>{3, 5}));
   EXPECT_EQ(s["challenges"]["current"]["CardsRemaining"], 4);
   // The sequence picks up where the first move left it, and the budget still buys six plays.
-  std::vector<int> fronts;
-  for (int i = 0; i < 6; ++i) {
-    fronts.push_back(Deck(d.State()).at(0));
-    ASSERT_TRUE(d.Drag(i % 4));
-    d.Settle();
-  }
-  EXPECT_EQ(fronts, (std::vector<int>{3, 5, 7, 9, 3, 5}));
+  EXPECT_EQ(FrontsOfPlays(d, 6), (std::vector<int>{3, 5, 7, 9, 3, 5}));
 }
 
 TEST_F(ChallengeGame, ASpentBudgetLeavesTheDealtCardsToPlayBeforeTheResult) {
   Driver& d = Launch();
-  Challenge shape = Score(1 << 30, 3);
-  shape.challengeType = Challenge::ChallengeType::time;
-  shape.challengeTime = 600;
-  const Challenge& c = Shape(shape);
-  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(Start(Timed(600, 3)));
   // The third card is dealt by the first play: the budget is spent, two cards are left.
   for (int played = 0; played < 3; ++played) {
     EXPECT_TRUE(OnScreen(d).is_null()) << "after " << played << " plays";
@@ -235,12 +216,10 @@ TEST_F(ChallengeGame, TheResultWaitsForTheLastChainAndTellsWhatItReached) {
   // Two cards: the first play scores 4 + 8 = 20; the last one's chain scores 16,
   // then 32 twice over, and only that second step passes the goal. (A result
   // already on screen turns to a win the same way.)
-  const Challenge& c = Shape(Score(37, 2));
-  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(Start(Score(37, 2)));
+  const Challenge& c = Shaped();
   ASSERT_TRUE(d.SetBoard({",2,1", ",4,3", "", ""}, {",-1,-1", ",-1,-1", "", ""}, ",1,3", ",-1,-1"));
-  ASSERT_TRUE(d.Drag(0));
-  d.Settle();
-  ASSERT_EQ(d.State()["score"], 20);
+  ASSERT_EQ(ScoreAfterPlay(d, 0), 20);
   ASSERT_TRUE(d.Drag(1));
   d.Frames(2);
   EXPECT_TRUE(OnScreen(d).is_null()) << "the spent budget asks at the drop; the result waits for the chain";
@@ -254,10 +233,9 @@ TEST_F(ChallengeGame, TheResultWaitsForTheLastChainAndTellsWhatItReached) {
 TEST_F(ChallengeGame, WithoutMultiplyingNoBadgeRisesAndNoAdvertRefillsTheUndos) {
   Driver& d = Launch();
   eng::PlayerPrefs::SetInt("Multiplier", 3);
-  Challenge shape = Score(1 << 30, 40);
+  Challenge shape = Score(kOutOfReach, 40);
   shape.undoAvailable = 0;
-  const Challenge& c = Shape(shape);
-  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(Start(shape));
   d.Seconds(2);  // the advert poll has run: one is available
   json s = d.State();
   EXPECT_FALSE(s["effects"]["multiplierBadge"]["shown"].get<bool>()) << "nothing is multiplied here";
@@ -277,7 +255,7 @@ TEST_F(ChallengeGame, WithoutMultiplyingNoBadgeRisesAndNoAdvertRefillsTheUndos) 
 // starts from the bottom again, its first cards included.
 TEST_F(ChallengeGame, ANewGameDealsItsFirstCardsFromItsOwnRange) {
   Driver& d = Launch();
-  const Challenge& c = Shape(Score(1 << 30, 200));
+  const Challenge& c = Shape(Score(kOutOfReach, 200));
   for (int run = 0; run < 8; ++run) {
     GameManager::highestValue = 11;  // the last game made a 2048
     ASSERT_TRUE(run % 2 ? d.Start() : d.StartChallenge(c.UID));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/global.hpp"
 #include "challenges/challenge_manager.hpp"
@@ -33,10 +35,27 @@ class ChallengeFixture : public ::testing::Test {
     c = shape;
     return c;
   }
+  // The entry reshaped and started from the challenge list, as a player does.
+  bool Start(const Challenge& shape) { return driver_ && driver_->StartChallenge(Shape(shape).UID); }
+  static const Challenge& Shaped() { return Global::Challenges()->challenges.at(0); }
+  static constexpr int kOutOfReach = 1 << 30;
   static Challenge Score(int target, int budget) {
     Challenge c;
     c.challengeRequirement = target;
     c.maxSpawnCount = budget;
+    return c;
+  }
+  static Challenge Timed(int seconds, int budget, int target = kOutOfReach) {
+    Challenge c = Score(target, budget);
+    c.challengeType = Challenge::ChallengeType::time;
+    c.challengeTime = seconds;
+    return c;
+  }
+  // Deals CARDS in turn, round again after the last.
+  static Challenge Sequence(std::vector<int> cards, int budget) {
+    Challenge c = Score(kOutOfReach, budget);
+    c.randomSpawn = false;
+    c.spawnCardList = std::move(cards);
     return c;
   }
   QuietLog quiet_;

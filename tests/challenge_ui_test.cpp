@@ -3,6 +3,8 @@
 // two ways on, and the HUD of a challenge game.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <map>
 
 #include <ostream>
@@ -143,9 +145,13 @@ TEST_F(ChallengeScreens, AWinGoesOnToTheNextChallengeAndTheListShowsItsStar) {
   EXPECT_EQ(Shown("ChallengeResultScore"), "12 / 12");
   EXPECT_EQ(Shown("Caption"), "NEXT");
   EXPECT_FALSE(CloseShown()) << "a win has only the way on";
+  // For the keys and the pad too: it opens focused, and the back key takes it.
+  EXPECT_EQ(d.State()["focus"]["control"], "ChallengeResultAction");
 
   // NEXT is the next challenge of the list, started.
-  ASSERT_TRUE(d.TapObject("ChallengeResultAction"));
+  std::ostringstream ignored;
+  ASSERT_TRUE(d.Exec("key escape", ignored));
+  EXPECT_FALSE(d.engine().quitRequested());
   d.Settle();
   EXPECT_EQ(d.engine().activeSceneName(), "2_Game_Phone");
   EXPECT_TRUE(Global::IsGameModeChallenge());
@@ -163,11 +169,8 @@ TEST_F(ChallengeScreens, AWinGoesOnToTheNextChallengeAndTheListShowsItsStar) {
 
 TEST_F(ChallengeScreens, ALossRetriesWithAFreshBudgetAndClockOrLeavesForTheMenu) {
   Driver& d = Launch();
-  Challenge shape = Score(1 << 30, 30);
-  shape.challengeType = Challenge::ChallengeType::time;
-  shape.challengeTime = 3;
-  Challenge& c = Shape(shape);
-  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(Start(Timed(3, 30)));
+  const Challenge& c = Shaped();
   ASSERT_TRUE(d.Drag(0));
   ASSERT_TRUE(d.Drag(1));
   d.Settle();

@@ -53,7 +53,7 @@ TEST(Determinism, EffectsOnScreenDoNotChangeTheDeal) {
     Driver d(dir.path(), 23);
     testsupport::StartPlainGame(d);
     GameManager* gm = d.game();
-    gm->MergeExplosions = gm->PowerUpExplosions = effects;
+    gm->play.MergeExplosions = gm->play.PowerUpExplosions = effects;
     std::vector<nlohmann::json> decks;
     for (int move = 0; move < 24; ++move) {
       d.Drag(move % 4);

@@ -121,8 +121,7 @@ TEST_F(Economy, TurnedOffNeitherAChallengeRewardNorTheShopExists) {
   eng::PlayerPrefs::SetInt(kCredits, 1000);
   Challenge shape = Score(4, 40);
   shape.diamondsOnComplete = 30;
-  const Challenge& c = Shape(shape);
-  ASSERT_TRUE(d.StartChallenge(c.UID));
+  ASSERT_TRUE(Start(shape));
   auto* currency = Global::Currency();
   ASSERT_NE(currency, nullptr);
   currency->economy = false;

@@ -80,7 +80,7 @@ TEST_F(EffectsTest, The2048BurstFliesToTheScoreOrTheBadgeRaisesTheMultiplier) {
   for (bool vfx : {true, false}) {
     SCOPED_TRACE(vfx ? "flying to the score" : "badge animation");
     Launch();
-    gm().VFX2048MergeWithScore = vfx;
+    gm().play.VFX2048MergeWithScore = vfx;
     GUIMan* hud = Global::Hud();
     ASSERT_NE(hud, nullptr);
     Drop2048();
@@ -93,7 +93,7 @@ TEST_F(EffectsTest, The2048BurstFliesToTheScoreOrTheBadgeRaisesTheMultiplier) {
     for (int f = 0; f < 120 * 8; ++f) {
       d().Frames(1);
       if (!pull && (pull = FlyingBurst())) target = pull->Target;
-      bool shaking = gm().multiplierAnimating;
+      bool shaking = gm().IsMultiplierAnimating();
       if (shaking && !wasShaking) ++shakes;
       wasShaking = shaking;
       bool pulsing = hud->scoreAnimating2048;

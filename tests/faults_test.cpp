@@ -107,14 +107,14 @@ TEST_F(FaultsTest, AColumnWhose2048WaitsForItsCelebrationTakesNoDrop) {
   for (int i = 0; i < 240 && !(has2048(1) && gm().slots[1]->IsColumnBase()); ++i) d().Frames(1);
   ASSERT_TRUE(has2048(0) && has2048(1));
   ASSERT_EQ(popups->PendingVisualization.size(), 2u);
-  EXPECT_TRUE(gm().lockCards[1]) << "busy from the moment its 2048 leaves it";
+  EXPECT_TRUE(gm().GetLockCards()[1]) << "busy from the moment its 2048 leaves it";
 
-  Card* front = gm().deckCardSlot[0]->cards.front().get();
+  Card* front = gm().GetDecks()[0]->cards.front().get();
   ASSERT_EQ(front->value, 3);
   ASSERT_FALSE(gm().BlockInput) << "the board must be taking touches";
   ASSERT_TRUE(d().Drag(1));
   ASSERT_EQ(popups->PendingVisualization.size(), 2u) << "the drop must land while the celebration still waits";
-  EXPECT_EQ(gm().deckCardSlot[0]->cards.front().get(), front) << "the refused card goes back to its deck";
+  EXPECT_EQ(gm().GetDecks()[0]->cards.front().get(), front) << "the refused card goes back to its deck";
   EXPECT_FALSE(front->activated);
 
   // Both clears run whole: nothing is left in either column, drawn or counted.
@@ -196,13 +196,13 @@ TEST_F(FaultsTest, DamagedSavesLoadIntoPlayableRangesAndScoresSaturate) {
        [](GameManager&, const json& s) { EXPECT_EQ(s["multiplier"], kMaxMultiplier); }},
       {"the high-card count at the top of int",
        [](MainSave& s) { s.hCCounter = INT_MAX; },
-       [](GameManager& gm, const json&) { EXPECT_EQ(gm.hCCounter, gm.highCardsTrigger); }},
+       [](GameManager& gm, const json&) { EXPECT_EQ(gm.hCCounter, gm.dealing.highCardsTrigger); }},
       {"a score of the top of int",
        [](MainSave& s) { s.score = INT_MAX; },
        [](GameManager&, const json& s) { EXPECT_EQ(s["score"], INT_MAX) << "not wrapped to the bottom"; }},
       {"more undos than the game holds",
        [](MainSave& s) { s.UndoCount = INT_MAX; },
-       [](GameManager& gm, const json& s) { EXPECT_EQ(s["undoAvailable"], gm.MaxUndo); }},
+       [](GameManager& gm, const json& s) { EXPECT_EQ(s["undoAvailable"], gm.play.MaxUndo); }},
       {"a card past 2048",
        [](MainSave& s) { s.slots[1] = ",40"; },
        [](GameManager&, const json& s) {
@@ -301,7 +301,7 @@ TEST_F(FaultsTest, ADamagedUndoSnapshotUndoesIntoPlayableNumbers) {
   json s = d().State();
   EXPECT_EQ(s["score"], INT_MAX);
   EXPECT_EQ(s["multiplier"], kMaxMultiplier);
-  EXPECT_EQ(gm().hCCounter, gm().highCardsTrigger);
+  EXPECT_EQ(gm().hCCounter, gm().dealing.highCardsTrigger);
   d().SetDeals({2, 2, 3}, {});
   for (int move = 0; move < 3; ++move) {
     if (d().PopupOnScreen()) d().ClosePopup();
@@ -381,7 +381,7 @@ TEST_F(FaultsTest, EndingAGameRemovesTheUndoSnapshotsBeforeItWritesTheNextGame) 
   std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
   ASSERT_TRUE(d().SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));
   ASSERT_TRUE(gm().IsDeadEnd);
-  gm().secondUndoMove = gm().firstUndoMove = gm().Snapshot();
+  for (int i = 0; i < 2; ++i) gm().undoMoves.Push(gm().Snapshot());
   d().Pause(true);
   eng::files::Flush();  // the pause's save is on disk
   ASSERT_TRUE(SaveGameSystem::DoesSaveGameExist("FirstUndo"));

@@ -191,11 +191,11 @@ TEST_F(GameFlowTest, UndoWaitsForAMergeChainToEnd) {
   ASSERT_TRUE(d.SetBoard({",4,3,2", "", "", ""}, {",-1,-1,-1", "", "", ""}, ",2,1", ",-1,-1"));
   GiveUndos(1);
   ASSERT_TRUE(d.Drag(0));
-  ASSERT_TRUE(gm().AnimationInProgress);
+  ASSERT_TRUE(gm().IsAnimationInProgress());
   EXPECT_FALSE(gm().Undo());
   EXPECT_EQ(gm().undoAvailable, 1);
   ASSERT_TRUE(d.Settle());
-  EXPECT_FALSE(gm().lockCards[0]);
+  EXPECT_FALSE(gm().GetLockCards()[0]);
   EXPECT_TRUE(gm().Undo());
   d.Settle();
   EXPECT_EQ(Columns(d.State())[0], (std::vector<int>{16, 8, 4}));
@@ -235,7 +235,7 @@ TEST_F(GameFlowTest, GameOverTestCases) {
   }
   // A deck whose front card is gone counts as a dead end.
   gm().endGame = gm().IsDeadEnd = false;
-  gm().deckCardSlot[0]->cards.resize(1);
+  gm().GetDecks()[0]->cards.resize(1);
   EXPECT_TRUE(gm().CheckGameOver());
 }
 
@@ -247,7 +247,7 @@ TEST_F(GameFlowTest, SecondChanceTakesThreeCardsFromEveryColumnOneByOne) {
   gm().UseSecondChanceToken();
   EXPECT_FALSE(gm().IsDeadEnd);
   EXPECT_TRUE(gm().endGame);  // until the cards are gone
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(gm().ColumnSize[c], 7);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(gm().GetColumnSize()[c], 7);
   d.Frames(3);
   int flying = 0;
   for (auto* go : d.engine().FindGameObjectsWithTag("Card")) flying += go->GetComponent<Card>()->column >= 0;
@@ -270,7 +270,7 @@ TEST_F(GameFlowTest, EndingAGameReportsItResetsTheSaveAndTheNextLaunchStartsAfre
   std::string col = ",9,10,9,10,9,10,9,10,9,10", t = ",-1,-1,-1,-1,-1,-1,-1,-1,-1,-1";
   ASSERT_TRUE(d.SetBoard({col, col, col, col}, {t, t, t, t}, ",6,5", ",-1,-1"));
   GiveUndos(2);
-  gm().firstUndoMove = gm().Snapshot();
+  gm().undoMoves.Push(gm().Snapshot());
   gm().ChangeScore(1234);
   gm().lvlSys->SetCurrentLevel(5);
   int sessions = Global::GetGameSession();
@@ -279,7 +279,7 @@ TEST_F(GameFlowTest, EndingAGameReportsItResetsTheSaveAndTheNextLaunchStartsAfre
   EXPECT_EQ(eng::PlayerPrefs::GetInt("GameSession"), sessions + 1);
   EXPECT_NE(std::find(events->events().begin(), events->events().end(), "gameFinished:score=1234"),
             events->events().end());
-  EXPECT_FALSE(gm().firstUndoMove.has_value());
+  EXPECT_FALSE(gm().undoMoves.firstUndoMove().has_value());
   EXPECT_FALSE(SaveGameSystem::DoesSaveGameExist("FirstUndo"));
   d.Seconds(20);  // the cards flip away and the lose menu shows
 
@@ -289,7 +289,7 @@ TEST_F(GameFlowTest, EndingAGameReportsItResetsTheSaveAndTheNextLaunchStartsAfre
   for (auto& col2 : Columns(s)) EXPECT_TRUE(col2.empty());
   EXPECT_EQ(gm().lvlSys->CurrentLevel, 5);
   EXPECT_EQ(gm().lvlSys->XPCount, 0);
-  EXPECT_FALSE(gm().firstUndoMove.has_value());
+  EXPECT_FALSE(gm().undoMoves.firstUndoMove().has_value());
   eng::PublisherSdk::Set(nullptr);
 }
 

@@ -346,9 +346,9 @@ TEST_F(LevelPools, OneUndoCardAtATimeAndNoneWhileTheUndoChargesAreFull) {
 
   // Full charges stop it as well, even once the first one is gone.
   lvl().UndoSpawned = false;
-  gm().undoAvailable = gm().MaxUndo;
+  gm().undoAvailable = gm().play.MaxUndo;
   for (int i = 0; i < 10; ++i) EXPECT_EQ(lvl().GetCardTypeToSpawn(), CardType::Normal);
-  gm().undoAvailable = gm().MaxUndo - 1;
+  gm().undoAvailable = gm().play.MaxUndo - 1;
   EXPECT_EQ(lvl().GetCardTypeToSpawn(), CardType::Undo);
 }
 
@@ -479,7 +479,7 @@ TEST_F(PopupQueue, PanelsAMoveRaisesWaitForItsChainAndItsCelebration) {
   lvl().Levels[0].XP = 10;
   ASSERT_TRUE(driver_->Drag(0));
   driver_->Frames(2);
-  EXPECT_TRUE(gm().AnimationInProgress);
+  EXPECT_TRUE(gm().IsAnimationInProgress());
   EXPECT_TRUE(Queue()["onScreen"].is_null()) << "the chain plays in sight";
   EXPECT_EQ(Queue()["pending"], (json{"LevelUp"}));
   ASSERT_TRUE(driver_->Settle());

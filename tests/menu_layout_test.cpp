@@ -113,7 +113,7 @@ TEST_F(MenuLayout, EveryScreenShapeKeepsTheHudOnScreenAndClearOfAFullBoard) {
     std::vector<Rect2> columns;
     Rect2 board{{1e9f, 1e9f}, {-1e9f, -1e9f}};
     for (int c = 0; c < GameManager::kColumns; ++c) {
-      ASSERT_EQ(gm->ColumnSize[c], 10);
+      ASSERT_EQ(gm->GetColumnSize()[c], 10);
       Rect2 col = CardRect(*gm->slots[c]);
       for (Card* card = gm->slots[c].get(); card; card = card->cardAbove.get()) {
         Rect2 r = CardRect(*card);

@@ -277,6 +277,9 @@ TEST_F(RenderTest, TextGrowingInIsRasterisedAtAFewSizesAndExactlyAtRest) {
     return &tm;
   };
   TextMesh* tm = label();
+  // An engine before this one (a relaunch) had counted far more frames.
+  FontCache::Instance().SteadySize(0, 10, 1000000);
+  FontCache::Instance().EndFrame();
   const int before = FontCache::Instance().rasterised();
   for (int i = 0; i <= 40; ++i) {
     const float s = 0.5f + 0.5f * static_cast<float>(i) / 40;

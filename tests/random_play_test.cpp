@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "devtools/random_play.hpp"
 #include "test_support.hpp"
@@ -26,6 +28,11 @@ TEST(RandomPlay, ScriptsThatOnceFailedHoldUnderItsChecks) {
       // A restart deals the new game over a few frames; the recording's first
       // wait runs from the game's start, not from after the deal.
       {"a game ended mid-deal, just after a restart", 1013, {"relaunch", "key p", "tap RestartButton", "pad up"}},
+      // A time challenge started from the pause menu's list and paused at once:
+      // its clock shows the time it holds, not the text it had before.
+      {"a time challenge paused before its clock's first tick", 11831,
+       {"start", "tap PauseButton", "tap ChallengesButton", "tap ChallengeItem 5", "tap ChallengesButton", "key p",
+        "settle"}},
       // An advert shown between drops, its countdown and the network changing under it.
       {"an advert mid-game", 308,
        {"menu", "tap PlayButton", "settle", "tap ThemesPlayButton", "settle", "close", "settle", "key up", "settle",
@@ -45,6 +52,142 @@ TEST(RandomPlay, ScriptsThatOnceFailedHoldUnderItsChecks) {
     EXPECT_TRUE(report.findings.empty()) << out.str();
     EXPECT_GE(report.replays, 1);
   }
+}
+
+// A keen player's game to its game over, the second chance taken by a key and
+// cards dropped straight after it while its removals still run: the
+// replay must press Continue in the frame the press did, or the removals draw
+// their pauses a frame late and the next deals differ (shrunk from 212 lines).
+TEST(RandomPlay, ASecondChanceWithDropsStraightAfterItReplays) {
+  testsupport::QuietLog quiet;
+  std::istringstream text(R"(menu
+pad a
+settle
+pad a
+settle
+pad a
+drag 1
+settle
+drag 3
+drag 0
+drag 0
+drag 1
+drag 3
+drag 2
+settle
+drag 2
+settle
+drag 0
+drag 3
+drag 2
+settle
+drag 3
+settle
+settle
+drag 3
+drag 3
+drag 3
+settle
+drag 2
+settle
+drag 3
+settle
+drag 1
+settle
+drag 1
+drag 3
+drag 0
+drag 2
+drag 0
+drag 0
+drag 3
+drag 3
+settle
+key enter
+seconds 6
+touch 0.309017 0.590872
+drag 1
+drag 1
+drag 0
+drag 0
+settle
+drag 0
+settle
+drag 0
+settle
+drag 1
+settle
+drag 3
+drag 3
+drag 2
+drag 2
+drag 0
+drag 2
+drag 0
+pause
+resume
+settle
+drag 1
+key enter
+drag 2
+drag 0
+drag 1
+key space
+settle
+key enter
+drag 1
+settle
+drag 3
+drag 2
+settle
+drag 2
+settle
+drag 1
+drag 2
+settle
+drag 1
+settle
+drag 3
+settle
+drag 2
+settle
+drag 2
+drag 0
+drag 2
+drag 3
+settle
+drag 3
+settle
+drag discard
+drag 2
+drag 0
+drag 1
+drag 3
+drag 1
+drag 0
+drag 1
+settle
+drag 3
+settle
+drag 0
+settle
+drag 0
+settle
+drag 2
+settle
+close
+key enter
+drag 3
+drag 2
+drag 2
+drag 3)");
+  RandomPlayOptions options;
+  options.seed = 2009;
+  for (std::string line; std::getline(text, line);) options.script.push_back(line);
+  std::ostringstream out;
+  RandomPlayReport report = RandomPlay(options, out);
+  EXPECT_TRUE(report.findings.empty()) << out.str();
+  EXPECT_GE(report.replays, 1);
 }
 
 }  // namespace

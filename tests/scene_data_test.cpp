@@ -45,6 +45,12 @@ struct Tuned {
   float speed = 12;
   eng::Vec3 offset{0, -0.7f, 0};
   bool on = true;
+  template <class Read>
+  void Fields(Read&& read) {
+    read("speed", speed);
+    read("offset", offset);
+    read("on", on);
+  }
 };
 
 TEST(SceneDataRead, OverridesOnlyWhatTheDataSetsInTheRightKind) {
@@ -66,11 +72,7 @@ TEST(SceneDataRead, OverridesOnlyWhatTheDataSetsInTheRightKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::size_t before = log.lines().size();
-    Tuned t;
-    SceneData d(c.data);
-    d.Override("speed", t.speed);
-    d.Override("offset", t.offset);
-    d.Override("on", t.on);
+    const Tuned t = SceneData(c.data).Fields<Tuned>();
     EXPECT_EQ(t.speed, c.expect.speed);
     EXPECT_EQ(t.offset.y, c.expect.offset.y);
     EXPECT_EQ(t.on, c.expect.on);
@@ -279,6 +281,8 @@ TEST_F(SceneBuild, MissingDataFallsBackToTheComponentsOwnValues) {
       EXPECT_EQ(c->ExplosionDelay, own.ExplosionDelay);
       EXPECT_EQ(c->attachOffset, own.attachOffset);
     }
+  EXPECT_EQ(gm->play.holdTime, PlayTuning{}.holdTime);
+  EXPECT_EQ(gm->dealing.highCardsRange, DealTuning{}.highCardsRange);
 }
 
 }  // namespace

@@ -461,7 +461,7 @@ TEST_F(ThemeTest, ThemeMergeReachesTheBoardAndTheDiscardPile) {
   EXPECT_EQ(card->border->color, bare.PrimaryColor);
   EXPECT_EQ(card->text->font, "DejaVuSans-Bold");
   // The spawn deck's body takes the derived card back colour.
-  EXPECT_EQ(gm().deckCardSlot[0]->body->color, bare.SecondaryColor);
+  EXPECT_EQ(gm().GetDecks()[0]->body->color, bare.SecondaryColor);
 }
 
 // ---------------------------------------------------------------- applying

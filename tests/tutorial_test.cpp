@@ -69,8 +69,8 @@ TEST_F(TutorialTest, TheFirstGameShowsItsTutorialOnceEvenWhenNeverClosed) {
   // empty board, the first.
   GameManager& gm = *d->game();
   ASSERT_TRUE(d->Settle());
-  const eng::Vec2 card = Screen(gm.deckCardSlot[0]->cards.front()->transform().position());
-  ASSERT_GT((card - Screen(gm.deckCardSlot[0]->transform().position())).Length(), 100);
+  const eng::Vec2 card = Screen(gm.GetDecks()[0]->cards.front()->transform().position());
+  ASSERT_GT((card - Screen(gm.GetDecks()[0]->transform().position())).Length(), 100);
   const eng::Vec2 column = Screen(gm.slots[0]->transform().position());
   const float period = panel().handPeriod;
   auto near = [](eng::Vec2 a, eng::Vec2 b) { return (a - b).Length() < 12; };

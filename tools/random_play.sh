@@ -9,7 +9,8 @@
 # prints the seed and a shrunk script. Last line:
 #   random play: G games, S steps, F findings
 # SEED sets the first seed (1), STEPS the inputs a session tries (160), JOBS the
-# processes (4); CASCADE_BIN runs an already built binary.
+# processes (4), WINDOW the sessions in the window (a tenth, at least one);
+# CASCADE_BIN runs an already built binary.
 set -uo pipefail
 games=${1:-2000}
 seed=${SEED:-1}
@@ -20,7 +21,7 @@ cd "$(dirname "$0")/.."
 soak_setup asan
 export ASAN_OPTIONS=detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 
-window=$(( games / 10 )); [ "$window" -lt 1 ] && window=1
+window=${WINDOW:-$(( games / 10 ))}; [ "$window" -lt 1 ] && window=1; [ "$window" -gt "$games" ] && window=$games
 headless=$(( games - window ))
 start=$(date +%s)
 
@@ -75,6 +76,14 @@ if grep -l 'ERROR: AddressSanitizer\|runtime error:' "$work"/err*.txt >/dev/null
   F=$((F + 1))
 fi
 F=$((F + killFailures))
+# The parts' tallies summed: game overs, new games and replays, inputs by kind.
+cat "$work"/part*.txt "$work/window.txt" 2>/dev/null | awk '
+  /^sessions reaching a game over/ { over += $6; fresh += $13; replays += $NF }
+  /^inputs by kind:/ { sub(/^inputs by kind: */, ""); n = split($0, kinds, ";");
+    for (i = 1; i <= n; i++) { k = kinds[i]; gsub(/^ +| +$/, "", k); if (k == "") continue;
+      c = k; sub(/.* /, "", c); sub(/ [0-9]+$/, "", k); sum[k] += c } }
+  END { printf "sessions reaching a game over %d, starting a new game after it %d, recorded games played back %d\n", over, fresh, replays;
+    printf "inputs by kind:"; for (k in sum) printf " %s %d;", k, sum[k]; printf "\n" }'
 echo "window sessions $window, kills $kills (failed checks $killFailures), $(( $(date +%s) - start ))s"
 echo "random play: $G games, $S steps, $F findings"
 [ "$F" -eq 0 ]

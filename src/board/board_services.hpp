@@ -11,6 +11,7 @@
 #include "board/board_look.hpp"
 #include "board/card_type.hpp"
 #include "board/card_types.hpp"
+#include "board/undo_history.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/math.hpp"
@@ -162,13 +163,6 @@ class BoardCardBack : public eng::Component {
 class BoardExplosion : public eng::Component {
  public:
   virtual void Explode(eng::Color c, bool attract) = 0;
-};
-
-// Where a challenge's dealing stands: cards dealt against the budget and the
-// place in its fixed sequence. An undo puts it back with the board.
-struct ChallengeDeal {
-  int cardsSpawned = 0;
-  int spawnListCount = 0;
 };
 
 // The challenge being played, as the board deals and scores it. The challenge

@@ -448,10 +448,6 @@ void Card::Merge(Card* t) {
       eng::Log::Info("Played Card");
     }
   }
-  if (outcome.addsUndo) {
-    if (auto* lvl = Singleton<BoardLevels>::instance()) lvl->SetUndoSpawned(false);
-    if (gm) gm->AddUndo();
-  }
   if (t->Type == CardType::Wild) t->value = value;
   if (outcome.wild)
     if (auto* s = Sound()) s->MergeWildCard();
@@ -459,9 +455,9 @@ void Card::Merge(Card* t) {
     // A card made before the scene's currency manager started took no reference.
     if (!m_currencyManager) m_currencyManager = BoardCurrency::registered;
     if (m_currencyManager) m_currencyManager->PayDiamondCard(transform().position());
-    if (gm) gm->DiamondCardsPaid(*this, *t);
   }
   const BoardLook* look = CurrentLook();
+  const PlayTuning* tuning = gm ? &gm->play : nullptr;
   eng::Color fxColor = eng::Color::White();
   if (look && value >= 1 && static_cast<std::size_t>(value - 1) < look->CardColors.size())
     fxColor = look->CardColors[value - 1];
@@ -471,25 +467,26 @@ void Card::Merge(Card* t) {
     transform().SetPosition(t->transform().position());
     eng::Vec3 bombAt = (Type == CardType::Bomby ? transform().position() : t->transform().position()) +
                        eng::Vec3(0, 0, -40);
-    if (gm && gm->PowerUpExplosions && look) MakeEffect(look->BombExplosion, bombAt, fxColor);
+    if (tuning && tuning->PowerUpExplosions && look) MakeEffect(look->BombExplosion, bombAt, fxColor);
     if (auto* s = Sound()) s->BombSound();
-    if (gm) gm->BombColumn(t->column);
   } else {
     passCard = t;
     ReactivateAboveBox();
     transform().SetPosition(t->transform().position());
     t->MergingCardType = Type;
-    if (gm && gm->PowerUpExplosions && outcome.wild && look)
+    if (tuning && tuning->PowerUpExplosions && outcome.wild && look)
       MakeEffect(look->WildCardExplosion, transform().position(), fxColor);
-    if (gm && gm->MergeExplosions && outcome.mergeBurst && look)
+    if (tuning && tuning->MergeExplosions && outcome.mergeBurst && look)
       MakeEffect(look->CardExplosion, transform().position(), fxColor);
-    StartMerge();
   }
+  // The board's part of the step, in one call: an undo charge, the paid
+  // Diamonds, the bombed column or the chain that now runs.
+  if (gm) gm->MergeStep(*this, *t, outcome);
+  if (!outcome.bomb) StartMerge();
   defaultPosition = t->defaultPosition;
 }
 
 void Card::StartMerge() {
-  if (auto* gm = GM()) gm->StartChain();
   if (anim && anim->HasState("Card Move Up"))
     anim->Play("Card Move Up");
   else
@@ -517,12 +514,10 @@ void Card::FinishMerge() {
 }
 
 void Card::IncrementValue() {
-  auto* gm = GM();
-  if (multiplier >= 2 && gm) gm->SpawnMultiplier(multiplier, transform().position());
   value += 1;
+  // The chain's label, the highest card and the points, in one call.
+  if (auto* gm = GM()) gm->MergeGrew(*this);
   if (value > kTopValue) return;
-  GameManager::CheckHighestValue(value);
-  if (gm) gm->ChangeScore(TrueValue() * multiplier);
   Type = MergedType(Type, MergingCardType);
   UpdateValue();
   ReactivateBox();

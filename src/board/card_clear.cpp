@@ -80,7 +80,7 @@ void Card::FlipCard2048() {
   }
   if (gm && value > 9 && !gm->endGame) {
     gm->SetColumnBusy(column, false);
-    if (gm->VFX2048MergeWithScore) gm->IncrementMultiplier();
+    if (gm->play.VFX2048MergeWithScore) gm->IncrementMultiplier();
   }
   RemoveCard(true);
 }

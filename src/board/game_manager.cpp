@@ -196,6 +196,25 @@ BoardState GameManager::Board() const {
   return board;
 }
 
+void GameManager::MergeStep(const Card& moving, const Card& target, const MergeOutcome& outcome) {
+  if (outcome.addsUndo) {
+    if (auto* levels = Singleton<BoardLevels>::instance()) levels->SetUndoSpawned(false);
+    AddUndo();
+  }
+  if (outcome.paysDiamonds) DiamondCardsPaid(moving, target);
+  if (outcome.bomb)
+    BombColumn(target.column);
+  else
+    StartChain();
+}
+
+void GameManager::MergeGrew(const Card& grown) {
+  if (grown.multiplier >= 2) SpawnMultiplier(grown.multiplier, grown.transform().position());
+  if (grown.value > kTopValue) return;
+  CheckHighestValue(grown.value);
+  ChangeScore(grown.TrueValue() * grown.multiplier);
+}
+
 void GameManager::SetColumnBusy(int column, bool busy) {
   if (OnBoard(column)) lockCards[column] = busy;
 }

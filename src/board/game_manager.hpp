@@ -10,7 +10,9 @@
 #include "board/board_services.hpp"
 #include "app/game_session.hpp"
 #include "board/card_type.hpp"
+#include "board/game_tuning.hpp"
 #include "board/main_save.hpp"
+#include "board/undo_history.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/math.hpp"
@@ -45,19 +47,11 @@ class GameManager : public GameSession {
   // The scene's loader; the app root's stands in where the scene sets none.
   eng::Ref<LevelManager> LvlMan;
   eng::PrefabRef cardTemplate;
-  float pointerOffset = 2;
   std::array<eng::Ref<Card>, kColumns> slots;
-  std::array<eng::Ref<Card>, kColumns> defaultSlots;
-  std::array<int, kColumns> ColumnSize{};
-  std::array<bool, kColumns> lockCards{};
   int MaxColumnSize = 10;
-  bool moveCards = false;
-  bool AnimationInProgress = false;
   bool endGame = false;
   bool IsDeadEnd = false;
   bool BlockInput = false;
-  std::vector<eng::Ref<Deck>> deckCardSlot;
-  eng::Ref<BoardDiscardPile> discardB;
   // The card the touch holds, from the touch that picked it to its release.
   struct DragState {
     bool isDragging = false;
@@ -66,8 +60,6 @@ class GameManager : public GameSession {
     float lastTime = 0;  // how long it has been held
   };
   DragState drag;
-  float holdTime = 0.1f;
-  bool EnablePowerUpPopups = false;
   eng::Event<> onGameReset;
   eng::Ref<BoardTutorials> tutorialManager;
   eng::Ref<eng::SpriteRenderer> GameLogoOverlay;
@@ -75,14 +67,12 @@ class GameManager : public GameSession {
   eng::Ref<eng::Text> CardsCount;
   eng::Ref<eng::GameObject> m_cardRefresh;
 
+  // The scene's "dealing" and "play" sections.
+  DealTuning dealing;
+  PlayTuning play;
+
   // Dealing.
-  bool spawnCards = false;
-  bool spawnHighCards = false;
-  int highCardsTrigger = 4;
-  std::array<int, 2> highCardsRange{7, 10};
   int hCCounter = 0;
-  int spawnEqual = -1;
-  std::array<int, 11> spawnChances{};
   static int highestValue;
   // Cards that reached 2048 in this scene's game (highestValue is kept from
   // game to game, so it cannot tell); the balance report counts them.
@@ -92,11 +82,6 @@ class GameManager : public GameSession {
   static std::optional<std::vector<CardType>> customSpawnCardTypes;
   static int customSpawnCount;
 
-  // Merging effects.
-  bool MergeExplosions = true;
-  bool PowerUpExplosions = true;
-  bool VFX2048MergeWithScore = false;
-
   // Score and multiplier.
   eng::Vec3 targetScore;
   eng::Vec2 score;
@@ -104,28 +89,12 @@ class GameManager : public GameSession {
   int totalScore = 0;
   eng::Ref<BoardMultiplierBadge> cardMultiplierSlotAlt;
   eng::PrefabRef multiplierTemplate;
-  bool multiplierAnimating = false;
-
-  // Game over.
-  std::array<float, 2> timeRange{0, 0};
-  float waitTime = 2;
-  // However full the board, its cards flip away within about this long; 0 keeps timeRange's own pace.
-  float loseFlipSeconds = 0;
-  int secondChanceDestroyNo = 3;
-  std::vector<eng::Ref<eng::GameObject>> cardStore;
 
   // Undo and saving.
-  int MaxUndo = 2;
   eng::Ref<class UndoButton> UndoButton;
   int undoAvailable = 0;
-  std::optional<MainSave> firstUndoMove;
-  std::optional<MainSave> secondUndoMove;
-  // In a challenge, where its dealing stood at each snapshot.
-  std::optional<ChallengeDeal> firstUndoDeal;
-  std::optional<ChallengeDeal> secondUndoDeal;
-  static constexpr int kSaveFileVersion = 1;
-  int SaveFileVersion = kSaveFileVersion;
-  bool m_saving = false;
+  // firstUndoMove and secondUndoMove, with a challenge's dealing at each.
+  UndoHistory undoMoves;
   bool IsSaving() const override { return m_saving; }
 
   void Awake() override;
@@ -149,8 +118,6 @@ class GameManager : public GameSession {
   // Something of the interface lies over the spawn deck, where a touch on
   // the front card would land: it has the keys.
   bool FrontCardCovered() const;
-  // The column the arrows (d-pad) have chosen; -1 while none shows.
-  int keyColumn = -1;
   void Advance();
   void CardSpawn();
 
@@ -167,7 +134,12 @@ class GameManager : public GameSession {
   void RefreshCard();
   int DrawTableValue();
 
-  // Merging.
+  // Merging. A merge step reaches the board twice: as it starts (MergeStep:
+  // an Undo card's charge, the Diamonds paid, the bombed column or the chain
+  // that now runs) and as the receiving card grows (MergeGrew: the chain's
+  // label, the highest card, the points); the chain's end settles the column.
+  void MergeStep(const Card& moving, const Card& target, const MergeOutcome& outcome);
+  void MergeGrew(const Card& grown);
   void BombColumn(int columnID);
 
   // Score.
@@ -239,6 +211,19 @@ class GameManager : public GameSession {
 
   // The board as a value, read from the live columns and decks.
   BoardState Board() const;
+  // The board's shared state, written by the controller alone (the cards
+  // report through the column operations below).
+  const std::array<int, kColumns>& GetColumnSize() const { return ColumnSize; }
+  const std::array<bool, kColumns>& GetLockCards() const { return lockCards; }
+  Card* GetDefaultSlot(int column) const { return column >= 0 && column < kColumns ? defaultSlots[column].get() : nullptr; }
+  // A merge chain runs.
+  bool IsAnimationInProgress() const { return AnimationInProgress; }
+  bool IsMultiplierAnimating() const { return multiplierAnimating; }
+  // The spawn decks; entry 0 deals the card the player plays.
+  const std::vector<eng::Ref<Deck>>& GetDecks() const { return deckCardSlot; }
+  BoardDiscardPile* GetDiscardPile() const { return discardB.get(); }
+  // The column the arrows (d-pad) have chosen; -1 while none shows.
+  int GetKeyColumn() const { return keyColumn; }
 
   // The columns, as the cards report on them; an index outside 0..3 is ignored.
   void SetColumnBusy(int column, bool busy);
@@ -247,10 +232,8 @@ class GameManager : public GameSession {
   void SettleColumn(int column);
   void SetColumnLast(int column, Card* card);
   void SetColumnSize(int column, int size);
-  void StartChain() { AnimationInProgress = true; }
 
   bool IsRegularGame() const;
-  bool recorded_ = false;  // this game told the recorder it began
   // No chain, lock, card removal or waiting celebration.
   bool BoardAtRest() const;
   // Nothing on the board moves at all: also no tween, glide or card animation,
@@ -269,6 +252,19 @@ class GameManager : public GameSession {
   void RemovalEnded() { --removalsRunning_; }
 
  private:
+  void StartChain() { AnimationInProgress = true; }
+  std::array<eng::Ref<Card>, kColumns> defaultSlots;
+  std::array<int, kColumns> ColumnSize{};
+  std::array<bool, kColumns> lockCards{};
+  bool AnimationInProgress = false;
+  std::vector<eng::Ref<Deck>> deckCardSlot;
+  eng::Ref<BoardDiscardPile> discardB;
+  bool multiplierAnimating = false;
+  std::vector<eng::Ref<eng::GameObject>> cardStore;
+  bool m_saving = false;
+  int keyColumn = -1;
+  bool recorded_ = false;  // this game told the recorder it began
+
   eng::Routine DestroyCardsByBomb(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot);
   // Flips the cards away one by one; then the slot's glow goes and endGame clears.
   eng::Routine DestroyCards(std::vector<eng::Ref<Card>> cards, eng::Ref<Card> slot = nullptr, bool quiet = false);

@@ -14,7 +14,7 @@ namespace cascade {
 
 void GameManager::CardSpawn() {
   PlayCardSpawnCheck(drag.targetScript.get());
-  if (spawnCards) SpawnCardBoard();
+  if (dealing.spawnCards) SpawnCardBoard();
   CheckGameOver();
 }
 
@@ -33,7 +33,7 @@ void GameManager::InitSpawnCards() {
 }
 
 int GameManager::DrawTableValue() {
-  return TableValue(spawnChances, eng::rng().Range(0, TableRollLimit(highestValue)));
+  return TableValue(dealing.spawnChances, eng::rng().Range(0, TableRollLimit(highestValue)));
 }
 
 void GameManager::SpawnCard(int index, int overrideVal) {
@@ -66,7 +66,7 @@ void GameManager::SpawnCard(int index, int overrideVal) {
     customSpawnCard = false;
   }
   int value = overrideVal;
-  if (value == -1) value = spawnEqual >= 0 ? GetRandomCardValue() : DrawTableValue();
+  if (value == -1) value = dealing.spawnEqual >= 0 ? GetRandomCardValue() : DrawTableValue();
   deck->SpawnCard(cardTemplate, value);
 }
 
@@ -90,11 +90,11 @@ void GameManager::PlayCardSpawnCheck(Card* card) {
   deck->RemoveCardFromDeck(card);
   int o = -1;
   // Top-up deals do not count towards the high card; only replacements do.
-  if (spawnHighCards) {
+  if (dealing.spawnHighCards) {
     hCCounter += 1;
-    if (hCCounter >= highCardsTrigger) {
+    if (hCCounter >= dealing.highCardsTrigger) {
       hCCounter = 0;
-      if (auto bounds = HighCardDraw(highCardsRange, highestValue)) o = eng::rng().Range(bounds->first, bounds->second);
+      if (auto bounds = HighCardDraw(dealing.highCardsRange, highestValue)) o = eng::rng().Range(bounds->first, bounds->second);
     }
   }
   SpawnCard(i, o);
@@ -128,7 +128,7 @@ void GameManager::OnCardSpawn(CardType type) {
     if (CardsCount) CardsCount->text = std::to_string(challenge->CardsRemaining());
     return;
   }
-  if (!IsRegularGame() || !EnablePowerUpPopups) return;
+  if (!IsRegularGame() || !dealing.EnablePowerUpPopups) return;
   const CardTypeInfo* info = InfoOf(type);
   const char* key = info ? info->introducedKey : nullptr;
   if (!key || eng::PlayerPrefs::GetInt(key, 0) == 1) return;

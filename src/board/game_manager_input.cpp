@@ -48,7 +48,7 @@ void GameManager::CheckInput() {
       if (go->CompareTag("Card") && card) {
         drag.targetScript = card;
         bool onHold = card->cardAbove && card->cardAbove->gameObject()->CompareTag("Hold");
-        if (moveCards || onHold) {
+        if (play.moveCards || onHold) {
           card->ReactivateAboveBox();
           drag.isDragging = true;
           drag.targetShape = go;
@@ -80,14 +80,14 @@ void GameManager::CheckInput() {
   if (!drag.targetShape) return;
   drag.lastTime += eng::time().deltaTime;
   Card* held = drag.targetScript.get();
-  if (drag.isDragging && drag.lastTime > holdTime && held) {
-    eng::Vec3 at = cam->ScreenToWorldPoint({p.x, p.y, 40}) + eng::Vec3::Up() * pointerOffset;
+  if (drag.isDragging && drag.lastTime > play.holdTime && held) {
+    eng::Vec3 at = cam->ScreenToWorldPoint({p.x, p.y, 40}) + eng::Vec3::Up() * play.pointerOffset;
     drag.targetShape->transform().SetPosition(at);
     held->isDragged = true;
   }
   if (!ended) return;
   // A touch shorter than the hold time was a tap: nothing moves.
-  if (drag.lastTime > holdTime && drag.isDragging && held) Drop(held);
+  if (drag.lastTime > play.holdTime && drag.isDragging && held) Drop(held);
   ReleaseHeld();
 }
 
@@ -202,7 +202,7 @@ bool GameManager::DropFrontOn(int column) {
   drag.targetShape = card->gameObject();
   drag.isDragging = true;
   card->gameObject()->transform().SetParent(nullptr);
-  eng::Vec3 up = eng::Vec3::Up() * pointerOffset;
+  eng::Vec3 up = eng::Vec3::Up() * play.pointerOffset;
   eng::Vec2 finger = ScreenOf(*cam, target->position() - up);
   card->gameObject()->transform().SetPosition(cam->ScreenToWorldPoint({finger.x, finger.y, 40}) + up);
   Drop(card);

@@ -45,7 +45,7 @@ eng::Routine GameManager::DestroyCards(std::vector<eng::Ref<Card>> cards, eng::R
   co_await eng::EndOfFrame{};
   for (auto& c : cards) {
     if (c) c->GameOver(quiet);
-    co_await eng::Seconds{eng::rng().Range(timeRange[0], timeRange[1])};
+    co_await eng::Seconds{eng::rng().Range(play.timeRange[0], play.timeRange[1])};
   }
   if (slot) slot->DisableGlow();
   endGame = false;
@@ -76,7 +76,7 @@ void GameManager::SecondChanceReset() {
   std::vector<eng::Ref<Card>> removed;
   for (int i = 0; i < kColumns; ++i) {
     int n = 0;
-    for (int k = 0; k < secondChanceDestroyNo; ++k) {
+    for (int k = 0; k < play.secondChanceDestroyNo; ++k) {
       Card* last = slots[i].get();
       // A column never holds fewer cards than this at a dead end; stop at the base all the same.
       if (!last || last->IsColumnBase()) break;
@@ -123,9 +123,9 @@ eng::Routine GameManager::RandomExplode() {
   cardStore.clear();
   for (auto* go : eng::engine().FindGameObjectsWithTag("Card")) cardStore.push_back(go);
   auto store = cardStore;
-  const float mean = (timeRange[0] + timeRange[1]) / 2;
+  const float mean = (play.timeRange[0] + play.timeRange[1]) / 2;
   const float whole = mean * static_cast<float>(store.size());
-  const float pace = loseFlipSeconds > 0 && whole > loseFlipSeconds ? loseFlipSeconds / whole : 1;
+  const float pace = play.loseFlipSeconds > 0 && whole > play.loseFlipSeconds ? play.loseFlipSeconds / whole : 1;
   flippingAway_ = true;
   skipFlips_ = false;
   for (auto& go : store) {
@@ -133,10 +133,10 @@ eng::Routine GameManager::RandomExplode() {
     if (go)
       if (Card* c = go->GetComponent<Card>()) c->GameOver(skipFlips_);
     // Drawn even when skipped, so a tap changes no later draw.
-    const float pause = eng::rng().Range(timeRange[0], timeRange[1]) * pace;
+    const float pause = eng::rng().Range(play.timeRange[0], play.timeRange[1]) * pace;
     if (!skipFlips_) co_await eng::Seconds{pause};
   }
-  co_await eng::Seconds{skipFlips_ ? std::min(waitTime, kSkippedWait) : waitTime};
+  co_await eng::Seconds{skipFlips_ ? std::min(play.waitTime, kSkippedWait) : play.waitTime};
   flippingAway_ = false;
   if (auto* hud = Hud()) hud->DisplayLoseMenu();
 }

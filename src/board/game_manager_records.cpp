@@ -24,7 +24,7 @@ MainSave GameManager::Snapshot() {
   MainSave s = MainSave::GetEmptySave();
   PopulateSaveGame(s);
   CollectCards(s);
-  s.Version = SaveFileVersion;
+  s.Version = play.SaveFileVersion;
   return s;
 }
 
@@ -32,15 +32,13 @@ void GameManager::Advance() {
   // Taken before a 2048's animation raises the multiplier, a snapshot would
   // undo that raise while keeping the cleared column.
   if (CheckGameOver() || AnimationInProgress || Multiplier2048Running()) return;
-  secondUndoMove = firstUndoMove;
-  firstUndoMove = Snapshot();
-  secondUndoDeal = firstUndoDeal;
-  firstUndoDeal.reset();
-  if (BoardChallenge* challenge = Challenge()) firstUndoDeal = challenge->DealPosition();
+  MainSave before = Snapshot();
+  BoardChallenge* challenge = Challenge();
+  undoMoves.Push(std::move(before), challenge ? std::optional(challenge->DealPosition()) : std::nullopt);
 }
 
 void GameManager::AddUndo() {
-  if (undoAvailable < MaxUndo) {
+  if (undoAvailable < play.MaxUndo) {
     eng::Log::Warning("Undo Reward added");
     undoAvailable += 1;
   } else {
@@ -65,13 +63,14 @@ bool GameManager::Undo() {
     refresh();
     return false;
   }
-  if (!firstUndoMove) {
+  std::optional<UndoHistory::Entry> undone = undoMoves.Pop();
+  if (!undone) {
     eng::Log::Info("Undo cannot find prevous moves");
     refresh();
     return false;
   }
   undoAvailable -= 1;
-  MainSave s = *firstUndoMove;
+  const MainSave& s = undone->board;
   // Gone at once, not at the frame's end: the rebuilt cards must not touch
   // them (each touch would glow and sound).
   for (auto* go : eng::engine().FindGameObjectsWithTag("Card")) {
@@ -103,15 +102,11 @@ bool GameManager::Undo() {
     ClearBoard();
     InitSpawnCards();
   }
-  if (BoardChallenge* challenge = Challenge(); challenge && firstUndoDeal) {
+  if (BoardChallenge* challenge = Challenge(); challenge && undone->deal) {
     // The cards the undone move dealt go back to the budget and the sequence.
-    challenge->RestoreDeal(*firstUndoDeal);
+    challenge->RestoreDeal(*undone->deal);
     if (CardsCount) CardsCount->text = std::to_string(challenge->CardsRemaining());
   }
-  firstUndoMove = secondUndoMove;
-  secondUndoMove.reset();
-  firstUndoDeal = secondUndoDeal;
-  secondUndoDeal.reset();
   refresh();
   return true;
 }
@@ -119,10 +114,11 @@ bool GameManager::Undo() {
 void GameManager::DiamondCardsPaid(const Card& moving, const Card& target) {
   // Its payout waits for a saved board without the card: saved once at rest.
   if (IsRegularGame()) payoutsUnsaved_ = true;
-  if (!firstUndoMove) return;
-  const BoardState first = ReadBoard(*firstUndoMove);
-  const std::optional<BoardState> second =
-      secondUndoMove ? std::optional<BoardState>(ReadBoard(*secondUndoMove)) : std::nullopt;
+  MainSave* newer = undoMoves.Newer();
+  MainSave* older = undoMoves.Older();
+  if (!newer) return;
+  const BoardState first = ReadBoard(*newer);
+  const std::optional<BoardState> second = older ? std::optional<BoardState>(ReadBoard(*older)) : std::nullopt;
   for (const Card* card : {&moving, &target}) {
     if (card->Type != CardType::Diamond) continue;
     // The newer snapshot is the board before this move: a card on the board
@@ -130,17 +126,12 @@ void GameManager::DiamondCardsPaid(const Card& moving, const Card& target) {
     CardPlace place = card->column >= 0 && card->Index >= 1 ? CardPlace{card->column, card->Index - 1} : CardPlace{};
     if (FaceAt(first, place) != CardFace{card->value, CardType::Diamond}) continue;
     if (second)
-      if (auto older = PlaceBefore(*second, first, place)) SpendDiamond(*secondUndoMove, *older);
-    SpendDiamond(*firstUndoMove, place);
+      if (auto before = PlaceBefore(*second, first, place)) SpendDiamond(*older, *before);
+    SpendDiamond(*newer, place);
   }
 }
 
-void GameManager::DiscardUndoSnapshots() {
-  firstUndoMove.reset();
-  secondUndoMove.reset();
-  firstUndoDeal.reset();
-  secondUndoDeal.reset();
-}
+void GameManager::DiscardUndoSnapshots() { undoMoves.Clear(); }
 
 // ---------------------------------------------------------------- the record
 
@@ -273,7 +264,7 @@ void GameManager::LoadSaveGame() {
   } else {
     const MainSave& s = *loaded;
     eng::Log::Info(eng::Str("LoadSave level : ", s.CurrentLevel));
-    if (s.Version < SaveFileVersion) {
+    if (s.Version < play.SaveFileVersion) {
       InitializeVariable(0, 1, 0, 1);
     } else if (s.score < 0 && s.CurrentLevel < 2) {
       InitializeVariable(s.XPCount, s.CurrentLevel, s.UndoCount, s.multiplier);
@@ -298,20 +289,17 @@ void GameManager::LoadSaveGame() {
         ClearBoard();
         InitSpawnCards();
       }
-      firstUndoMove = LoadRecord("FirstUndo");
-      secondUndoMove = LoadRecord("SecondUndo");
-      if (firstUndoMove) {
-        eng::Log::Info(eng::Str("Loaded FirstUndoMove. Score: ", firstUndoMove->score,
-                                ", Mulitplier: ", firstUndoMove->multiplier));
+      undoMoves.Restore(LoadRecord("FirstUndo"), LoadRecord("SecondUndo"));
+      if (const auto& first = undoMoves.firstUndoMove()) {
+        eng::Log::Info(eng::Str("Loaded FirstUndoMove. Score: ", first->score, ", Mulitplier: ", first->multiplier));
       } else {
         // No undo without the first snapshot; say which way it is missing.
         const bool there = SaveGameSystem::DoesSaveGameExist("FirstUndo");
         eng::Log::Error(std::string("Error : ") +
                         (there ? "FirstUndo could not be read" : "there is no FirstUndo save file") +
                         "; no undo snapshots  at GameManager.LoadSaveGame");
-        secondUndoMove.reset();
       }
-      if (firstUndoMove && !secondUndoMove && SaveGameSystem::DoesSaveGameExist("SecondUndo"))
+      if (undoMoves.Count() == 1 && SaveGameSystem::DoesSaveGameExist("SecondUndo"))
         eng::Log::Error("Error : SecondUndo could not be read; one undo snapshot  at GameManager.LoadSaveGame");
     }
   }
@@ -322,7 +310,7 @@ void GameManager::LoadSaveGame() {
 
 std::optional<MainSave> GameManager::LoadRecord(const std::string& name) const {
   std::optional<MainSave> s = SaveGameSystem::LoadGame(name);
-  if (s) TakeIntoRange(*s, {MaxUndo, highCardsTrigger});
+  if (s) TakeIntoRange(*s, {play.MaxUndo, dealing.highCardsTrigger});
   return s;
 }
 
@@ -348,9 +336,9 @@ void GameManager::SaveGame() {
       }
       s.UndoCount = undoAvailable;
     }
-    s.Version = SaveFileVersion;
-    if (firstUndoMove) SaveGameSystem::SaveGame(*firstUndoMove, "FirstUndo");
-    if (secondUndoMove) SaveGameSystem::SaveGame(*secondUndoMove, "SecondUndo");
+    s.Version = play.SaveFileVersion;
+    if (const auto& first = undoMoves.firstUndoMove()) SaveGameSystem::SaveGame(*first, "FirstUndo");
+    if (const auto& second = undoMoves.secondUndoMove()) SaveGameSystem::SaveGame(*second, "SecondUndo");
     // Saved mid-chain, the board may still hold a Diamond card that has paid
     // (a load would merge it again and pay again): its payout waits for rest.
     const bool atRest = GameEnded() || BoardAtRest();
@@ -386,7 +374,7 @@ void GameManager::OnApplicationQuit() {
 }
 
 MainSave GameManager::ResetRecord(int multiplier, int level) const {
-  return ResetRecordOf(multiplier, level, SaveFileVersion);
+  return ResetRecordOf(multiplier, level, play.SaveFileVersion);
 }
 
 MainSave GameManager::ResetRecordOf(int multiplier, int level, int saveFileVersion) {
@@ -404,7 +392,7 @@ MainSave GameManager::ResetRecordOf(int multiplier, int level, int saveFileVersi
   return s;
 }
 
-void GameManager::WipeData() { WipeAllData(SaveFileVersion); }
+void GameManager::WipeData() { WipeAllData(play.SaveFileVersion); }
 
 void GameManager::WipeAllData(int saveFileVersion) {
   eng::PlayerPrefs::DeleteAll();

@@ -71,7 +71,7 @@ void GameManager::IncrementMultiplier() {
 }
 
 void GameManager::IncrementMultiplierMidAnimation() {
-  if (!VFX2048MergeWithScore && cardMultiplierSlotAlt) cardMultiplierSlotAlt->IncrementMultiplier();
+  if (!play.VFX2048MergeWithScore && cardMultiplierSlotAlt) cardMultiplierSlotAlt->IncrementMultiplier();
 }
 
 bool GameManager::MultiplierShown() {

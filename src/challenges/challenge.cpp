@@ -94,9 +94,13 @@ int Challenge::GetNextSpawnCard() {
 void Challenge::ChallengeTimer() { ChallengeTimer(eng::time().deltaTime); }
 
 void Challenge::ChallengeTimer(float deltaTime) {
-  if (pauseTimer) return;
-  // The timer never shows less than nothing: it stops at 0.
-  timer = timer > deltaTime ? timer - deltaTime : 0;
+  // The timer never shows less than nothing: it stops at 0. Held (the pause
+  // menu open from the first frame on) it still shows what it holds.
+  if (!pauseTimer) timer = timer > deltaTime ? timer - deltaTime : 0;
+  ShowTimer();
+}
+
+void Challenge::ShowTimer() const {
   if (GUIMan* hud = Global::Hud(); hud && hud->m_timerText) hud->m_timerText->text = ToDisplay(timer);
 }
 

@@ -56,6 +56,8 @@ class Challenge {
   // One frame of a time challenge's timer, shown in the HUD.
   void ChallengeTimer();
   void ChallengeTimer(float deltaTime);
+  // The clock's text in the HUD from the timer.
+  void ShowTimer() const;
   int CardsRemaining() const { return TurnsRemaining() > 0 ? TurnsRemaining() : 0; }
   int TurnsRemaining() const { return maxSpawnCount - cardsSpawned; }
   void Reset();

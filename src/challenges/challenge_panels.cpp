@@ -203,6 +203,8 @@ void ChallengesPopupPanel::ShowOutcome(bool won) {
       if (image->gameObject() != callToAction->gameObject()) image->sprite = won ? playSprite : restartSprite;
   if (callToActionText) callToActionText->SetTerm(won ? nextTerm : retryTerm);
   if (closeWindow) closeWindow->gameObject()->SetActive(!won);
+  // Won, Next is the only way on: the back key presses it too, as it would the close.
+  if (callToAction) callToAction->back = won;
 }
 
 void ChallengesPopupPanel::Update() {

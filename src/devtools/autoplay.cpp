@@ -193,14 +193,14 @@ std::array<double, 12> DealOdds(const PolicyView& v) {
 PolicyView ViewOf(const GameManager& gm) {
   PolicyView v;
   v.board = gm.Board();
-  v.locked = gm.lockCards;
+  v.locked = gm.GetLockCards();
   v.maxColumnSize = gm.MaxColumnSize;
-  auto* pile = dynamic_cast<const DiscardButton*>(gm.discardB.get());
+  auto* pile = dynamic_cast<const DiscardButton*>(gm.GetDiscardPile());
   v.canDiscard = pile && !pile->IsDeplete() && pile->discardable;
   v.multiplier = std::max(1, gm.GetMultiplier());
-  v.spawnChances = gm.spawnChances;
+  v.spawnChances = gm.dealing.spawnChances;
   v.highestValue = GameManager::highestValue;
-  v.spawnEqual = gm.spawnEqual;
+  v.spawnEqual = gm.dealing.spawnEqual;
   return v;
 }
 

@@ -216,7 +216,7 @@ bool Driver::SetBoard(const std::vector<std::string>& columns, const std::vector
   for (auto* go : engine_->FindGameObjectsWithTag("Card")) engine_->Destroy(go);
   Frames(1);
   gm->ClearBoard();
-  for (auto& d : gm->deckCardSlot)
+  for (auto& d : gm->GetDecks())
     if (d) d->ClearCardsList();
   bool ok = gm->LoadSpawnCards(s) && gm->LoadCards(s);
   if (!ok) eng::Log::Error("Driver: the board could not be set from those strings");
@@ -251,8 +251,8 @@ void Driver::Touch(eng::Vec2 from, eng::Vec2 to, float holdSeconds) {
 
 bool Driver::DragPath(int column, eng::Vec2& from, eng::Vec2& to) const {
   GameManager* gm = game();
-  if (!gm || gm->deckCardSlot.empty() || !gm->deckCardSlot[0]) return false;
-  Deck* deck = gm->deckCardSlot[0].get();
+  if (!gm || gm->GetDecks().empty() || !gm->GetDecks()[0]) return false;
+  Deck* deck = gm->GetDecks()[0].get();
   if (deck->cards.empty() || !deck->cards.front()) {
     eng::Log::Warning("Driver: the deck has no front card");
     return false;
@@ -260,15 +260,15 @@ bool Driver::DragPath(int column, eng::Vec2& from, eng::Vec2& to) const {
   Card* front = deck->cards.front().get();
   eng::Vec3 target;
   if (column < 0) {
-    if (!gm->discardB) return false;
-    target = gm->discardB->transform().position();
+    if (!gm->GetDiscardPile()) return false;
+    target = gm->GetDiscardPile()->transform().position();
   } else if (column < GameManager::kColumns && gm->slots[column]) {
     target = gm->slots[column]->transform().position();
   } else {
     return false;
   }
   // The held card rides above the finger, so aim the finger below the target.
-  target = target - eng::Vec3::Up() * gm->pointerOffset;
+  target = target - eng::Vec3::Up() * gm->play.pointerOffset;
   from = ScreenOf(front->transform().position());
   to = ScreenOf(target);
   return true;
@@ -277,7 +277,7 @@ bool Driver::DragPath(int column, eng::Vec2& from, eng::Vec2& to) const {
 bool Driver::Drag(int column) {
   eng::Vec2 from, to;
   if (held_ || !DragPath(column, from, to)) return false;
-  Touch(from, to, game()->holdTime + 0.1f);
+  Touch(from, to, game()->play.holdTime + 0.1f);
   return true;
 }
 
@@ -288,7 +288,7 @@ bool Driver::Hold(int column) {
     return false;
   }
   if (!DragPath(column, from, to)) return false;
-  Carry(from, to, game()->holdTime + 0.1f, true);
+  Carry(from, to, game()->play.holdTime + 0.1f, true);
   held_ = {from, to};
   return true;
 }
@@ -319,11 +319,11 @@ bool Driver::CancelDrag() {
 
 bool Driver::TapDeckCard(std::size_t i) {
   GameManager* gm = game();
-  if (!gm || gm->deckCardSlot.empty() || !gm->deckCardSlot[0] || gm->deckCardSlot[0]->cards.size() <= i) return false;
-  Card* card = gm->deckCardSlot[0]->cards[i].get();
+  if (!gm || gm->GetDecks().empty() || !gm->GetDecks()[0] || gm->GetDecks()[0]->cards.size() <= i) return false;
+  Card* card = gm->GetDecks()[0]->cards[i].get();
   if (!card) return false;
   eng::Vec2 at = ScreenOf(card->transform().position());
-  Touch(at, at, gm->holdTime * 0.5f);
+  Touch(at, at, gm->play.holdTime * 0.5f);
   return true;
 }
 

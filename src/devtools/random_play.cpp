@@ -193,38 +193,53 @@ std::string NextInput(Driver& d, std::mt19937_64& rng, std::string& kind) {
                                 "right", "tab", "escape", "p", "ctrl+z"};
   static const char* kPad[] = {"a", "a", "b", "x", "y", "start", "up", "down", "left", "right", "back"};
   static const char* kAds[] = {"available", "unavailable", "offline", "failing"};
+  // A third of the inputs drop a card, so that a good share of sessions fill
+  // the board and meet the game-over offer between everything else.
   int roll = pick(100);
-  if (roll < 22) {
+  if (roll < 32) {
     kind = "drag";
     return "drag " + std::to_string(pick(4));
   }
-  if (roll < 25) return kind = "drag discard", "drag discard";
-  if (roll < 37) {
+  if (roll < 35) return kind = "drag discard", "drag discard";
+  if (roll < 47) {
     kind = "key";
     return std::string("key ") + kKeys[pick(static_cast<int>(std::size(kKeys)))];
   }
-  if (roll < 47) {
+  if (roll < 57) {
     kind = "pad";
     return std::string("pad ") + kPad[pick(static_cast<int>(std::size(kPad)))];
   }
-  if (roll < 57) {
+  if (roll < 67) {
     kind = "tap control";
     auto names = ReachableControls(d.engine());
     if (!names.empty()) return "tap " + names[pick(static_cast<int>(names.size()))];
     return "tap";
   }
-  if (roll < 63) return kind = "touch", "touch " + frac() + " " + frac();
-  if (roll < 67) return kind = "touch drag", "touch " + frac() + " " + frac() + " " + frac() + " " + frac();
-  if (roll < 69) return kind = "tap card", pick(2) ? "tap" : "tap next";
-  if (roll < 72) return kind = "ads", std::string("ads ") + kAds[pick(4)];
-  if (roll < 74) return kind = "pause", pick(2) ? "pause" : "resume";
-  if (roll < 75) return kind = "relaunch", "relaunch";
-  if (roll < 77) return kind = "close", "close";
-  if (roll < 80) return kind = "wait", "seconds " + std::to_string(1 + pick(6));
-  if (roll < 82) return kind = "frames", "frames " + std::to_string(1 + pick(20));
-  if (roll < 83) return kind = "theme list", "tap ThemesButton";
-  if (roll < 84) return kind = "challenges", "tap ChallengesButton";
+  if (roll < 73) return kind = "touch", "touch " + frac() + " " + frac();
+  if (roll < 77) return kind = "touch drag", "touch " + frac() + " " + frac() + " " + frac() + " " + frac();
+  if (roll < 79) return kind = "tap card", pick(2) ? "tap" : "tap next";
+  if (roll < 82) return kind = "ads", std::string("ads ") + kAds[pick(4)];
+  if (roll < 84) return kind = "pause", pick(2) ? "pause" : "resume";
+  if (roll < 85) return kind = "relaunch", "relaunch";
+  if (roll < 87) return kind = "close", "close";
+  if (roll < 90) return kind = "wait", "seconds " + std::to_string(1 + pick(6));
+  if (roll < 92) return kind = "frames", "frames " + std::to_string(1 + pick(20));
+  if (roll < 93) return kind = "theme list", "tap ThemesButton";
+  if (roll < 94) return kind = "challenges", "tap ChallengesButton";
   return kind = "settle", "settle";
+}
+
+// A keen player's input: a drop on a column with nothing open, else the
+// back key or the popup's close.
+std::string KeenInput(Driver& d, std::mt19937_64& rng, std::string& kind) {
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  if (OpenOverBoard(d.Snapshot()).empty()) {
+    kind = "drag";
+    return "drag " + std::to_string(pick(4));
+  }
+  static const char* kPutAway[] = {"key escape", "pad b", "close", "key enter", "pad a"};
+  kind = "put away";
+  return kPutAway[pick(static_cast<int>(std::size(kPutAway)))];
 }
 
 // Plays the lines in a fresh session; the first finding, if any.
@@ -247,9 +262,9 @@ std::optional<Found> Replay(std::uint64_t seed, const std::vector<std::string>& 
 // Removes pieces of the script while the same check still fails, halving the
 // piece down to one line; bounded in runs and time.
 std::vector<std::string> Shrink(std::uint64_t seed, std::vector<std::string> lines, const std::string& check,
-                                eng::Backend* window) {
+                                eng::Backend* window, int seconds) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::seconds(90);
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
   int runs = 0;
   for (std::size_t piece = std::max<std::size_t>(1, lines.size() / 2); piece >= 1; piece /= 2) {
     for (std::size_t at = 0; at < lines.size() && runs < 400 && Clock::now() < deadline;) {
@@ -296,9 +311,14 @@ RandomPlayReport RandomPlay(const RandomPlayOptions& options, std::ostream& out)
         if (!found) found = s.Run(line);
       int sinceProbe = 0;
       bool paused = false;
+      // A third of the players came to play: most of their inputs drop a card,
+      // or put away what opened, so their games fill the board and end.
+      const bool keen = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
       for (int step = 0; step < options.steps && !found; ++step) {
         std::string kind;
-        std::string line = NextInput(s.driver(), rng, kind);
+        std::string line = keen && std::uniform_int_distribution<int>(0, 9)(rng) < 8
+                               ? KeenInput(s.driver(), rng, kind)
+                               : NextInput(s.driver(), rng, kind);
         // A backgrounded app hears no touches or keys: it comes back first, or
         // the player's phone ends it.
         if (paused) {
@@ -329,7 +349,8 @@ RandomPlayReport RandomPlay(const RandomPlayOptions& options, std::ostream& out)
     if (f.check == "soft-lock")
       while (!f.script.empty() && (f.script.back().rfind("drag", 0) == 0 || f.script.back() == "settle"))
         f.script.pop_back();
-    if (options.shrink && options.script.empty()) f.script = Shrink(seed, f.script, f.check, options.window);
+    // A script given to run again is shrunk further, with more time for it.
+    if (options.shrink) f.script = Shrink(seed, f.script, f.check, options.window, options.script.empty() ? 90 : 600);
     if (f.check == "soft-lock") f.script.push_back(kProbe);
     out << "finding: " << f.check << " (seed " << seed << "): " << f.detail << "\n  script (" << f.script.size()
         << " lines, `cascade --random-play 1 --seed " << seed << " --script F`):\n";

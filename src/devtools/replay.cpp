@@ -475,17 +475,10 @@ namespace {
 // be had. `ended` hears how it ended; with a window, it then stays on the
 // last frame until the window is closed. `end` gets the records the player's
 // next game would start from, `over` whether the game ended.
-// Frames from the start of an action's touch to the frame that takes it: a
-// drag lets go after its hold, a control clicks as the touch lifts, a board
-// object takes the touch as it lands.
-int ActionFrames(Driver& driver, const std::string& line) {
-  if (line.rfind("drag", 0) == 0) return 1;  // played as its key, taken in the next frame
-  if (line.rfind("tap ", 0) == 0) {
-    eng::GameObject* go = driver.engine().Find(line.substr(4));
-    return go && go->GetComponent<eng::RectTransform>() ? 0 : 1;
-  }
-  return 0;
-}
+// Frames from playing an action to the frame that takes it: a drop is played
+// as its key and a control is pressed in the next frame's update, as the
+// touch or key that made them was taken within its frame.
+int ActionFrames(const std::string& line) { return line.rfind("drag", 0) == 0 || line.rfind("tap ", 0) == 0 ? 1 : 0; }
 
 // A recorded drop or control played the instant it was taken, whatever made
 // it (a drag's hold or a tap's lift would land it later, mid-move a different
@@ -510,7 +503,12 @@ bool ActNow(Driver& driver, const std::string& line) {
   eng::GameObject* go = driver.engine().Find(arg);
   auto* events = eng::EventSystem::current();
   auto* control = go && go->activeInHierarchy() ? go->GetComponent<eng::Selectable>() : nullptr;
-  return control && events && events->Press(control);
+  if (!control || !events || !events->Reachable(control)) return false;
+  // Pressed in the frame's own update: what it starts (a routine that waits
+  // for the frame's end) runs in the frame it did when played.
+  events->PressInNextUpdate(control);
+  driver.Frames(1);
+  return true;
 }
 
 bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<void(std::optional<ReplayFigures>)>& ended,
@@ -557,7 +555,7 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
         // Each action lands as long after the one before as it did when
         // played, even mid-move (a card dropped while the last one still
         // merges): the touch that makes it starts that much earlier.
-        double s = std::max(0.0, mark + wait - now() - ActionFrames(driver, line) * static_cast<double>(Driver::kFrame));
+        double s = std::max(0.0, mark + wait - now() - ActionFrames(line) * static_cast<double>(Driver::kFrame));
         // Headless the wait costs only frames: a timer the player waited out
         // (an advert's countdown) runs out in the replay too.
         if (!window) driver.Seconds(static_cast<float>(s));

@@ -122,14 +122,14 @@ nlohmann::json Describe(const GameManager& gm) {
     }
   };
   for (int c = 0; c < GameManager::kColumns; ++c) {
-    j["columns"][c]["ColumnSize"] = gm.ColumnSize[c];
-    j["columns"][c]["lockCards"] = gm.lockCards[c];
+    j["columns"][c]["ColumnSize"] = gm.GetColumnSize()[c];
+    j["columns"][c]["lockCards"] = gm.GetLockCards()[c];
     // The column's last card, its base when empty.
-    screen(j["columns"][c], gm.slots[c] ? gm.slots[c].get() : gm.defaultSlots[c].get());
+    screen(j["columns"][c], gm.slots[c] ? gm.slots[c].get() : gm.GetDefaultSlot(c));
   }
   // Each deck's front card.
-  for (std::size_t d = 0; d < gm.deckCardSlot.size() && d < j["decks"].size(); ++d)
-    if (const Deck* deck = gm.deckCardSlot[d].get(); deck && !deck->cards.empty())
+  for (std::size_t d = 0; d < gm.GetDecks().size() && d < j["decks"].size(); ++d)
+    if (const Deck* deck = gm.GetDecks()[d].get(); deck && !deck->cards.empty())
       screen(j["decks"][d], deck->cards.front().get());
   // The card a finger holds, where it is carried.
   j["held"] = nullptr;
@@ -137,7 +137,7 @@ nlohmann::json Describe(const GameManager& gm) {
     j["held"] = {{"face", held->TrueValue()}, {"carried", held->isDragged}};
     screen(j["held"], held);
   }
-  j["AnimationInProgress"] = gm.AnimationInProgress;
+  j["AnimationInProgress"] = gm.IsAnimationInProgress();
   j["endGame"] = gm.endGame;
   j["IsDeadEnd"] = gm.IsDeadEnd;
   j["atRest"] = gm.AtRest();
@@ -150,8 +150,8 @@ nlohmann::json Describe(const GameManager& gm) {
   j["multiplier"] = gm.GetMultiplier();
   j["undoAvailable"] = gm.undoAvailable;
   j["undoRefill"] = gm.UndoButton && gm.UndoButton->Refilling();
-  j["discard"] = gm.discardB ? gm.discardB->GetCount() : 0;
-  if (auto* pile = dynamic_cast<const DiscardButton*>(gm.discardB.get())) {
+  j["discard"] = gm.GetDiscardPile() ? gm.GetDiscardPile()->GetCount() : 0;
+  if (auto* pile = dynamic_cast<const DiscardButton*>(gm.GetDiscardPile())) {
     nlohmann::json slots = nlohmann::json::array();
     for (int i = 0; i < pile->limit; ++i) {
       const auto* icon = i < static_cast<int>(pile->sRIcons.size()) ? pile->sRIcons[i].get() : nullptr;
@@ -161,13 +161,13 @@ nlohmann::json Describe(const GameManager& gm) {
                         {"full", pile->IsDeplete()},
                         {"icon", pile->pileIcon ? pile->pileIcon->sprite : ""}};
   }
-  j["undoSnapshots"] = (gm.firstUndoMove ? 1 : 0) + (gm.secondUndoMove ? 1 : 0);
+  j["undoSnapshots"] = gm.undoMoves.Count();
   if (gm.CardsCount && gm.CardsCount->gameObject()->activeInHierarchy()) j["cardsCount"] = gm.CardsCount->text;
   if (eng::GameObject* button = gm.m_cardRefresh.get())
     if (auto* refresh = button->GetComponent<CardRefresh>()) j["refresh"] = Describe(*refresh);
   // How the play deck draws its cards: the front one to take, the others waiting.
-  if (!gm.deckCardSlot.empty() && gm.deckCardSlot[0] && !j["decks"].empty()) {
-    const Deck& deck = *gm.deckCardSlot[0];
+  if (!gm.GetDecks().empty() && gm.GetDecks()[0] && !j["decks"].empty()) {
+    const Deck& deck = *gm.GetDecks()[0];
     nlohmann::json look = nlohmann::json::array();
     for (const auto& c : deck.cards)
       if (c)
@@ -348,7 +348,7 @@ nlohmann::json DescribeEffects(const eng::Engine& engine) {
   }
   nlohmann::json j = {{"explosions", bursts}, {"chainLabels", labels}};
   if (auto* gm = GameManager::instance.get()) {
-    j["multiplierAnimating"] = gm->multiplierAnimating;
+    j["multiplierAnimating"] = gm->IsMultiplierAnimating();
     j["multiplier2048Running"] = gm->Multiplier2048Running();
   }
   if (auto* badge = engine.FindObjectOfType<CardMultiplierAlt>()) {
@@ -391,7 +391,7 @@ nlohmann::json Describe(const DevPanel& dev, const eng::Engine& engine) {
   // The settings in force, wherever they live.
   nlohmann::json tuning;
   if (GameManager* gm = GameManager::instance.get()) {
-    tuning["EnablePowerUpPopups"] = gm->EnablePowerUpPopups;
+    tuning["EnablePowerUpPopups"] = gm->dealing.EnablePowerUpPopups;
     // Under the scene data's keys, for the types the level deals.
     if (LevelSystem* l = gm->lvlSys.get())
       for (std::size_t i = 0; i < kPowerUpTypes; ++i) {
@@ -530,7 +530,7 @@ nlohmann::json DescribeGame(const eng::Engine& engine) {
   if (eng::EventSystem* events = eng::EventSystem::current()) {
     if (eng::Selectable* sel = events->focused()) focus["control"] = sel->gameObject()->name;
     GameManager* gm = GameManager::instance.get();
-    if (gm && gm->keyColumn >= 0 && events->KeysLent()) focus["column"] = gm->keyColumn;
+    if (gm && gm->GetKeyColumn() >= 0 && events->KeysLent()) focus["column"] = gm->GetKeyColumn();
     focus["shown"] = events->FocusRect().has_value();
   }
   j["focus"] = focus;

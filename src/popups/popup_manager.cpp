@@ -194,7 +194,7 @@ Popup* PopupManager::NextPanel() const {
 
 bool PopupManager::BoardMoving() {
   GameManager* gm = GameManager::instance.get();
-  return gm && (gm->AnimationInProgress || !gm->BoardAtRest() || gm->Multiplier2048Running());
+  return gm && (gm->IsAnimationInProgress() || !gm->BoardAtRest() || gm->Multiplier2048Running());
 }
 
 void PopupManager::Request(Popup* panel) {

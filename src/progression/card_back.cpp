@@ -44,7 +44,7 @@ void CardBack::RemoveCard() {
 
 void CardBack::RemoveCard2048() {
   auto* gm = GameManager::instance.get();
-  bool w = gm && gm->VFX2048MergeWithScore;
+  bool w = gm && gm->play.VFX2048MergeWithScore;
   Burst(w);
   if (!w && gm) gm->AnimateMultiplier();
   eng::engine().Destroy(gameObject());

@@ -182,7 +182,7 @@ CardType LevelSystem::GetCardTypeToSpawn() {
         r.points < static_cast<std::int64_t>(r.spawnInPoints) * m)
       continue;
     // One Undo out at a time, and none while the undo charges are full.
-    if (type == CardType::Undo && (!gm || UndoSpawned || gm->GetAvailableUndo() >= gm->MaxUndo)) continue;
+    if (type == CardType::Undo && (!gm || UndoSpawned || gm->GetAvailableUndo() >= gm->play.MaxUndo)) continue;
     if (eng::rng().Value() > r.percentage / 100.0f) continue;
     if (type == CardType::Undo) UndoSpawned = true;
     r.points = 0;

@@ -445,28 +445,8 @@ void BuildGameScene(eng::Scene&) {
   alt.Bonus = &bonusText;
   gm.cardMultiplierSlotAlt = &alt;
 
-  SceneData dealing = data["dealing"];
-  dealing.Override("spawnChances", gm.spawnChances);
-  dealing.Override("spawnEqual", gm.spawnEqual);
-  dealing.Override("spawnHighCards", gm.spawnHighCards);
-  dealing.Override("highCardsTrigger", gm.highCardsTrigger);
-  dealing.Override("highCardsRange", gm.highCardsRange);
-  dealing.Override("spawnCards", gm.spawnCards);
-  dealing.Override("EnablePowerUpPopups", gm.EnablePowerUpPopups);
-
-  SceneData play = data["play"];
-  play.Override("holdTime", gm.holdTime);
-  play.Override("pointerOffset", gm.pointerOffset);
-  play.Override("moveCards", gm.moveCards);
-  play.Override("timeRange", gm.timeRange);
-  play.Override("waitTime", gm.waitTime);
-  play.Override("loseFlipSeconds", gm.loseFlipSeconds);
-  play.Override("secondChanceDestroyNo", gm.secondChanceDestroyNo);
-  play.Override("MaxUndo", gm.MaxUndo);
-  play.Override("SaveFileVersion", gm.SaveFileVersion);
-  play.Override("MergeExplosions", gm.MergeExplosions);
-  play.Override("PowerUpExplosions", gm.PowerUpExplosions);
-  play.Override("VFX2048MergeWithScore", gm.VFX2048MergeWithScore);
+  gm.dealing = data["dealing"].Fields<DealTuning>();
+  gm.play = data["play"].Fields<PlayTuning>();
 
   BuildHud(gm, sceneLoader, data);
   BuildTutorialUi(data["tutorials"]);

@@ -85,6 +85,14 @@ class SceneData {
   bool Override(const std::string& key, T& field) const {
     return Has(key) && Read(j_->at(key), key, field);
   }
+  // A struct that names its keys (Fields(read)), each field overridden as above.
+  template <class Tuning>
+  Tuning Fields() const {
+    Tuning t;
+    const SceneData& section = *this;
+    t.Fields([&section](const char* key, auto& field) { section.Override(key, field); });
+    return t;
+  }
 
  private:
   template <class T>

@@ -199,7 +199,7 @@ void DevPanel::ShowLevelValues() {
   auto* popups = Singleton<PopupManager>::instance();
   if (EnableLevelupPopup && popups) EnableLevelupPopup->SetIsOnWithoutNotify(popups->EnableLevelUpPopups);
   if (EnablePowerupPopup && GameManager::instance)
-    EnablePowerupPopup->SetIsOnWithoutNotify(GameManager::instance->EnablePowerUpPopups);
+    EnablePowerupPopup->SetIsOnWithoutNotify(GameManager::instance->dealing.EnablePowerUpPopups);
   if (EnableAllThemes && Global::Themes()) EnableAllThemes->SetIsOnWithoutNotify(Global::Themes()->UnlockAllThemes);
 }
 
@@ -217,7 +217,7 @@ void DevPanel::ApplyItems(const std::vector<std::string>& items) {
   }
   if (auto* s = at(9); s && Singleton<PopupManager>::instance())
     Singleton<PopupManager>::instance()->EnableLevelUpPopups = *s == "True";
-  if (auto* s = at(10); s && GameManager::instance) GameManager::instance->EnablePowerUpPopups = *s == "True";
+  if (auto* s = at(10); s && GameManager::instance) GameManager::instance->dealing.EnablePowerUpPopups = *s == "True";
   if (auto* s = at(11); s && Global::Themes()) Global::Themes()->UnlockAllThemes = *s == "True";
 }
 
@@ -346,7 +346,7 @@ void DevPanel::CustomGameLoad(int score, int highscore, const std::array<std::st
   s.UndoCount = 0;
   s.CurrentLevel = level;
   s.XPCount = 0;
-  s.Version = gm->SaveFileVersion;
+  s.Version = gm->play.SaveFileVersion;
   for (int i = 0; i < 4; ++i) {
     s.slots[i] = slotData[i];
     s.SlotsCardTypes[i] = slotCardTypes[i];

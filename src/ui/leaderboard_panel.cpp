@@ -35,7 +35,7 @@ std::string LeaderboardPanel::BoardLines(const nlohmann::json& top, const nlohma
 }
 
 void LeaderboardPanel::Show() {
-  if (Container) Container->SetActive(true);
+  SetShown(true);
   auto& online = eng::ScoreServer::Get();
   if (ShareText) ShareText->text = "";
   if (!online.configured()) {
@@ -91,10 +91,6 @@ void LeaderboardPanel::Read(const std::string& board, eng::Ref<eng::Text> into) 
     self->around_[i] = ok ? j : nlohmann::json::object();
     show(ok);
   });
-}
-
-void LeaderboardPanel::Hide() {
-  if (Container) Container->SetActive(false);
 }
 
 }  // namespace cascade

@@ -6,26 +6,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/component.hpp"
-#include "platform/core/object.hpp"
-
-namespace eng {
-class GameObject;
-class Text;
-}  // namespace eng
+#include "ui/menu_panel.hpp"
 
 namespace cascade {
 
-class LeaderboardPanel : public eng::Component {
+class LeaderboardPanel : public MenuPanel {
  public:
-  eng::Ref<eng::GameObject> Container;
   eng::Ref<eng::Text> DailyText;
   eng::Ref<eng::Text> AllTimeText;
   eng::Ref<eng::Text> ShareText;
   static constexpr int kRows = 5;
 
   void Show();
-  void Hide();
+  void Hide() { SetShown(false); }
   // Shown, it reads the boards again once one of the player's games has
   // ranked: one finished just before the panel opened lands after it.
   void Update() override;

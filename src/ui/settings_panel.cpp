@@ -27,12 +27,12 @@ void SettingsPanel::OnDestroy() { eng::Localization::LanguageChanged().Unsubscri
 void SettingsPanel::Show() {
   Refresh();
   if (WipeQuestion) WipeQuestion->SetActive(false);
-  if (Container) Container->SetActive(true);
+  SetShown(true);
 }
 
 void SettingsPanel::Hide() {
   if (WipeQuestion) WipeQuestion->SetActive(false);
-  if (Container) Container->SetActive(false);
+  SetShown(false);
 }
 
 void SettingsPanel::ToggleSound() {
@@ -66,7 +66,7 @@ void SettingsPanel::AnswerWipe(bool wipe) {
   if (WipeQuestion) WipeQuestion->SetActive(false);
   if (!wipe) return;
   eng::Log::Info("Settings: all data wiped at the player's request");
-  GameManager::WipeAllData(GameManager::kSaveFileVersion);
+  GameManager::WipeAllData(PlayTuning::kSaveFileVersion);
   Hide();
   if (AfterWipe) AfterWipe();
 }

@@ -6,20 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/component.hpp"
-#include "platform/core/object.hpp"
 #include "platform/services/publisher.hpp"
-
-namespace eng {
-class GameObject;
-class Text;
-}  // namespace eng
+#include "ui/menu_panel.hpp"
 
 namespace cascade {
 
-class SettingsPanel : public eng::Component {
+class SettingsPanel : public MenuPanel {
  public:
-  eng::Ref<eng::GameObject> Container;
   eng::Ref<eng::GameObject> WipeQuestion;
   // Each row's value: what the setting is now.
   eng::Ref<eng::Text> SoundValue;

@@ -35,7 +35,7 @@ int TargetColumn(const GameManager& gm, const BoardState& board, CardFace front)
   int best = -1;
   std::size_t fewest = 0;
   for (int c = 0; c < GameManager::kColumns; ++c) {
-    if (!gm.slots[c] || gm.lockCards[c]) continue;
+    if (!gm.slots[c] || gm.GetLockCards()[c]) continue;
     const auto& column = board.columns[c];
     if (!column.empty() && EqualOrHeldWild(front, column.back())) return c;
     if (static_cast<int>(column.size()) >= gm.MaxColumnSize) continue;
@@ -113,8 +113,8 @@ void InteractiveTutorialPanel::Update() {
 bool InteractiveTutorialPanel::HandPath(eng::Vec2& from, eng::Vec2& to) const {
   GameManager* gm = GameManager::instance.get();
   eng::Camera* cam = eng::Camera::main();
-  if (!gm || !cam || gm->deckCardSlot.empty() || !gm->deckCardSlot[0]) return false;
-  Deck* deck = gm->deckCardSlot[0].get();
+  if (!gm || !cam || gm->GetDecks().empty() || !gm->GetDecks()[0]) return false;
+  Deck* deck = gm->GetDecks()[0].get();
   if (deck->cards.empty() || !deck->cards.front()) return false;
   Card* card = deck->cards.front().get();
   int column = TargetColumn(*gm, gm->Board(), card->Face());

@@ -375,9 +375,7 @@ float FontCache::MovingStep(float px) {
 }
 
 float FontCache::SteadySize(std::uint64_t owner, float px, std::uint64_t frame) {
-  // A new engine counts its frames from the start again: what the last one held is stale.
-  if (frame < heldFrame_) held_.clear();
-  heldFrame_ = frame;
+  heldFrame_ = frame;  // a new engine (a relaunch) counts its frames from 0 again
   Held& h = held_[owner];
   if (h.frame == frame && h.px == px) return h.drawn;  // the same frame built again
   // Moving only when it changed since the frame just before: a screen built
@@ -388,8 +386,9 @@ float FontCache::SteadySize(std::uint64_t owner, float px, std::uint64_t frame) 
 }
 
 void FontCache::EndFrame() {
-  // Entries older than the last frame can no longer read as moving.
-  std::erase_if(held_, [&](const auto& e) { return e.second.frame + 1 < heldFrame_; });
+  // Entries older than the last frame (or an engine's before it) can no
+  // longer read as moving.
+  std::erase_if(held_, [&](const auto& e) { return e.second.frame + 1 < heldFrame_ || e.second.frame > heldFrame_; });
   ++frame_;
   Evict(bitmaps_, bitmapBytes_, kMaxBitmapBytes, frame_);
   Evict(layouts_, layoutBytes_, kMaxLayoutBytes, frame_);

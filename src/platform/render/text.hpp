@@ -134,7 +134,7 @@ class FontCache {
     float drawn = 0;          // the size it was laid out at then
   };
   std::map<std::uint64_t, Held> held_;  // by owner, for SteadySize
-  std::uint64_t heldFrame_ = 0;          // the newest frame asked about
+  std::uint64_t heldFrame_ = 0;          // the frame last asked about
   std::uint64_t frame_ = 1;
   std::size_t bitmapBytes_ = 0, layoutBytes_ = 0;
   int rasterised_ = 0;

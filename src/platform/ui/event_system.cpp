@@ -206,6 +206,17 @@ bool EventSystem::Back() {
   return Press(sel);
 }
 
+void EventSystem::Update() {
+  Process();
+  if (Selectable* sel = pendingPress_.get()) {
+    pendingPress_.reset();
+    Press(sel);
+  }
+  Navigate();
+}
+
+void EventSystem::PressInNextUpdate(Selectable* sel) { pendingPress_ = sel; }
+
 bool EventSystem::Press(Selectable* sel) {
   if (!Reachable(sel)) return false;
   // A press is a click whatever the device: whoever watches clicks hears it.

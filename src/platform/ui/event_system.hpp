@@ -51,6 +51,9 @@ class EventSystem : public Component {
   // Clicks sel as a tap at its centre would; false (and nothing) when a tap
   // would not reach it.
   bool Press(Selectable* sel);
+  // The same press made in this system's next update, where a touch's or a
+  // key's click lands within its frame (a replay repeats one there).
+  void PressInNextUpdate(Selectable* sel);
   // The back key with something open: presses the reachable control marked
   // back on the top-most canvas. False, and nothing, when there is none.
   bool Back();
@@ -64,10 +67,7 @@ class EventSystem : public Component {
   static inline std::function<void(Selectable&)> onClicked;
   InputField* focusedInput() const { return focused_.get(); }
 
-  void Update() override {
-    Process();
-    Navigate();
-  }
+  void Update() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -94,6 +94,7 @@ class EventSystem : public Component {
   bool scrolling_ = false;
   Ref<InputField> focused_;
 
+  Ref<Selectable> pendingPress_;
   Ref<Selectable> focus_;
   Ref<Selectable> lastDefault_;  // the default focus last given, so it is given once
   Ref<Component> keysOwner_;

@@ -81,9 +81,11 @@ void Renderer::BindCopy(Copy& c) {
   if (!c.img || c.prescaled || c.w * c.h > (c.col[3] == 255 || fadingToo ? kMaxScaledPixels : kMaxFadingPixels))
     return;
   // A new size waits until asked two frames running (AskedTwice), drawn
-  // scaled meanwhile.
+  // scaled meanwhile; one made and let go under the budget is made again at
+  // once, so an eviction never changes what a frame shows.
   const ScaledKey key{c.img, c.img->version, c.w, c.h, c.tint};
-  if (frameCount_ > 1 && !scaled_.count(key) && !scaledAsks_.Ask(key)) return;
+  const bool askedBefore = scaledAsks_.Ask(key);
+  if (frameCount_ > 1 && !scaled_.count(key) && !askedBefore) return;
   c.tex = ScaledTexture(*c.img, c.w, c.h, c.tint);
   if (!c.tex) return;
   c.prescaled = true;

@@ -156,6 +156,9 @@ class Renderer {
     int w = 0, h = 0;
     std::uint64_t version = 0;
     std::uint64_t used = 0;
+    // Order of making, so that textures drawn in the same frame leave the
+    // cache in one order whatever addresses their keys have.
+    std::uint64_t made = 0;
     const SpriteImage* image = nullptr;  // sprites only: the pixels, for tinted copies
     // Prescaled copies: the middle of full alpha (or of none, when clear),
     // texture pixels (ow == 0: neither).
@@ -249,7 +252,7 @@ class Renderer {
   std::map<std::pair<const SpriteImage*, std::uint32_t>, Tex> tinted_;
   AskedTwice<std::pair<const SpriteImage*, std::uint32_t>> tintAsks_;
   std::map<ScaledKey, Tex> scaled_;
-  AskedTwice<ScaledKey> scaledAsks_;  // those not yet made
+  AskedTwice<ScaledKey> scaledAsks_;
   std::map<std::string, Tex> faces_;
   std::set<std::string> facesAsked_, facesAskedBefore_;  // this frame's and the last's
   std::uint64_t facesComposed_ = 0;
@@ -259,6 +262,7 @@ class Renderer {
   std::vector<SDL_Vertex> verts_;
   std::size_t cacheCap_ = 0;
   std::size_t cachedBytes_ = 0;
+  std::uint64_t texturesMade_ = 0;
   std::uint64_t evictions_ = 0;
   bool software_ = false;
   std::uint32_t format_ = 0;  // of the textures: RGBA32, or the window surface's

@@ -25,6 +25,7 @@ Renderer::Tex Renderer::Make(const void* rgba, int w, int h) {
   cost_.uploadBytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   t.w = w;
   t.h = h;
+  t.made = ++texturesMade_;
   cachedBytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
   return t;
 }
@@ -116,8 +117,9 @@ void Renderer::EvictTextures() {
   // Faces keep within half the budget, least recently drawn going first.
   std::size_t faces = faceBytes();
   while (faces > cap / 2 && !faces_.empty()) {
-    auto oldest = std::min_element(faces_.begin(), faces_.end(),
-                                   [](const auto& x, const auto& y) { return x.second.used < y.second.used; });
+    auto oldest = std::min_element(faces_.begin(), faces_.end(), [](const auto& x, const auto& y) {
+      return x.second.used != y.second.used ? x.second.used < y.second.used : x.second.made < y.second.made;
+    });
     faces -= static_cast<std::size_t>(oldest->second.w) * static_cast<std::size_t>(oldest->second.h) * 4;
     Drop(oldest->second);
     faces_.erase(oldest);
@@ -127,13 +129,13 @@ void Renderer::EvictTextures() {
   // Least recently drawn first, across every cache; what this frame drew may
   // go too when the budget is smaller than one frame: it is remade when drawn.
   struct Victim {
-    std::uint64_t used;
+    std::uint64_t used, made;
     std::function<void()> drop;
   };
   std::vector<Victim> all;
   auto collect = [&](auto& cache) {
     for (auto it = cache.begin(); it != cache.end(); ++it)
-      all.push_back({it->second.used, [this, &cache, it] {
+      all.push_back({it->second.used, it->second.made, [this, &cache, it] {
                        Drop(it->second);
                        cache.erase(it);
                      }});
@@ -143,7 +145,8 @@ void Renderer::EvictTextures() {
   collect(tinted_);
   collect(scaled_);
   collect(faces_);
-  std::stable_sort(all.begin(), all.end(), [](const Victim& x, const Victim& y) { return x.used < y.used; });
+  std::sort(all.begin(), all.end(),
+            [](const Victim& x, const Victim& y) { return x.used != y.used ? x.used < y.used : x.made < y.made; });
   for (Victim& v : all) {
     if (cachedBytes_ <= cap) break;
     v.drop();
