@@ -68,6 +68,13 @@ Rect2 CardRect(const Card& c) {
   return {{lo.x, lo.y}, {hi.x, hi.y}};
 }
 
+// The language is the process's: a test that goes round them gives the tests
+// after it the one it found.
+struct KeptLanguage {
+  std::string code = eng::Localization::Get().CurrentLanguageCode();
+  ~KeptLanguage() { eng::Localization::Get().SetCurrentLanguage(code); }
+};
+
 class MenuLayout : public ::testing::Test {
  protected:
   Driver& Launch(int w = 1080, int h = 1920) {
@@ -160,6 +167,7 @@ TEST_F(MenuLayout, PopupTitlesClearTheirCloseControlsInEveryLanguage) {
       {"ThemeUnlockTitle", "ThemeUnlockClose", [&] { popups->ShowThemeUnlockPanel(theme); }},
   };
   auto& loc = eng::Localization::Get();
+  KeptLanguage kept;
   for (const std::string& code : loc.GetAllLanguagesCode()) {
     ASSERT_TRUE(loc.SetCurrentLanguage(code));
     for (auto& c : cases) {
@@ -310,6 +318,7 @@ TEST_F(MenuLayout, ButtonCaptionsFitTheirButtonsOnOneLineInEveryLanguage) {
   };
   Driver& d = Launch();
   std::ostringstream out;
+  KeptLanguage kept;
   for (const std::string& code : eng::Localization::Get().GetAllLanguagesCode()) {
     cascade::LanguageManager::SetPreferred(code);
     for (const Step& s : steps) {
