@@ -217,6 +217,36 @@ TEST_F(CoreTest, FindByTagAndTypeInCreationOrder) {
   EXPECT_EQ(e.FindObjectOfType<Probe>()->gameObject(), made[0]);
 }
 
+// A find asked again after each change answers as a fresh walk would: the
+// answers kept between changes must hear of every one of them.
+TEST_F(CoreTest, FindByTypeFollowsEveryChangeToTheObjects) {
+  auto* parent = e.CreateObject("parent");
+  auto* a = e.CreateObject("a", &parent->transform());
+  a->AddComponent<Probe>("a");
+  auto* b = e.CreateObject("b");
+  auto& bProbe = b->AddComponent<Probe>("b");
+  auto count = [&] { return e.FindObjectsOfType<Probe>().size(); };
+  ASSERT_EQ(count(), 2u);
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"a component added", [&] { parent->AddComponent<Probe>("p"); }},
+      {"the parent off", [&] { parent->SetActive(false); }},
+      {"moved out from under it", [&] { a->transform().SetParent(nullptr); }},
+      {"moved back under it", [&] { a->transform().SetParent(&parent->transform()); }},
+      {"the parent on again", [&] { parent->SetActive(true); }},
+      {"a component destroyed", [&] { e.Destroy(&bProbe); }},
+      {"an object destroyed", [&] { e.Destroy(a); }},
+      {"a new object", [&] { e.CreateObject("c")->AddComponent<Probe>("c"); }},
+  };
+  const std::size_t expected[] = {3, 1, 2, 1, 3, 3, 2, 2};
+  const std::size_t afterFrame[] = {3, 1, 2, 1, 3, 2, 1, 2};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    steps[i].second();
+    EXPECT_EQ(count(), expected[i]) << steps[i].first;
+    e.Frame(kDt);  // destruction lands at the frame's end
+    EXPECT_EQ(count(), afterFrame[i]) << steps[i].first << ", a frame later";
+  }
+}
+
 // ---------------------------------------------------------------- routines
 
 namespace {

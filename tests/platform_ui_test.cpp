@@ -199,6 +199,43 @@ TEST_F(UiFixture, UiTopMostOfOverlappingButtonsWinsAndGroupsCanLetTouchesThrough
   EXPECT_EQ(below, 1);
 }
 
+// Hits asked several times within a frame see what opened, closed or went
+// away earlier in it; a cover moved in a frame is seen by the next one.
+TEST_F(UiFixture, UiRaycastsWithinAFrameSeeWhatChangedEarlierInIt) {
+  int clicks = 0;
+  Button& below = MakeButton("below", canvas, {540, 960}, {300, 300}, &clicks);
+  RectTransform& cover = Rect("cover", MakeCanvas("Popup", 5), {540, 960}, {100, 100});
+  auto& coverImage = cover.gameObject()->AddComponent<Image>();
+  cover.gameObject()->SetActive(false);
+  struct Asker : Component {
+    std::function<void()> each;
+    void Update() override { each(); }
+  };
+  std::vector<std::string> seen;
+  auto hit = [&] {
+    const Graphic* g = events->Raycast({540, 960});
+    seen.push_back(g ? g->gameObject()->name : "none");
+  };
+  auto& asker = e.CreateObject("asker")->AddComponent<Asker>();
+  asker.each = [&] {
+    hit();
+    cover.gameObject()->SetActive(true);
+    hit();
+    coverImage.SetEnabled(false);
+    hit();
+    coverImage.SetEnabled(true);
+    below.gameObject()->transform().SetParent(nullptr);  // off the canvas
+    cover.gameObject()->SetActive(false);
+    hit();
+    below.gameObject()->transform().SetParent(canvas);
+    cover.anchoredPosition = {400, 0};
+    cover.gameObject()->SetActive(true);
+    asker.each = hit;
+  };
+  Frames(2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"below", "cover", "below", "none", "below"}));
+}
+
 TEST_F(UiFixture, UiToggleFlipsOnTapAndShowsItsCheckmark) {
   auto& rt = Rect("sound", canvas, {540, 960}, {100, 100});
   rt.gameObject()->AddComponent<Image>();

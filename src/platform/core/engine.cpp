@@ -115,6 +115,7 @@ GameObject* Engine::AddObject(std::unique_ptr<GameObject> go, Scene* scene) {
   GameObject* raw = go.get();
   raw->scene_ = scene;
   scene->objects_.push_back(std::move(go));
+  ObjectsChanged();
   return raw;
 }
 
@@ -150,6 +151,7 @@ void Engine::EndBuild() {
 }
 
 void Engine::OnComponentAdded(Component* c) {
+  ObjectsChanged();
   if (building_ > 0) {
     pendingAwake_.push_back(c);
     return;
@@ -168,6 +170,7 @@ void Engine::AwakeComponent(Component* c) {
 
 void Engine::SetComponentEnabled(Component* c, bool on) {
   c->enabled_ = on;
+  ObjectsChanged();
   Reschedule(c);
   if (!c->awoken_ || !c->go_->activeInHierarchy()) return;
   if (on)
@@ -205,6 +208,7 @@ void Engine::OnActiveChanged(GameObject* go, bool nowActive) {
 }
 
 void Engine::OnHierarchyActiveSet(GameObject* go) {
+  ObjectsChanged();
   for (auto& c : go->components_)
     if (c->awoken_) Reschedule(c.get());
 }
@@ -266,6 +270,7 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
     g->scene_ = persistent_.get();
     list.insert(pos, std::move(owned));
   }
+  ObjectsChanged();
 }
 
 void Engine::DestroyNow(GameObject* go) {
@@ -291,10 +296,12 @@ void Engine::Dispose(GameObject* go) {
     g->Kill();
     g->destroying_ = true;
   }
+  ObjectsChanged();
 }
 
 void Engine::Sweep(bool freeLater) {
   // Lists hold raw pointers: drop the dead before their memory goes.
+  ObjectsChanged();
   auto dead = [](Component* c) { return !c->alive(); };
   std::erase_if(components_, dead);
   pendingStart_.EraseDead();
@@ -323,6 +330,7 @@ void Engine::RunDestruction() {
       if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
       StopRoutinesOf(c);
       c->Kill();
+      ObjectsChanged();
       std::erase_if(components_, [&](Component* x) { return x == c; });
       pendingStart_.Erase(c, c->awakeOrder_);
       ticking_.Erase(c, c->awakeOrder_);

@@ -91,13 +91,22 @@ class Engine {
   void Destroy(Component* c);
   void DontDestroyOnLoad(GameObject* go);
 
+  // Kept per type while objectsGeneration holds, so a lookup made every
+  // frame walks no objects.
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    Found& found = found_[includeInactive ? 1 : 0][TypeSlot<T>()];
+    if (found.generation != objectsGeneration_) {
+      found.items.clear();
+      ForEachObject([&](GameObject* go) {
+        if (!includeInactive && !go->activeInHierarchy()) return;
+        for (auto* t : go->GetComponents<T>()) found.items.push_back(t);
+      });
+      found.generation = objectsGeneration_;
+    }
     std::vector<T*> out;
-    ForEachObject([&](GameObject* go) {
-      if (!includeInactive && !go->activeInHierarchy()) return;
-      for (auto* t : go->GetComponents<T>()) out.push_back(t);
-    });
+    out.reserve(found.items.size());
+    for (void* t : found.items) out.push_back(static_cast<T*>(t));
     return out;
   }
   template <class T>
@@ -113,6 +122,10 @@ class Engine {
   GameObject* FindWithTag(std::string_view tag) const;
   GameObject* Find(std::string_view name) const;
   int objectCount() const;
+  // Bumped whenever an object or component comes or goes, or one's activity
+  // or enabled flag changes: what was found by type or hit stays true while
+  // it holds.
+  std::uint64_t objectsGeneration() const { return objectsGeneration_; }
 
   // Time and frames.
   void Frame(float dt);
@@ -181,6 +194,7 @@ class Engine {
   void OnComponentAdded(Component* c);
   void OnActiveChanged(GameObject* go, bool nowActive);
   void OnHierarchyActiveSet(GameObject* go);
+  void OnParentChanged() { ObjectsChanged(); }
   void SetComponentEnabled(Component* c, bool on);
   bool frameRunning() const { return inFrame_; }
   bool inEndPhase() const { return phase_ == Phase::EndOfFrame; }
@@ -236,6 +250,32 @@ class Engine {
   };
 
   void ForEachObject(const std::function<void(GameObject*)>& fn) const;
+  // What FindObjectsOfType found for one type, as of a generation of the
+  // object set (bumped by every change that could alter an answer).
+  struct Found {
+    std::uint64_t generation = ~0ull;
+    std::vector<void*> items;  // the type's pointers, in creation order
+  };
+  class FoundByType {
+   public:
+    Found& operator[](std::size_t slot) {
+      if (slot >= slots_.size()) slots_.resize(slot + 1);
+      return slots_[slot];
+    }
+
+   private:
+    std::vector<Found> slots_;
+  };
+  static std::size_t NextTypeSlot() {
+    static std::size_t next = 0;
+    return next++;
+  }
+  template <class T>
+  static std::size_t TypeSlot() {
+    static const std::size_t slot = NextTypeSlot();
+    return slot;
+  }
+  void ObjectsChanged() { ++objectsGeneration_; }
   // Puts a component on the start and tick lists it now belongs to, and
   // takes it off the others.
   void Reschedule(Component* c);
@@ -298,6 +338,8 @@ class Engine {
   bool quitAllowed_ = true;
   bool inFrame_ = false;
   Phase phase_ = Phase::Idle;
+  std::uint64_t objectsGeneration_ = 0;
+  mutable FoundByType found_[2];  // [includeInactive]
 };
 
 // Short forms for game code.

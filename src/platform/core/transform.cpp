@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/engine.hpp"
 #include "platform/core/game_object.hpp"
 
 namespace eng {
@@ -80,6 +81,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetPosition(world);
     SetRotation(worldRot);
   }
+  if (Engine::Exists()) Engine::Get().OnParentChanged();
   if (owner_) owner_->SyncActiveInHierarchy();
 }
 

@@ -46,15 +46,29 @@ bool EventSystem::IsPointerOverUI() {
   return overUI_;
 }
 
-Graphic* EventSystem::Raycast(Vec2 p) const {
-  Graphic* top = nullptr;
+const std::vector<EventSystem::Target>& EventSystem::Targets() const {
+  Engine& e = Engine::Get();
+  const std::pair now{e.time().frameCount, e.objectsGeneration()};
+  if (e.frameRunning() && targetsAt_ == now) return targets_;
+  targets_.clear();
   ApplyCanvasLayouts();
   WalkCanvases([&](const GraphicDraw& d) {
-    if (!d.blocksRaycasts || !d.graphic->raycastTarget || !d.rect.Contains(p)) return;
-    if (d.clipped && !d.clip.Contains(p)) return;
-    top = const_cast<Graphic*>(d.graphic);
+    if (d.blocksRaycasts && d.graphic->raycastTarget)
+      targets_.push_back({const_cast<Graphic*>(d.graphic), d.rect, d.clipped, d.clip});
   });
-  return top;
+  // Laying out the grids may have made or moved objects: stamp what they left.
+  if (e.frameRunning())
+    targetsAt_ = {e.time().frameCount, e.objectsGeneration()};
+  else
+    targetsAt_.reset();
+  return targets_;
+}
+
+Graphic* EventSystem::Raycast(Vec2 p) const {
+  const auto& targets = Targets();
+  for (auto t = targets.rbegin(); t != targets.rend(); ++t)
+    if (t->rect.Contains(p) && (!t->clipped || t->clip.Contains(p))) return t->graphic;
+  return nullptr;
 }
 
 void EventSystem::Reset() {
@@ -69,6 +83,7 @@ void EventSystem::Release(bool click, Vec2 pos) {
     sel->pressed_ = false;
     sel->ApplyTint();
     sel->OnPointerUp(pos);
+    ForgetTargets();
     if (click && sel->alive() && sel->IsInteractable() && HandlerOf<Selectable>(Raycast(pos)) == sel) {
       if (onClicked) onClicked(*sel);
       sel->OnClick();
@@ -76,6 +91,7 @@ void EventSystem::Release(bool click, Vec2 pos) {
   }
   if (scroll_) scroll_->EndDrag();
   Reset();
+  ForgetTargets();
 }
 
 void EventSystem::Process() {
@@ -113,6 +129,7 @@ void EventSystem::Process() {
       sel->pressed_ = true;
       sel->ApplyTint();
       sel->OnPointerDown(pos);
+      ForgetTargets();
     }
     return;
   }
@@ -141,6 +158,7 @@ void EventSystem::Process() {
     } else if (pressed_) {
       pressed_->OnDrag(pos);
     }
+    ForgetTargets();
   }
   if (t.phase == TouchPhase::Ended) Release(!scrolling_, pos);
 }
@@ -222,6 +240,7 @@ bool EventSystem::Press(Selectable* sel) {
   // A press is a click whatever the device: whoever watches clicks hears it.
   if (onClicked) onClicked(*sel);
   sel->OnClick();
+  ForgetTargets();
   return true;
 }
 

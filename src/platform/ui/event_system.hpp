@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
@@ -82,6 +84,20 @@ class EventSystem : public Component {
   Selectable* TopMarked(bool Selectable::*mark) const;
   // Tab: the next reachable control of the top-most canvas in reading order.
   Selectable* Tabbed() const;
+
+  // What a tap could hit, bottom first, as walked once within a frame while
+  // the object set holds; a control this system calls may move things, so
+  // each call forgets it. Outside a frame every ask walks afresh.
+  struct Target {
+    Graphic* graphic;
+    Rect2 rect;
+    bool clipped;
+    Rect2 clip;
+  };
+  const std::vector<Target>& Targets() const;
+  void ForgetTargets() const { targetsAt_.reset(); }
+  mutable std::vector<Target> targets_;
+  mutable std::optional<std::pair<std::uint64_t, std::uint64_t>> targetsAt_;  // frame, object generation
 
   std::uint64_t processedFrame_ = ~0ull;
   bool tracking_ = false;
