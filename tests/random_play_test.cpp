@@ -40,6 +40,13 @@ TEST(RandomPlay, ScriptsThatOnceFailedHoldUnderItsChecks) {
         "tap UndoButton", "key d", "touch 0.492105 0.414347", "key space", "touch 0.263214 0.376107 0.877950 0.125622",
         "settle", "resume", "drag discard", "drag 0", "drag 0", "pad back", "drag 3", "ads available",
         "tap ThemesButton", "tap ThemeItem Sunset", "key right", "resume"}},
+      // The network goes away and comes back just before an undo with none
+      // left: the undo shows its advert only if the game had noticed. The
+      // game opened from the menu under the theme list, whose closing starts
+      // the undo's own checks, and the app ran a while before the game began.
+      {"an undo just after the network came back, in a game opened from the menu", 21766,
+       {"menu", "tap PlayButton", "settle", "tap ThemesPlayButton", "settle", "ads offline", "drag 0", "drag 0",
+        "settle", "key 1", "ads available", "tap UndoButton", "settle", "tap UndoButton"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

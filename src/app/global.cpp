@@ -37,7 +37,7 @@ void Global::Awake() {
 
 void Global::Start() {
   eng::engine().targetFrameRate = 120;
-  StartRoutine(NetworkAdCheck());
+  if (!networkCheck_) RestartNetworkAdCheck();
   // Once a launch, as the service does on a device; the scenes' modifiers hear the update.
   eng::RemoteSettings::Get().Fetch();
 }
@@ -59,6 +59,11 @@ eng::Routine Global::NetworkAdCheck() {
     MarloxAdAvailable = sdk.InternetReachable() && sdk.IsRewardedVideoAvailable();
     co_await eng::Seconds{networkCheckTimer};
   }
+}
+
+void Global::RestartNetworkAdCheck() {
+  if (networkCheck_) StopRoutine(*networkCheck_);
+  networkCheck_ = StartRoutine(NetworkAdCheck());
 }
 
 void Global::GameSessionComplete() {

@@ -1,6 +1,7 @@
 #pragma once
 // The app root: created with the first scene, kept across scene loads, and
 // the registry through which every manager is reached.
+#include <optional>
 #include <string>
 
 #include "platform/core/component.hpp"
@@ -74,6 +75,8 @@ class Global : public eng::Component {
   static std::string GenerateUID();
   static bool UseAB(const std::string& abName);
   void StartGameWithThemeUI();
+  // Asks whether an advert can be had now, and again at the usual pace from here.
+  void RestartNetworkAdCheck();
   void UpdateCurrencyUI();
   void UpdateCurrencyUIChunk(int diamondChunk);
 
@@ -90,6 +93,7 @@ class Global : public eng::Component {
 
  private:
   eng::Routine NetworkAdCheck();
+  std::optional<eng::RoutineId> networkCheck_;
 };
 
 }  // namespace cascade

@@ -102,6 +102,9 @@ void GameManager::Start() {
     // Before the deal and before the first game's tutorial marks itself seen,
     // so a replay deals and shows the same.
     PrepareDailySave();
+    // The network's checks keep time with the game, not with how long the
+    // app ran before it: a replay meets a changed network when its game did.
+    if (Global::instance) Global::instance->RestartNetworkAdCheck();
     if (BoardRecorder* recorder = BoardRecorder::registered) {
       recorder->GameBegun();
       recorded_ = true;

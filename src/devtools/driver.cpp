@@ -104,10 +104,15 @@ GameManager* Driver::game() const { return GameManager::instance.get(); }
 
 void Driver::Seed(std::uint64_t seed) { engine_->Seed(seed); }
 
-bool Driver::Start(bool keepFirstTutorial, bool settle) {
+bool Driver::Start(bool keepFirstTutorial, bool settle, bool themeList) {
   Global::GameMode = eGameMode::regular;
   DailyDeal::day.clear();
   if (engine_->frameRunning()) return false;
+  if (themeList) {
+    // The app root the menu would have made, to carry the request into the scene.
+    BuildAppRoot();
+    Global::instance->StartGameWithThemeUI();
+  }
   engine_->LoadSceneNow(kGameScene);
   Frames(1);
   if (!keepFirstTutorial) CloseFirstTutorial();

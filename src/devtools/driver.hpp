@@ -59,7 +59,8 @@ class Driver {
   // A new install's first game opens with its tutorial: it is closed as a
   // player would, unless keepFirstTutorial. Without settle it returns once
   // the game has its board, mid-deal (a replay times its first action from there).
-  bool Start(bool keepFirstTutorial = false, bool settle = true);
+  // With themeList it opens under the theme list, as the menu's Play opens it.
+  bool Start(bool keepFirstTutorial = false, bool settle = true, bool themeList = false);
   bool Menu();
   // Today's daily deal from the main menu's Daily button, as a player starts it.
   bool Daily();

@@ -360,10 +360,14 @@ const std::vector<DriverCommand>& Driver::Commands() {
          if (seed) d.Seed(static_cast<std::uint64_t>(*seed));
          return seed.has_value();
        }},
-      {"start [tutorial]",
+      {"start [tutorial] [themes]",
        "load the game scene (a regular game), close the first game's tutorial as a new player would (with "
-       "`tutorial`, leave it on screen) and wait until at rest",
-       [](Driver& d, std::istream& in, std::ostream&) { return d.Start(Arg<std::string>(in, "") == "tutorial"); }},
+       "`tutorial`, leave it on screen) and wait until at rest; with `themes` it opens under the theme list, as "
+       "the main menu's Play opens it",
+       [](Driver& d, std::istream& in, std::ostream&) {
+         const std::string first = Arg<std::string>(in, ""), second = Arg<std::string>(in, "");
+         return d.Start(first == "tutorial", true, first == "themes" || second == "themes");
+       }},
       {"daily", "start today's daily deal with the main menu's Daily button, close the first game's tutorial if it "
                 "shows, and wait until at rest",
        [](Driver& d, std::istream&, std::ostream&) { return d.Daily(); }},

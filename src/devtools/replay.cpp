@@ -29,6 +29,7 @@
 #include "platform/ui/event_system.hpp"
 #include "services/daily_deal.hpp"
 #include "services/social_man.hpp"
+#include "ui/gui_man.hpp"
 
 namespace cascade {
 
@@ -178,6 +179,13 @@ std::string StartRecords() {
   return out;
 }
 
+// The menu's Play opens the game under the theme list; it is open, or about to be.
+bool OpensUnderThemeList() {
+  if (Global::instance && Global::instance->startGameWithThemeUI) return true;
+  GUIMan* hud = Global::Hud();
+  return hud && hud->ThemesContainer && hud->ThemesContainer->activeInHierarchy();
+}
+
 std::string ReplayFolder() { return eng::files::Join(eng::files::DataFolder(), "replays"); }
 
 // ---------------------------------------------------------------- recording
@@ -231,7 +239,9 @@ void ReplayRecorder::GameBegun() {
   lines_.push_back("seed " + std::to_string(seed));
   if (eng::LocalPublisher* local = eng::LocalPublisher::Current())
     lines_.push_back(std::string("ads ") + eng::AdsModeName(local->mode()));
-  lines_.push_back("start tutorial");
+  // Opened under the theme list, the board's controls wait hidden, their
+  // timers unstarted, until the list closes: the replay opens the same way.
+  lines_.push_back(OpensUnderThemeList() ? "start tutorial themes" : "start tutorial");
   // For reading the file as a plain script: the saved board it resumes.
   if (start) lines_.push_back("board " + RecordBoardWords(*start));
   moves_ = 0;
@@ -566,9 +576,9 @@ bool PlayBack(const ReplayFile& file, eng::Backend* window, const std::function<
       if (cmd == "start") {
         // Not left to come to rest: the recording's first wait runs from the
         // moment the game had its board, and the player may act mid-deal.
-        std::string arg;
-        words >> arg;
-        if (!driver.Start(arg == "tutorial", false)) eng::Log::Warning("Replay: the line '" + line + "' did not play");
+        std::string arg, list;
+        words >> arg >> list;
+        if (!driver.Start(arg == "tutorial", false, list == "themes")) eng::Log::Warning("Replay: the line '" + line + "' did not play");
         mark = listener.begunAt().value_or(now());
         continue;
       }
