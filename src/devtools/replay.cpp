@@ -17,6 +17,7 @@
 #include "board/game_manager.hpp"
 #include "board/save_game_system.hpp"
 #include "devtools/driver.hpp"
+#include "devtools/replay_records.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
@@ -39,56 +40,6 @@ namespace {
 // so the replay meets the same popups the player closed.
 const char* const kCarriedPrefs[] = {"TutorialSeen", "CardRefreshSeen", "UndoIntroduced", "WildIntroduced",
                                      "BombIntroduced"};
-
-// A saved record as one line of key=value words; no value holds a space.
-std::string RecordText(const MainSave& s) {
-  std::ostringstream o;
-  o << "score=" << s.score << " multiplier=" << s.multiplier << " hcc=" << s.hCCounter << " discard=" << s.discard
-    << " undo=" << s.UndoCount << " level=" << s.CurrentLevel << " xp=" << s.XPCount << " version=" << s.Version
-    << " powerups=";
-  for (std::size_t i = 0; i < s.PowerupPoints.size(); ++i) o << (i ? "," : "") << s.PowerupPoints[i];
-  auto opt = [&](const std::string& key, const std::optional<std::string>& v) {
-    if (v) o << " " << key << "=" << *v;
-  };
-  for (int i = 0; i < 4; ++i) opt("s" + std::to_string(i), s.slots[i]);
-  for (int i = 0; i < 4; ++i) opt("t" + std::to_string(i), s.SlotsCardTypes[i]);
-  for (int i = 0; i < 2; ++i) opt("d" + std::to_string(i), s.spawn[i]);
-  opt("dt", s.SpawnCardTypes);
-  return o.str();
-}
-
-std::map<std::string, std::string> Words(const std::string& text) {
-  std::map<std::string, std::string> out;
-  std::istringstream in(text);
-  for (std::string w; in >> w;)
-    if (auto eq = w.find('='); eq != std::string::npos) out[w.substr(0, eq)] = w.substr(eq + 1);
-  return out;
-}
-
-std::optional<MainSave> ParseRecord(const std::string& text) {
-  auto w = Words(text);
-  MainSave s;
-  auto num = [&](const char* key, int& into) {
-    auto v = w.count(key) ? ParseInt(w[key]) : std::nullopt;
-    if (v) into = *v;
-    return v.has_value();
-  };
-  bool ok = num("score", s.score) && num("multiplier", s.multiplier) && num("hcc", s.hCCounter) &&
-            num("discard", s.discard) && num("undo", s.UndoCount) && num("level", s.CurrentLevel) &&
-            num("xp", s.XPCount) && num("version", s.Version);
-  if (!ok) return std::nullopt;
-  auto points = SplitPieces("," + w["powerups"]);
-  for (std::size_t i = 0; i < s.PowerupPoints.size() && i + 1 < points.size(); ++i)
-    s.PowerupPoints[i] = ParseInt(points[i + 1]).value_or(0);
-  auto opt = [&](const std::string& key, std::optional<std::string>& into) {
-    if (auto it = w.find(key); it != w.end()) into = it->second;
-  };
-  for (int i = 0; i < 4; ++i) opt("s" + std::to_string(i), s.slots[i]);
-  for (int i = 0; i < 4; ++i) opt("t" + std::to_string(i), s.SlotsCardTypes[i]);
-  for (int i = 0; i < 2; ++i) opt("d" + std::to_string(i), s.spawn[i]);
-  opt("dt", s.SpawnCardTypes);
-  return s;
-}
 
 std::string Dash(const std::string& s) { return s.empty() ? "-" : s; }
 
@@ -147,7 +98,7 @@ std::optional<ReplayFigures> ReplayFigures::Parse(const std::string& text) {
   // The board holds spaces: it runs from "board=" to the end of the line.
   auto at = text.find("board=");
   if (at == std::string::npos) return std::nullopt;
-  auto w = Words(text.substr(0, at));
+  auto w = RecordWords(text.substr(0, at));
   ReplayFigures f;
   auto score = ParseInt(w["score"]), moves = ParseInt(w["moves"]), highest = ParseInt(w["highest"]);
   if (!score || !moves || !highest) return std::nullopt;
@@ -407,7 +358,7 @@ std::optional<ReplayFile> ReadReplay(const std::string& path, std::string& error
     } else if (auto t = tail(line, "# undo2 ")) {
       r.undo2 = ParseRecord(*t);
     } else if (auto t = tail(line, "# prefs ")) {
-      for (auto& [k, v] : Words(*t)) r.prefs.emplace_back(k, ParseInt(v).value_or(0));
+      for (auto& [k, v] : RecordWords(*t)) r.prefs.emplace_back(k, ParseInt(v).value_or(0));
     } else if (auto t = tail(line, "# daily ")) {
       r.day = *t;
     } else if (auto t = tail(line, "# expect ")) {
